@@ -1,0 +1,46 @@
+# One static library per layer, built from every source in the layer's
+# folder, so that adding a file to a layer needs no edit here.
+
+set(LORVANA_WARNINGS -Wall -Wextra)
+
+function(lorvana_apply_sanitizer)
+  if(LORVANA_SANITIZE STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+  elseif(LORVANA_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+  elseif(NOT LORVANA_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "LORVANA_SANITIZE must be empty, address or thread")
+  endif()
+endfunction()
+
+function(lorvana_layer name)
+  cmake_parse_arguments(L "" "DIR" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/${L_DIR}/*.cpp ${CMAKE_SOURCE_DIR}/${L_DIR}/*.S)
+  if(NOT sources)
+    return()
+  endif()
+  add_library(lorvana_${name} STATIC ${sources})
+  target_include_directories(lorvana_${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(lorvana_${name} PRIVATE ${LORVANA_WARNINGS})
+  target_link_libraries(lorvana_${name} PUBLIC ${L_DEPS})
+endfunction()
+
+# tests/<layer>/*.cpp become one GoogleTest program per layer.
+function(lorvana_layer_tests name)
+  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  if(NOT sources OR NOT TARGET lorvana_${name})
+    return()
+  endif()
+  add_executable(test_${name} ${sources})
+  target_compile_options(test_${name} PRIVATE ${LORVANA_WARNINGS})
+  target_include_directories(test_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(test_${name} PRIVATE lorvana_${name} ${T_DEPS}
+                        GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 300)
+endfunction()

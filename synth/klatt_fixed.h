@@ -1,0 +1,60 @@
+// Fixed-point arithmetic of the synthesizer. Samples are signed 32-bit with
+// 4 fraction bits below the 16-bit scale; coefficients are Q15 (32768 = 1.0)
+// or Q13; angles and the sine/cosine results are Q30. No floating point.
+//
+// A plain right shift of a signed value is arithmetic (floor); nearest(v/2^k)
+// rounds halves away from zero. Pure functions: any thread.
+#pragma once
+
+#include <cstdint>
+
+namespace lorvana {
+
+// nearest(v / 2^k), halves away from zero; k >= 1.
+constexpr std::int64_t nearest_shift(std::int64_t v, int k) {
+    const std::int64_t half = std::int64_t{1} << (k - 1);
+    return v >= 0 ? (v + half) >> k : -((half - v) >> k);
+}
+
+// nearest(n / d), halves away from zero; d != 0.
+constexpr std::int64_t nearest_div(std::int64_t n, std::int64_t d) {
+    if (d < 0) { n = -n; d = -d; }
+    return n >= 0 ? (n + d / 2) / d : -((-n + d / 2) / d);
+}
+
+// Saturates to the 16-bit sample range.
+constexpr std::int32_t clamp16(std::int64_t v) {
+    return v > 32767 ? 32767 : v < -32768 ? -32768 : static_cast<std::int32_t>(v);
+}
+
+// Scaled product x * c / 2^15 that never leaves 32 bits: small samples use
+// the direct product; larger ones drop low bits of x first (shift by the
+// magnitude class of |x|: 2^16.. -> 4, 2^20.. -> 8, 2^24.. -> 12, 2^28.. -> 15).
+std::int32_t mul_q15(std::int32_t x, std::int32_t c);
+
+// a / b in Q15, saturated to +-32767, rounded to nearest (halves up).
+std::int32_t q15_div(std::int32_t a, std::int32_t b);
+
+// 16384 * 2^(i/20), i = 0 .. 19: one 6 dB octave in 20 steps.
+extern const std::int16_t kLevelTable[20];
+
+// dB -> linear gain as a plain integer, about 10^(a/20): 0 for a <= 0,
+// 1048576 from 121 dB on (60 dB gives 989).
+std::int32_t db_to_gain(std::int32_t a);
+
+// Linear congruential noise: x = x * 1664525 + 1013904223 (mod 2^32); each
+// sample is the low 16 bits of x. Answers the new state.
+std::uint32_t lcg_noise(std::int16_t* buffer, int n, std::uint32_t x);
+
+// cos and sin of 2 pi a / b in Q30 (b > 0), from octant reduction and
+// Taylor series in Horner form.
+struct SinCos {
+    std::int32_t cos;
+    std::int32_t sin;
+};
+SinCos fixed_sincos(std::int64_t a, std::int64_t b);
+
+// floor(sqrt(v)).
+std::uint64_t isqrt64(std::uint64_t v);
+
+}  // namespace lorvana

@@ -1,0 +1,46 @@
+// Case-insensitive compares in the C locale. The folding is done here
+// rather than with tolower() so that a locale set by the host program
+// cannot change the answers.
+#include "platform/ral.h"
+
+namespace lorvana {
+namespace {
+
+constexpr unsigned char c_lower(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+// ralStrCompare: both strings non-null.
+int str_compare(const char* a, const char* b, int n, bool bounded) {
+    if (bounded && n <= 0) return 0;
+    for (int i = 0;; ++i) {
+        if (bounded && i >= n) return 0;
+        const unsigned char ca = c_lower(static_cast<unsigned char>(a[i]));
+        const unsigned char cb = c_lower(static_cast<unsigned char>(b[i]));
+        if (ca != cb) return ca < cb ? -1 : 1;
+        if (ca == '\0') return 0;
+    }
+}
+
+// A null string equals only another null string.
+bool null_answer(const char* a, const char* b, int* answer) {
+    if (a != nullptr && b != nullptr) return false;
+    *answer = (a == nullptr && b == nullptr) ? 0 : 1;
+    return true;
+}
+
+}  // namespace
+
+int ralStrNICmp(int n, const char* a, const char* b) {
+    int answer = 0;
+    if (null_answer(a, b, &answer)) return answer;
+    return str_compare(a, b, n, n > 0);
+}
+
+int ralStrICmp(void* /*unused*/, const char* a, const char* b, int n) {
+    int answer = 0;
+    if (null_answer(a, b, &answer)) return answer;
+    return str_compare(a, b, n, true);
+}
+
+}  // namespace lorvana

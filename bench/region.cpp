@@ -1,0 +1,53 @@
+// Arena allocation and frame-stack costs.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "platform/region.h"
+#include "platform/thread_runtime.h"
+
+namespace {
+
+void BM_RegionMallocFree(benchmark::State& state) {
+    const auto size = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        void* p = lorvana::region_malloc(size);
+        benchmark::DoNotOptimize(p);
+        lorvana::region_free(p);
+    }
+}
+BENCHMARK(BM_RegionMallocFree)->Arg(16)->Arg(256)->Arg(4096);
+
+// Many live blocks: the free list gets longer and first fit walks it.
+void BM_RegionChurn(benchmark::State& state) {
+    std::vector<void*> live(static_cast<std::size_t>(state.range(0)));
+    for (std::size_t i = 0; i < live.size(); ++i) live[i] = lorvana::region_malloc(32 + (i % 7) * 48);
+    for (std::size_t i = 0; i < live.size(); i += 2) {
+        lorvana::region_free(live[i]);
+        live[i] = nullptr;
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        void*& slot = live[i];
+        if (slot) {
+            lorvana::region_free(slot);
+            slot = nullptr;
+        } else {
+            slot = lorvana::region_malloc(32 + (i % 5) * 64);
+        }
+        i = (i + 7919) % live.size();
+    }
+    for (void* p : live) lorvana::region_free(p);
+}
+BENCHMARK(BM_RegionChurn)->Arg(100)->Arg(10000);
+
+void BM_FrameAllocRelease(benchmark::State& state) {
+    for (auto _ : state) {
+        void* frame = lorvana::frame_alloc(256);
+        benchmark::DoNotOptimize(frame);
+        lorvana::frame_release(frame);
+    }
+}
+BENCHMARK(BM_FrameAllocRelease);
+
+}  // namespace

@@ -41,9 +41,11 @@ struct KlattResonator {
 };
 
 // Q4 coefficients of an antiresonator (16 = 1.0), with their ramp entries.
+// 32-bit: a zero of very low frequency and bandwidth has coefficients beyond
+// 16 bits.
 struct KlattAntiCoeffs {
-    std::int16_t a, b, c;
-    std::int16_t a_ramp[3], b_ramp[3], c_ramp[3];
+    std::int32_t a, b, c;
+    std::int32_t a_ramp[3], b_ramp[3], c_ramp[3];
 };
 
 // Coefficients from a bandwidth-table value r = exp(-pi bw / rate) and a

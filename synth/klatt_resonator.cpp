@@ -1,0 +1,141 @@
+#include "synth/klatt_resonator.h"
+
+#include "synth/klatt_fixed.h"
+
+namespace lorvana {
+
+namespace {
+constexpr std::int32_t clear_low1(std::int32_t v) { return v & ~1; }
+constexpr std::int32_t clear_low2(std::int32_t v) { return v & ~3; }
+// A = 8192 - B/2 - C/4: unity gain at 0 Hz (4A + 2B + C = 32768).
+constexpr std::int32_t unity_a(std::int32_t b, std::int32_t c) { return 8192 - (b >> 1) - (c >> 2); }
+
+struct Coeffs {
+    std::int32_t a, b, c;
+};
+
+// The coefficients of the next sample: a ramp entry while the ramp runs.
+inline Coeffs next_coeffs(KlattResonator& res) {
+    if (res.ramp_count > 0) {
+        const int j = 3 - res.ramp_count;
+        --res.ramp_count;
+        return {res.a_ramp[j], res.b_ramp[j], res.c_ramp[j]};
+    }
+    return {res.a, res.b, res.c};
+}
+}  // namespace
+
+void set_resonator(KlattResonator& res, std::int32_t r, std::int32_t c) {
+    const std::int32_t b = clear_low1((c * r) >> 15);     // r cos(theta)
+    const std::int32_t cc = clear_low2((-r * r) >> 15);   // -r^2
+    res.b = static_cast<std::int16_t>(b);
+    res.c = static_cast<std::int16_t>(cc);
+    res.a = static_cast<std::int16_t>(unity_a(b, cc));
+    res.a_scale = 2;
+    res.b_scale = 1;
+    res.valid = 1;
+}
+
+void resonator_fill_ramp(KlattResonator& res) {
+    const std::int32_t db = (res.b - res.prev_b) >> 2;
+    const std::int32_t dc = (res.c - res.prev_c) >> 2;
+    for (int j = 1; j <= 3; ++j) {
+        const std::int32_t bj = clear_low1(res.prev_b + j * db);
+        const std::int32_t cj = clear_low2(res.prev_c + j * dc);
+        res.b_ramp[j - 1] = static_cast<std::int16_t>(bj);
+        res.c_ramp[j - 1] = static_cast<std::int16_t>(cj);
+        res.a_ramp[j - 1] = static_cast<std::int16_t>(unity_a(bj, cj));
+    }
+    res.ramp_count = 3;
+}
+
+void resonator_run(KlattResonator& res, std::int32_t* buffer, int n) {
+    if (res.hold == 0) return;
+    std::int32_t y1 = res.y1, y2 = res.y2;
+    for (int i = 0; i < n; ++i) {
+        const Coeffs k = next_coeffs(res);
+        // y = C y2 + 2 B y1 + 4 A x, each product scaled to 32 bits; the sum in 64.
+        const std::int64_t y = std::int64_t{mul_q15(y2, k.c)} + 2 * std::int64_t{mul_q15(y1, k.b)} +
+                               4 * std::int64_t{mul_q15(buffer[i], k.a)};
+        y2 = y1;
+        y1 = static_cast<std::int32_t>(y);
+        buffer[i] = y1;
+    }
+    res.y1 = y1;
+    res.y2 = y2;
+}
+
+void resonator_run_exact(KlattResonator& res, std::int32_t* buffer, int n) {
+    if (res.hold == 0) return;
+    std::int32_t y1 = res.y1, y2 = res.y2;
+    for (int i = 0; i < n; ++i) {
+        const Coeffs k = next_coeffs(res);
+        const std::int64_t acc = std::int64_t{k.c} * y2 + 2 * std::int64_t{k.b} * y1 +
+                                 4 * std::int64_t{k.a} * buffer[i];
+        y2 = y1;
+        y1 = static_cast<std::int32_t>(nearest_shift(acc, 15));
+        buffer[i] = y1;
+    }
+    res.y1 = y1;
+    res.y2 = y2;
+}
+
+void resonator_ring(KlattResonator& res, std::int32_t* buffer, int n) {
+    std::int32_t y1 = res.y1, y2 = res.y2;
+    for (int i = 0; i < n; ++i) {
+        // y = C y2 + 2 B y1: free decay.
+        const std::int64_t y = std::int64_t{mul_q15(y2, res.c)} + 2 * std::int64_t{mul_q15(y1, res.b)};
+        y2 = y1;
+        y1 = static_cast<std::int32_t>(y);
+        buffer[i] = y1;
+    }
+    res.y1 = y1;
+    res.y2 = y2;
+}
+
+namespace {
+// Q4 inverse of one resonator coefficient set: B' = -(8B)/A, C' = -(4C)/A,
+// A' = 16 - B' - C' (division truncating toward zero; A >= 1).
+void invert(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t& ao, std::int32_t& bo,
+            std::int32_t& co) {
+    if (a == 0) a = 1;  // never at the supported rates; keeps a corrupt record from dividing by 0
+    bo = -(8 * b) / a;
+    co = -(4 * c) / a;
+    ao = 16 - bo - co;
+}
+}  // namespace
+
+void antiresonator_coeffs(const KlattResonator& res, KlattAntiCoeffs& anti) {
+    invert(res.a, res.b, res.c, anti.a, anti.b, anti.c);
+    if (res.ramp_count > 0)
+        for (int j = 0; j < 3; ++j)
+            invert(res.a_ramp[j], res.b_ramp[j], res.c_ramp[j], anti.a_ramp[j], anti.b_ramp[j],
+                   anti.c_ramp[j]);
+}
+
+void antiresonator_run(KlattResonator& res, const KlattAntiCoeffs& anti, std::int32_t* buffer,
+                       int n) {
+    if (res.hold == 0) return;
+    std::int32_t x1 = res.y1, x2 = res.y2;
+    for (int i = 0; i < n; ++i) {
+        std::int32_t a = anti.a, b = anti.b, c = anti.c;
+        if (res.ramp_count > 0) {
+            const int j = 3 - res.ramp_count;
+            --res.ramp_count;
+            a = anti.a_ramp[j];
+            b = anti.b_ramp[j];
+            c = anti.c_ramp[j];
+        }
+        const std::int32_t x = buffer[i];
+        // y = A' x + B' x1 + C' x2 in Q4, each product shifted on its own.
+        const std::int64_t y = ((std::int64_t{a} * x) >> 4) + ((std::int64_t{b} * x1) >> 4) +
+                               ((std::int64_t{c} * x2) >> 4);
+        buffer[i] = static_cast<std::int32_t>(y);
+        x2 = x1;
+        x1 = x;
+    }
+    res.y1 = x1;
+    res.y2 = x2;
+}
+
+}  // namespace lorvana

@@ -1,0 +1,280 @@
+#include "synth/wide_band.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <vector>
+
+#include "synth/klatt_synth.h"
+
+namespace lorvana {
+namespace {
+
+// Amplitude of the component at hz over y[start, start + n); exact for
+// components that make whole periods in the window.
+double amplitude_at(const std::vector<std::int32_t>& y, double hz, int start, int n) {
+    double c = 0, s = 0;
+    for (int i = 0; i < n; ++i) {
+        const double w = 2 * std::numbers::pi * hz * (start + i) / kWideRate;
+        c += y[start + i] * std::cos(w);
+        s += y[start + i] * std::sin(w);
+    }
+    return 2 * std::hypot(c, s) / n;
+}
+
+struct Extension {
+    WideBandSynth* w = wide_create();
+    Extension() { EXPECT_NE(w, nullptr); }
+    ~Extension() { wide_destroy(w); }
+
+    // Hands `high` (22050 Hz, 16-fold scale) to the collector and `main`
+    // (11025 Hz) to the mixer, in frames of 55 main samples.
+    std::vector<std::int32_t> mix(std::vector<std::int32_t> main,
+                                  const std::vector<std::int32_t>& high) {
+        std::vector<std::int32_t> y;
+        for (std::size_t at = 0; at < main.size(); at += 55) {
+            std::vector<std::int32_t> part(high.begin() + 2 * at, high.begin() + 2 * at + 110);
+            const KlattSampleBlock block{110, part.data()};
+            EXPECT_EQ(wide_collect(w, &block), 1);
+            const WideBandBlock out = wide_mix(w, main.data() + at, 55);
+            EXPECT_EQ(out.count, 110);
+            y.insert(y.end(), out.samples, out.samples + out.count);
+        }
+        return y;
+    }
+};
+
+std::vector<std::int32_t> sine(double hz, double rate, double amplitude, int n) {
+    std::vector<std::int32_t> x(n);
+    for (int i = 0; i < n; ++i)
+        x[i] = static_cast<std::int32_t>(std::lround(amplitude * std::sin(2 * std::numbers::pi * hz * i / rate)));
+    return x;
+}
+
+KlattConstParams main_block(KlattSampleSink sink) {
+    KlattConstParams p{};
+    p.time_scale = 100;
+    p.rate = 11025;
+    p.sample_bits = 16;
+    p.cascade_count = 5;
+    p.noise_seed = 8;
+    p.word5 = 1;
+    p.message = KlattIgnoreMessage;
+    p.delivery_mode = kKlattDeliverToSink;
+    p.sink = sink;
+    return p;
+}
+
+TEST(WideBandSettings, ParsesGainsAndEdgeWithTheirBoundsAndDefaults) {
+    struct Case { const char* text; std::int32_t value; };
+    const Case gains[] = {
+        {nullptr, 4242}, {"", 4242}, {"14", 328458}, {"6", 130762}, {"0", 65536},
+        {"-40", 655}, {"30", 2072430}, {"-6.5", 31008}, {"31", 4242}, {"-40.5", 4242},
+        {"loud", 4242}, {"3dB", 4242}, {"nan", 4242},
+    };
+    for (const Case& c : gains)
+        EXPECT_EQ(parse_wide_gain(c.text, 4242), c.value) << (c.text ? c.text : "(unset)");
+    const Case edges[] = {
+        {nullptr, 8000}, {"", 8000}, {"0", 0}, {"4000", 4000}, {"11024", 11024},
+        {"11025", 8000}, {"-1", 8000}, {"6000.5", 8000}, {"high", 8000},
+    };
+    for (const Case& c : edges)
+        EXPECT_EQ(parse_wide_edge(c.text, 8000), c.value) << (c.text ? c.text : "(unset)");
+}
+
+// Fresh processes, so that the settings are read from these environments.
+TEST(WideBandSettings, EnvironmentSetsGainsAndSwitchesTheNoiseEdgeOff) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv("QLM_WIDE_TOP", "-40", 1);
+    setenv("QLM_WIDE_VOICED", "31", 1);
+    setenv("QLM_WIDE_EDGE", "0", 1);
+    EXPECT_EXIT(
+        {
+            WideBandSynth* w = wide_create();
+            bool ok = w != nullptr && w->top_gain == 655 && w->voiced_gain == 130762 && w->edge == 0;
+            if (w != nullptr) {
+                wide_configure(w, main_block(nullptr));
+                ok = ok && w->synth->noise_filter.b0[0] == 0 && w->synth->voiced_gain == 130762;
+            }
+            wide_destroy(w);
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    setenv("QLM_WIDE_TOP", "", 1);
+    setenv("QLM_WIDE_VOICED", "-3", 1);
+    setenv("QLM_WIDE_EDGE", "11025", 1);
+    EXPECT_EXIT(
+        {
+            WideBandSynth* w = wide_create();
+            bool ok = w != nullptr && w->top_gain == 328458 && w->voiced_gain == 46396 &&
+                      w->edge == 8000;
+            if (w != nullptr) {
+                wide_configure(w, main_block(nullptr));
+                KlattLowPass want{};
+                lowpass_init(want, 22050, 8000);
+                ok = ok && w->synth->noise_filter.b0[0] == want.b0[0] &&
+                     w->synth->noise_filter.b0[1] == want.b0[1];
+            }
+            wide_destroy(w);
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    unsetenv("QLM_WIDE_TOP");
+    unsetenv("QLM_WIDE_VOICED");
+    unsetenv("QLM_WIDE_EDGE");
+}
+
+TEST(WideBand, KernelIsTheUpsamplersLowPassSummingToUnity) {
+    Extension e;
+    const WideBandSynth& w = *e.w;
+    ASSERT_EQ(w.kernel_half, 192);
+    EXPECT_EQ(wide_flush_size(e.w), 192);
+    std::int64_t sum = w.kernel[192];
+    for (int j = 0; j < 192; ++j) sum += 2 * std::int64_t{w.kernel[j]};
+    EXPECT_EQ(sum, std::int64_t{1} << 31);
+    // Its centre is the input that coincides with the output.
+    EXPECT_EQ(w.kernel[192], w.upsampler.table[95]);
+    EXPECT_EQ(w.kernel[0], 0);
+}
+
+TEST(WideBand, WithoutHighBandTheMixIsTheUpsampledMainBlock) {
+    Extension e;
+    ResamplerCore up{};
+    ASSERT_EQ(resampler_init(up, 11025, 22050, kResampleSinc), 1);
+    std::vector<std::int32_t> main = sine(440, 11025, 20000, 55);
+    std::vector<std::int32_t> want(110);
+    ASSERT_EQ(resampler_run(up, main.data(), 55, want.data()), 110);
+    const WideBandBlock got = wide_mix(e.w, main.data(), 55);
+    ASSERT_EQ(got.count, 110);
+    EXPECT_EQ(std::vector<std::int32_t>(got.samples, got.samples + 110), want);
+    resampler_free(up);
+
+    const WideBandBlock none = wide_mix(e.w, main.data(), 0);
+    EXPECT_EQ(none.samples, main.data());
+    EXPECT_EQ(none.count, 0);
+}
+
+// The second synthesizer's output is split at the main band's edge: what
+// lies above it is added with the top gain (+14 dB), what lies below is not.
+TEST(WideBand, AddsOnlyTheHighBandWithTheTopGain) {
+    constexpr double kLevel = 1000;  // on the 16-bit scale; collected 16-fold
+    const std::vector<std::int32_t> silence(2200, 0);
+    const double top = 328458.0 / 65536;
+    struct Case { double hz; double gain; double tolerance; };
+    const Case cases[] = {{8000, top, 0.01 * top}, {9500, top, 0.01 * top},
+                          {1000, 0, 1e-4}, {4000, 0, 1e-4}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << k.hz << " Hz");
+        Extension e;
+        const std::vector<std::int32_t> y = e.mix(silence, sine(k.hz, 22050, 16 * kLevel, 4400));
+        // 2205 samples hold whole periods of every tone here.
+        EXPECT_NEAR(amplitude_at(y, k.hz, 1000, 2205) / kLevel, k.gain, k.tolerance);
+    }
+}
+
+int peak_index(const std::vector<std::int32_t>& y) {
+    int peak = 0;
+    for (int i = 0; i < static_cast<int>(y.size()); ++i)
+        if (std::abs(y[i]) > std::abs(y[peak])) peak = i;
+    return peak;
+}
+
+// An impulse at the same instant in both bands comes out at the same
+// output sample, L late; together they exceed the 16-bit range and saturate.
+TEST(WideBand, HighBandIsAlignedWithTheMainBandAndSaturates) {
+    std::vector<std::int32_t> high(4400, 0), no_high(4400, 0);
+    high[1000] = 16 * 4000;
+    std::vector<std::int32_t> main(2200, 0), no_main(2200, 0);
+    main[500] = 4000;
+    Extension main_only, high_only, both;
+    EXPECT_EQ(peak_index(main_only.mix(main, no_high)), 1000 + 192);
+    EXPECT_EQ(peak_index(high_only.mix(no_main, high)), 1000 + 192);
+
+    high[1000] = 16 * 20000;
+    main[500] = 20000;
+    EXPECT_EQ(both.mix(main, high)[1000 + 192], 32767);
+}
+
+TEST(WideBand, ResetStartsOverAsAFreshExtension) {
+    const std::vector<std::int32_t> main = sine(300, 11025, 9000, 550);
+    const std::vector<std::int32_t> high = sine(7000, 22050, 16 * 3000, 1100);
+    Extension fresh, used;
+    used.mix(sine(500, 11025, 5000, 550), sine(9000, 22050, 16 * 2000, 1100));
+    const KlattSampleBlock left{30, const_cast<std::int32_t*>(high.data())};
+    wide_collect(used.w, &left);  // collected but never mixed
+    wide_reset(used.w);
+    EXPECT_EQ(used.w->collected_count, 0);
+    EXPECT_EQ(used.mix(main, high), fresh.mix(main, high));
+}
+
+// Both synthesizers on the same frames: 55 main and 110 wide samples per
+// 5 ms frame, and fricative energy above the main band reaches the output.
+struct FrameCapture {
+    std::vector<std::int32_t> main;
+    WideBandSynth* w = nullptr;
+    std::vector<std::int32_t> mixed;
+    int blocks = 0;
+};
+
+int capture_main(void* user, const KlattSampleBlock* block) {
+    auto* c = static_cast<FrameCapture*>(user);
+    c->main.assign(block->samples, block->samples + block->count);
+    const WideBandBlock out = wide_mix(c->w, block->samples, block->count);
+    c->mixed.insert(c->mixed.end(), out.samples, out.samples + out.count);
+    ++c->blocks;
+    return 1;
+}
+
+TEST(WideBand, RendersEachFrameAtTwiceTheMainRateAndAddsItsTop) {
+    FrameCapture capture;
+    Extension e;
+    capture.w = e.w;
+    KlattHandle* main = KlattNew(&capture);
+    ASSERT_NE(main, nullptr);
+    const KlattConstParams block = main_block(capture_main);
+    KlattSetConstParms(main, block);
+    ASSERT_EQ(wide_configure(e.w, block), 1);
+    ASSERT_EQ(KlattOpen(main), 1);
+    ASSERT_EQ(wide_open(e.w), 1);
+    ASSERT_EQ(wide_open(e.w), 1);  // reopening closes first
+    KlattSetGain(main, 100);
+    wide_set_gain(e.w, 100);
+    EXPECT_EQ(e.w->synth->output_gain, 100);
+
+    KlattFrame frame = kKlattDefaultFrame;
+    ASSERT_EQ(wide_frame(e.w, &frame), 1);
+    EXPECT_EQ(e.w->collected_count, 110);
+    ASSERT_EQ(KlattSynthFrame(main, &frame), 1);
+    EXPECT_EQ(capture.main.size(), 55u);
+    EXPECT_EQ(capture.mixed.size(), 110u);
+    EXPECT_EQ(e.w->read_pos, 110);
+
+    // A fricative with its strongest formant at 7.5 kHz.
+    frame[klatt_param::av] = 0;
+    frame[klatt_param::af] = 60;
+    frame[klatt_param::f6] = 7500;
+    frame[klatt_param::a6f] = 60;
+    // Past the voiced frame's 20 ms ring-out.
+    capture.mixed.clear();
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_EQ(wide_frame(e.w, &frame), 1);
+        ASSERT_EQ(KlattSynthFrame(main, &frame), 1);
+    }
+    ASSERT_EQ(capture.mixed.size(), 50u * 110);
+    double above = 0, total = 0;
+    for (double hz = 100; hz < 11025; hz += 100) {
+        const double a = amplitude_at(capture.mixed, hz, 1000, 4410);
+        total += a * a;
+        if (hz > 6000) above += a * a;
+    }
+    EXPECT_GT(above / total, 0.5);
+
+    wide_close(e.w);
+    EXPECT_EQ(e.w->synth->state, kKlattClosed);
+    KlattDelete(main);
+}
+
+}  // namespace
+}  // namespace lorvana

@@ -139,6 +139,11 @@ int ralThreadSetValue(const RalThreadValueRequest* request);  // does nothing
 // whole entry so entries of different threads do not interleave.
 void ralLog(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// The internal-error log of the platform classes (Mutex, QRNEvent,
+// EventSemaphore, QRNThread): ralLog at level 8 when kRalLogLevel is above
+// 3, which it always is. Any thread.
+void ralLogInternalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // region_malloc of n bytes (0 taken as 1), tagged with the caller of
 // ralMemAlloc. Null when the arena refuses. Takes the arena lock.
 void* ralMemAlloc(std::uint32_t n);

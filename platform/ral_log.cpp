@@ -8,17 +8,36 @@
 
 namespace lorvana {
 
-void ralLog(int level, const char* format, ...) {
+namespace {
+
+void log_line(int level, const char* format, va_list args) {
     if (format == nullptr) return;
     flockfile(stderr);
     std::fprintf(stderr, "log[%d]: ", level);
-    va_list args;
-    va_start(args, format);
     std::vfprintf(stderr, format, args);
-    va_end(args);
     std::fputc('\n', stderr);
     std::fflush(stderr);
     funlockfile(stderr);
+}
+
+constexpr int kInternalErrorLevel = 8;
+constexpr int kInternalErrorThreshold = 3;
+
+}  // namespace
+
+void ralLog(int level, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    log_line(level, format, args);
+    va_end(args);
+}
+
+void ralLogInternalError(const char* format, ...) {
+    if (kRalLogLevel <= kInternalErrorThreshold) return;
+    va_list args;
+    va_start(args, format);
+    log_line(kInternalErrorLevel, format, args);
+    va_end(args);
 }
 
 void ralTrace(const char* name, std::uint64_t key, int rc) {

@@ -68,7 +68,9 @@ int record_stack(void* argument) {
 }
 
 TEST(SysThreadCreate, SmallStackIsRaisedToTheMinimumAndNullEntryRefused) {
-    int result = 7;
+    static int result = 7;  // outlives the test: the thread is detached
+    sys_done = false;
+    sys_seen = 0;
     EXPECT_EQ(sysThreadCreate(nullptr, &result, 0), nullptr);
     ASSERT_NE(sysThreadCreate(record_stack, &result, 4096), nullptr);
     test::wait_until([] { return sys_done.load(); });
@@ -86,6 +88,7 @@ TEST(RalThreadStart, RefusesNullRequestOrEntryAndWritesTheHandle) {
 
     static std::atomic<void*> got{nullptr};
     static int token = 0;
+    got = nullptr;
     RalThreadRequest r{};
     r.entry = [](void* argument) {
         got = argument;

@@ -105,3 +105,27 @@ inline testing::Matcher<const std::string&> Captures(std::string* out) {
 }
 
 }  // namespace lorvana::test
+
+namespace lorvana::test {
+
+// Threads inside a wait, over the handle-table slots of one kind
+// (1 semaphores and recursive mutexes, 2 events).
+inline int waiters_of_kind(std::int32_t kind) {
+    int n = 0;
+    for (int i = 0; i < kRalSlots; ++i) {
+        const RalSlotView v = ralHandleSlotView(i);
+        if (v.has_object && v.kind == kind) n += v.waiters;
+    }
+    return n;
+}
+
+// Fills every free slot of the handle table with binary semaphores (for
+// child processes that need a full table; nothing is given back).
+inline void fill_handle_table() {
+    for (;;) {
+        RalHandleRequest r{};
+        if (ralBinarySemaphoreCreate(&r) != kRalOk) return;
+    }
+}
+
+}  // namespace lorvana::test

@@ -1,0 +1,41 @@
+// The wake event is manual-reset and only the woken waiter resets it, so a
+// release that falls between the waiter's unlocking of the count lock and
+// its wait on the event is not lost.
+#include "platform/event_semaphore.h"
+
+#include <cstdint>
+
+namespace lorvana {
+
+EventSemaphore::EventSemaphore(std::int32_t initial_count)
+    : count_lock_(), wake_(0), waiter_lock_(), count_(initial_count) {}
+
+// A failing lock or unlock is logged by Mutex and the algorithm goes on.
+bool EventSemaphore::wait() {
+    waiter_lock_.wait();
+    count_lock_.wait();
+    count_ -= 1;
+    if (count_ >= 0) {
+        count_lock_.release();
+        waiter_lock_.release();
+        return true;
+    }
+    count_lock_.release();
+    wake_.wait();
+    wake_.unsignal();
+    waiter_lock_.release();
+    return true;
+}
+
+bool EventSemaphore::release(std::int32_t n) {
+    count_lock_.wait();
+    const std::int32_t before = count_;
+    count_ += n;
+    // A negative count before the addition means a thread waits for one;
+    // testing the sum instead would leave it asleep after release(2).
+    if (before < 0) wake_.signal();
+    count_lock_.release();
+    return true;
+}
+
+}  // namespace lorvana

@@ -30,6 +30,11 @@ __attribute__((noinline)) unsigned descend(LandingContext* at, int level, unsign
     return below + mixed;
 }
 
+// The locals are set before the landing is saved and never changed after it,
+// which is what makes them safe to read after the jump; the compiler cannot
+// see that under every option set.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wclobbered"
 __attribute__((noinline)) long plant_and_descend(long seed) {
     // Values in callee-saved registers across the calls below.
     long a = seed * 3, b = seed ^ 0x5a5a, c = seed + 7, d = seed * seed;
@@ -42,6 +47,7 @@ __attribute__((noinline)) long plant_and_descend(long seed) {
     }
     return landed * 1000000L + (a + b + c + d);
 }
+#pragma GCC diagnostic pop
 
 TEST(Landing, JumpFromFiveLevelsDeepKeepsTheLocals) {
     on_fresh_thread([] {

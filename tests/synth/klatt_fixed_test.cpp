@@ -1,0 +1,111 @@
+// Fixed-point helpers of the synthesizer against worked values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+
+#include "synth/klatt_fixed.h"
+
+namespace lorvana {
+namespace {
+
+TEST(KlattFixed, NearestRoundsHalvesAwayFromZero) {
+    EXPECT_EQ(nearest_shift(3, 1), 2);    // 1.5
+    EXPECT_EQ(nearest_shift(-3, 1), -2);  // -1.5
+    EXPECT_EQ(nearest_shift(5, 2), 1);    // 1.25
+    EXPECT_EQ(nearest_shift(-5, 2), -1);
+    EXPECT_EQ(nearest_div(7, 2), 4);
+    EXPECT_EQ(nearest_div(-7, 2), -4);
+    EXPECT_EQ(nearest_div(7, -2), -4);
+    EXPECT_EQ(nearest_div(5, 3), 2);
+}
+
+TEST(KlattFixed, ScaledProduct) {
+    struct Case { std::int32_t x, c, want; };
+    const Case cases[] = {
+        {65535, 32767, 65533},    // direct product
+        {65536, 32767, 65534},    // shift 4
+        {3, 16384, 1},            // plain shift floors: 1.5 -> 1
+        {-3, 16384, -2},          // -1.5 -> -2
+        {1 << 20, 16384, 1 << 19},  // shift 8
+        {1 << 24, 16384, 1 << 23},  // shift 12
+        {1 << 28, 16384, 1 << 27},  // shift 15
+        {std::numeric_limits<std::int32_t>::min(), 16384, -(1 << 30)},
+        {1000, -4, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(mul_q15(c.x, c.c), c.want) << c.x << " * " << c.c;
+}
+
+TEST(KlattFixed, SaturatingDivision) {
+    struct Case { std::int32_t a, b, want; };
+    const Case cases[] = {
+        {1, 3, 10923}, {2, 3, 21845}, {5, 5, 32767}, {-5, 5, -32767}, {0, 0, 32767},
+        {-1, 0, -32767}, {0, 7, 0}, {1, -3, -10923}, {-1, -3, 10923}, {1, 2, 16384},
+        {70000, 140000, 16384},  // numerator beyond 16 bits
+        {3, 4, 24576},
+    };
+    for (const Case& c : cases) EXPECT_EQ(q15_div(c.a, c.b), c.want) << c.a << " / " << c.b;
+}
+
+TEST(KlattFixed, LevelTableAndGain) {
+    EXPECT_EQ(kLevelTable[0], 16384);
+    EXPECT_EQ(kLevelTable[10], 23170);  // sqrt(2)
+    EXPECT_EQ(kLevelTable[19], 31652);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(kLevelTable[i], std::lround(16384 * std::pow(2.0, i / 20.0))) << i;
+
+    EXPECT_EQ(db_to_gain(-3), 0);
+    EXPECT_EQ(db_to_gain(0), 0);
+    EXPECT_EQ(db_to_gain(1), 1);
+    EXPECT_EQ(db_to_gain(60), 989);
+    EXPECT_EQ(db_to_gain(120), mul_q15(2 << 19, kLevelTable[18]));
+    EXPECT_EQ(db_to_gain(121), 1048576);
+    EXPECT_EQ(db_to_gain(30000), 1048576);
+    // About 10^(a/20) between the ends.
+    for (int a = 20; a <= 110; a += 10)
+        EXPECT_NEAR(db_to_gain(a), std::pow(10.0, a / 20.0), 1 + std::pow(10.0, a / 20.0) * 0.06) << a;
+}
+
+TEST(KlattFixed, NoiseGenerator) {
+    std::int16_t buf[3];
+    const std::uint32_t x = lcg_noise(buf, 3, 8);
+    EXPECT_EQ(buf[0], 9159);
+    std::uint32_t y = 8;
+    for (int i = 0; i < 3; ++i) y = y * 1664525u + 1013904223u;
+    EXPECT_EQ(x, y);
+    EXPECT_EQ(buf[2], static_cast<std::int16_t>(y & 0xFFFF));
+    // A negative seed is the same 32-bit state.
+    std::int16_t a[1], b[1];
+    lcg_noise(a, 1, static_cast<std::uint32_t>(-2));
+    lcg_noise(b, 1, 0xFFFFFFFEu);
+    EXPECT_EQ(a[0], b[0]);
+}
+
+TEST(KlattFixed, SineAndCosine) {
+    const SinCos zero = fixed_sincos(0, 100);
+    EXPECT_EQ(zero.cos, 1 << 30);
+    EXPECT_EQ(zero.sin, 0);
+    const SinCos neg = fixed_sincos(-25, 100);  // -90 degrees
+    EXPECT_NEAR(neg.cos, 0, 2);
+    EXPECT_NEAR(neg.sin, -(1 << 30), 2);
+    for (std::int64_t b : {7, 100, 11025, 22050, 44100}) {
+        for (std::int64_t a = 0; a < 2 * b; a += std::max<std::int64_t>(1, b / 97)) {
+            const SinCos r = fixed_sincos(a, b);
+            const double w = 2 * std::numbers::pi * static_cast<double>(a) / static_cast<double>(b);
+            EXPECT_NEAR(r.cos, std::cos(w) * (1 << 30), 8) << a << "/" << b;
+            EXPECT_NEAR(r.sin, std::sin(w) * (1 << 30), 8) << a << "/" << b;
+        }
+    }
+}
+
+TEST(KlattFixed, IntegerSquareRoot) {
+    const std::uint64_t cases[][2] = {{0, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 2}, {99, 9}, {100, 10},
+                                      {~std::uint64_t{0}, 4294967295u},
+                                      {(std::uint64_t{22050} << 32) / 11025, 92681}};
+    for (const auto& c : cases) EXPECT_EQ(isqrt64(c[0]), c[1]) << c[0];
+}
+
+}  // namespace
+}  // namespace lorvana

@@ -1,0 +1,92 @@
+// A synthesizer with a collecting sink, for the synthesizer's tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "synth/klatt_synth.h"
+
+namespace lorvana::test {
+
+struct Messages {
+    std::vector<std::string> titles, texts;
+};
+
+// What a handle made with a Collected as user data delivered.
+struct Collected {
+    std::vector<std::int32_t> samples;
+    std::vector<int> blocks;  // sizes of the delivered blocks
+    Messages messages;
+};
+
+inline int record_message(void* user, const char* title, const char* text) {
+    auto* c = static_cast<Collected*>(user);
+    c->messages.titles.push_back(title);
+    c->messages.texts.push_back(text);
+    return 0;
+}
+
+inline int collect_samples(void* user, const KlattSampleBlock* block) {
+    auto* c = static_cast<Collected*>(user);
+    c->samples.insert(c->samples.end(), block->samples, block->samples + block->count);
+    c->blocks.push_back(block->count);
+    return 1;
+}
+
+inline KlattConstParams const_params(std::int32_t rate = 11025, std::int32_t cascade = 5) {
+    KlattConstParams p{};
+    p.time_scale = 100;
+    p.rate = rate;
+    p.sample_bits = 16;
+    p.cascade_count = cascade;
+    p.noise_seed = 8;
+    p.word5 = 1;
+    p.message = record_message;
+    p.delivery_mode = kKlattDeliverToSink;
+    p.sink = collect_samples;
+    return p;
+}
+
+// Owns a handle made with &out as user data.
+class Synth {
+public:
+    explicit Synth(const KlattConstParams& p = const_params(), bool open = true) {
+        h = KlattNew(&out);
+        KlattSetConstParms(h, p);
+        KlattSetGain(h, 100);
+        if (open) KlattOpen(h);
+    }
+    ~Synth() { KlattDelete(h); }
+    Synth(const Synth&) = delete;
+    Synth& operator=(const Synth&) = delete;
+
+    // Samples delivered by one frame.
+    std::vector<std::int32_t> frame(const KlattFrame& f) {
+        const size_t before = out.samples.size();
+        KlattSynthFrame(h, &f);
+        return {out.samples.begin() + static_cast<long>(before), out.samples.end()};
+    }
+    std::vector<std::int32_t> frames(const KlattFrame& f, int n) {
+        std::vector<std::int32_t> all;
+        for (int i = 0; i < n; ++i) {
+            const auto s = frame(f);
+            all.insert(all.end(), s.begin(), s.end());
+        }
+        return all;
+    }
+
+    KlattHandle* h = nullptr;
+    Collected out;
+};
+
+// The default frame with voicing of the given f0 and formants.
+inline KlattFrame vowel(std::int32_t f0 = 1000, std::int32_t f1 = 700, std::int32_t f2 = 1200) {
+    KlattFrame f = kKlattDefaultFrame;
+    f[klatt_param::f0] = f0;
+    f[klatt_param::f1] = f1;
+    f[klatt_param::f2] = f2;
+    return f;
+}
+
+}  // namespace lorvana::test

@@ -13,12 +13,12 @@ constexpr int kScaledShift[8] = {15, 12, 8, 4, 0, 0, 0, 0};
 
 std::int32_t mul_q15(std::int32_t x, std::int32_t c) {
     // 64-bit products: the most negative x and factors beyond 16 bits stay
-    // defined; the result is stored in 32 bits.
+    // defined; the result is limited to 32 bits.
     if (x >= -65535 && x <= 65535)
-        return static_cast<std::int32_t>((std::int64_t{x} * c) >> 15);
+        return clamp32((std::int64_t{x} * c) >> 15);
     const std::uint32_t mag = x < 0 ? 0u - static_cast<std::uint32_t>(x) : static_cast<std::uint32_t>(x);
     const int s = kScaledShift[std::countl_zero(mag) / 4];
-    return static_cast<std::int32_t>((std::int64_t{x >> s} * c) >> (15 - s));
+    return clamp32((std::int64_t{x >> s} * c) >> (15 - s));
 }
 
 std::int32_t q15_div(std::int32_t a32, std::int32_t b32) {

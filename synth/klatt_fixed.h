@@ -22,6 +22,12 @@ constexpr std::int64_t nearest_div(std::int64_t n, std::int64_t d) {
     return n >= 0 ? (n + d / 2) / d : -((-n + d / 2) / d);
 }
 
+// Saturates to the 32-bit range: sums and products of samples are formed in
+// 64 bits and stored in 32, limited rather than wrapped.
+constexpr std::int32_t clamp32(std::int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(v);
+}
+
 // Saturates to the 16-bit sample range.
 constexpr std::int32_t clamp16(std::int64_t v) {
     return v > 32767 ? 32767 : v < -32768 ? -32768 : static_cast<std::int32_t>(v);

@@ -146,7 +146,7 @@ void cascade_block(KlattHandle& h, std::int32_t aspiration_gain, int cnt) {
     std::int32_t* v = h.source;
     if (h.ah != 0) {
         klatt_block_noise(h, h.aspiration_seed, 0, cnt);
-        for (int i = 0; i < cnt; ++i) v[i] += mul_q15(h.noise[i] * 16, aspiration_gain);
+        for (int i = 0; i < cnt; ++i) v[i] = clamp32(std::int64_t{v[i]} + mul_q15(h.noise[i] * 16, aspiration_gain));
     }
     run_resonator(h, h.res[klatt_slot::nasal_pole], v, cnt);
     antiresonator_run(h.res[klatt_slot::nasal_zero], h.anti[0], v, cnt);
@@ -155,7 +155,7 @@ void cascade_block(KlattHandle& h, std::int32_t aspiration_gain, int cnt) {
     for (int m = h.cascade_count; m >= 1; --m) run_resonator(h, h.res[klatt_slot::cascade(m)], v, cnt);
     if (h.voiced_gain > 0)
         for (int i = 0; i < cnt; ++i)
-            v[i] = static_cast<std::int32_t>(nearest_shift(std::int64_t{v[i]} * h.voiced_gain, 16));
+            v[i] = clamp32(nearest_shift(std::int64_t{v[i]} * h.voiced_gain, 16));
     if (h.av == 0 && h.ah == 0) h.voicing_hold = std::max(0, h.voicing_hold - h.block_ms);
 }
 
@@ -166,7 +166,7 @@ void parallel_block(KlattHandle& h, const KlattFrame& fr, int cnt) {
         klatt_block_noise(h, h.frication_seed, 1, cnt);
         for (int i = 0; i < cnt; ++i) noise[i] = h.noise[i] * 16;
         if (fr[kp::ab] != 0)
-            for (int i = 0; i < cnt; ++i) v[i] += mul_q15(noise[i], h.bypass_gain);
+            for (int i = 0; i < cnt; ++i) v[i] = clamp32(std::int64_t{v[i]} + mul_q15(noise[i], h.bypass_gain));
     }
     for (int m = 1; m <= h.cascade_count; ++m) {
         KlattResonator& r = h.res[klatt_slot::parallel(m)];
@@ -179,7 +179,7 @@ void parallel_block(KlattHandle& h, const KlattFrame& fr, int cnt) {
             std::copy(noise, noise + cnt, h.parallel);
             run_resonator(h, r, h.parallel, cnt);
         }
-        for (int i = 0; i < cnt; ++i) v[i] += h.parallel[i];
+        for (int i = 0; i < cnt; ++i) v[i] = clamp32(std::int64_t{v[i]} + h.parallel[i]);
     }
     if (h.af == 0) h.frication_hold = std::max(0, h.frication_hold - h.block_ms);
 }
@@ -194,7 +194,7 @@ void deliver(KlattHandle& h, int cnt) {
     if (h.output_gain != 100) {
         for (int i = 0; i < cnt; ++i) {
             const std::int64_t g = std::int64_t{h.out[i]} * h.output_gain / 100;
-            h.out[i] = h.output_shift == 4 ? static_cast<std::int32_t>(g) : clamp16(g);
+            h.out[i] = h.output_shift == 4 ? clamp32(g) : clamp16(g);
         }
     }
     if (h.constants.delivery_mode == kKlattDeliverToSink && h.constants.sink != nullptr) {

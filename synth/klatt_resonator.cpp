@@ -58,7 +58,7 @@ void resonator_run(KlattResonator& res, std::int32_t* buffer, int n) {
         const std::int64_t y = std::int64_t{mul_q15(y2, k.c)} + 2 * std::int64_t{mul_q15(y1, k.b)} +
                                4 * std::int64_t{mul_q15(buffer[i], k.a)};
         y2 = y1;
-        y1 = static_cast<std::int32_t>(y);
+        y1 = clamp32(y);
         buffer[i] = y1;
     }
     res.y1 = y1;
@@ -73,7 +73,7 @@ void resonator_run_exact(KlattResonator& res, std::int32_t* buffer, int n) {
         const std::int64_t acc = std::int64_t{k.c} * y2 + 2 * std::int64_t{k.b} * y1 +
                                  4 * std::int64_t{k.a} * buffer[i];
         y2 = y1;
-        y1 = static_cast<std::int32_t>(nearest_shift(acc, 15));
+        y1 = clamp32(nearest_shift(acc, 15));
         buffer[i] = y1;
     }
     res.y1 = y1;
@@ -86,7 +86,7 @@ void resonator_ring(KlattResonator& res, std::int32_t* buffer, int n) {
         // y = C y2 + 2 B y1: free decay.
         const std::int64_t y = std::int64_t{mul_q15(y2, res.c)} + 2 * std::int64_t{mul_q15(y1, res.b)};
         y2 = y1;
-        y1 = static_cast<std::int32_t>(y);
+        y1 = clamp32(y);
         buffer[i] = y1;
     }
     res.y1 = y1;
@@ -130,7 +130,7 @@ void antiresonator_run(KlattResonator& res, const KlattAntiCoeffs& anti, std::in
         // y = A' x + B' x1 + C' x2 in Q4, each product shifted on its own.
         const std::int64_t y = ((std::int64_t{a} * x) >> 4) + ((std::int64_t{b} * x1) >> 4) +
                                ((std::int64_t{c} * x2) >> 4);
-        buffer[i] = static_cast<std::int32_t>(y);
+        buffer[i] = clamp32(y);
         x2 = x1;
         x1 = x;
     }

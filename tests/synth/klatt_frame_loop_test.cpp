@@ -280,3 +280,38 @@ TEST(KlattOutput, ExactResonatorsAndUnshiftedOutput) {
 
 }  // namespace
 }  // namespace lorvana
+
+namespace lorvana {
+namespace {
+
+// Frames with any 16-bit track values (short frames, to stay fast) keep the
+// output in the 16-bit range; the sanitizer build checks that no arithmetic
+// on the way is undefined.
+TEST(KlattRobustness, ArbitraryTrackValues) {
+    std::uint32_t x = 12345;
+    auto next = [&x](std::int32_t lo, std::int32_t hi) {
+        x = x * 1103515245u + 12345u;
+        return lo + static_cast<std::int32_t>((x >> 8) % static_cast<std::uint32_t>(hi - lo + 1));
+    };
+    for (int rate : {11025, 8000}) {
+        for (int cascade : {5, 8}) {
+            test::Synth s(test::const_params(rate, cascade));
+            for (int i = 0; i < 300; ++i) {
+                KlattFrame f{};
+                for (int p = 0; p < kKlattFrameSize; ++p) f[p] = next(-32768, 32767);
+                f[kp::ui] = next(-5, 30);
+                if (i % 3 == 0) f[kp::f0] = next(0, 3000);  // mostly plausible voicing too
+                if (i % 5 == 0) f[kp::av] = next(0, 130);
+                ASSERT_EQ(KlattSynthFrame(s.h, &f), 1);
+            }
+            for (std::int32_t v : s.out.samples) {
+                ASSERT_GE(v, -32768);
+                ASSERT_LE(v, 32767);
+            }
+            EXPECT_FALSE(s.out.samples.empty());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lorvana

@@ -46,7 +46,8 @@ void KlattSetConstParms(KlattHandle* h, KlattConstParams params);
 int KlattOpen(KlattHandle* h);
 void KlattClose(KlattHandle* h);
 
-// Percent applied to every delivered sample (100: unchanged).
+// Percent applied to every delivered sample (100: unchanged). A new handle
+// starts at 0, silent, until its owner sets the gain of its first range.
 void KlattSetGain(KlattHandle* h, std::int32_t percent);
 
 // Synthesizes one frame (read, never written) and delivers its samples.
@@ -66,6 +67,7 @@ int KlattIgnoreMessage(void* user, const char* title, const char* message);
 // reset them, except that it sets up the default noise colouring again, so
 // KlattSetNoiseLowpass must follow it.
 void KlattSetRateDivisor(KlattHandle* h, std::int32_t divisor);      // 0: none
+// Above 5000 Hz the frequency table given by KlattSetTables must reach hz.
 void KlattSetUpperFormantLimit(KlattHandle* h, std::int32_t hz);     // 0: 5000
 void KlattSetVoicedGain(KlattHandle* h, std::int32_t gain_q16);      // <= 0: none
 void KlattSetOutputShift(KlattHandle* h, std::int32_t shift);        // 0 or 4

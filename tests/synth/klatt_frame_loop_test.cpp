@@ -7,6 +7,8 @@
 
 #include "klatt_test_support.h"
 #include "synth/klatt_glottal.h"
+#include "synth/klatt_resonator.h"
+#include "synth/klatt_tables.h"
 
 namespace lorvana {
 namespace {
@@ -311,6 +313,37 @@ TEST(KlattRobustness, ArbitraryTrackValues) {
             EXPECT_FALSE(s.out.samples.empty());
         }
     }
+}
+
+}  // namespace
+}  // namespace lorvana
+
+namespace lorvana {
+namespace {
+
+TEST(KlattOtherRates, TablesOfTheOwnerAndTiltFromThem) {
+    std::vector<std::int16_t> bw(kBandwidthTableSize), fr(kFrequencyTableSize);
+    ASSERT_EQ(resonatorCoefficients(16000, bw.data(), fr.data(), 5000), 1);
+    test::Synth s(test::const_params(16000), false);
+    KlattSetTables(s.h, bw.data(), fr.data());
+    KlattSetConstParms(s.h, test::const_params(16000));
+    ASSERT_EQ(KlattOpen(s.h), 1);
+    EXPECT_NE(s.h->noise_filter.b0[0], 0);  // noise coloured above 11025 Hz
+    KlattFrame f = test::vowel();
+    f[kp::tl] = 10;
+    f[kp::ah] = 40;
+    const auto y = s.frames(f, 4);
+    EXPECT_EQ(y.size(), 4u * 80);
+    EXPECT_NE(*std::max_element(y.begin(), y.end()), 0);
+    // Tilt from the tables: bandwidth = cut-off, frequency = 3/8 of it.
+    KlattResonator want{};
+    set_resonator(want, bw[2157 - 10], fr[((2157 * 3) >> 3) - 10]);
+    EXPECT_EQ(s.h->res[klatt_slot::tilt].a, want.a);
+    EXPECT_EQ(s.h->res[klatt_slot::tilt].b, want.b);
+    EXPECT_EQ(s.h->res[klatt_slot::tilt].c, want.c);
+    // A second synthesizer's noise low-pass replaces the default colouring.
+    KlattSetNoiseLowpass(s.h, 16000, 0);
+    EXPECT_EQ(s.h->noise_filter.b0[0], 0);
 }
 
 }  // namespace

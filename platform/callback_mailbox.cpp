@@ -1,0 +1,132 @@
+#include "platform/callback_mailbox.h"
+
+#include "platform/qrn_thread.h"
+
+namespace lorvana {
+
+CallbackMessage::CallbackMessage(CallbackMailbox* mailbox, std::int32_t first, std::int32_t second)
+    : MessageBase(kCallbackMessageType), mailbox_(mailbox), second_(second), first_(first) {}
+
+void CallbackMessage::execute() {
+    const ClientCallback callback = mailbox_->callback();
+    result_ = callback == nullptr
+                  ? kCallbackDone
+                  : callback(mailbox_->handleArgument(), first_, second_, mailbox_->clientData());
+}
+
+void CallbackMailbox::setCallback(std::uintptr_t handle, ClientCallback callback, std::uintptr_t client_data,
+                                  std::int16_t post_flag, std::uintptr_t post_argument) {
+    handle_argument_ = handle;
+    callback_ = callback;
+    client_data_ = client_data;
+    post_flag_ = post_flag;
+    post_argument_ = post_argument;
+}
+
+bool CallbackMailbox::postCallback(std::int32_t first, std::int32_t second) {
+    CallbackMessage* message = arena_new<CallbackMessage>(this, first, second);
+    if (message == nullptr) return false;
+    message->addRef();
+    const int answer = post(message, post_flag_, post_argument_, static_cast<std::uint32_t>(client_data_));
+    message->release();
+    return answer != kMailboxFailed;
+}
+
+bool CallbackMailbox::sendCallback(std::int32_t first, std::int32_t second) {
+    CallbackMessage* message = arena_new<CallbackMessage>(this, first, second);
+    if (message == nullptr) return false;
+    message->addRef();
+    const int answer = send(message, post_flag_, post_argument_, static_cast<std::uint32_t>(client_data_));
+    message->release();
+    return answer != kMailboxFailed;
+}
+
+std::int32_t CallbackMailbox::run_message(MessageBase* message) {
+    message->execute();
+    message->setHandled(true);
+    if (!message->isType(kCallbackMessageType)) return kCallbackDone;
+    return static_cast<CallbackMessage*>(message)->result();
+}
+
+void CallbackMailbox::finish(MessageBase* message) {
+    complete(message);
+    message->release();
+}
+
+namespace {
+
+const CallbackMessage* as_marker(const MessageBase* message) {
+    if (!message->isType(kCallbackMessageType)) return nullptr;
+    const auto* callback = static_cast<const CallbackMessage*>(message);
+    return callback->first() == kEndOfRequest ? callback : nullptr;
+}
+
+}  // namespace
+
+int CallbackMailbox::pollSync() {
+    const bool equal = awaitedSync() == reachedSync();
+    if (paused()) return equal ? kSyncPausedAndReached : kSyncPaused;
+    if (equal) return kSyncNothingAwaited;
+
+    if (pending_ != nullptr) {
+        const std::int32_t result = run_message(pending_);
+        if (result == kCallbackNotYet) return kSyncNotYet;
+        finish(pending_);
+        pending_ = nullptr;
+        return result == kCallbackStop ? kSyncStop : kSyncNotYet;
+    }
+
+    for (;;) {
+        MessageBase* message = nullptr;
+        if (receive(&message, 1, nullptr) == 0) return kSyncFailed;
+        if (message == nullptr) return kSyncNotYet;
+        if (const CallbackMessage* marker = as_marker(message)) {
+            setReachedSync(marker->second());
+            finish(message);
+            if (reachedSync() == awaitedSync()) return kSyncReached;
+            continue;
+        }
+        const std::int32_t result = run_message(message);
+        if (result == kCallbackNotYet) {
+            pending_ = message;  // not completed: a sending worker keeps waiting
+            return kSyncNotYet;
+        }
+        finish(message);
+        if (result == kCallbackStop) return kSyncStop;
+    }
+}
+
+int CallbackMailbox::waitSync() {
+    if (paused()) return kSyncPaused;
+    if (awaitedSync() == reachedSync()) return kSyncNothingAwaited;
+
+    for (;;) {
+        MessageBase* message = nullptr;
+        if (receive(&message, 0, nullptr) == 0 || message == nullptr) continue;
+        if (const CallbackMessage* marker = as_marker(message)) {
+            setReachedSync(marker->second());
+            finish(message);
+            if (reachedSync() == awaitedSync()) return kSyncReached;
+            continue;
+        }
+        std::int32_t result = run_message(message);
+        while (result == kCallbackNotYet) {
+            QRNThread::sleep(30);
+            result = run_message(message);
+        }
+        finish(message);
+        if (result == kCallbackStop) return kSyncStop;
+    }
+}
+
+void CallbackMailbox::close() {
+    Mailbox::close();
+    if (pending_ != nullptr) {
+        finish(pending_);
+        pending_ = nullptr;
+    }
+}
+
+void CallbackMailbox::open() { Mailbox::open(); }
+
+}  // namespace lorvana

@@ -1,0 +1,180 @@
+// CommandQueueThread: ordered execution on the worker, one StopMessage per
+// stop, joins, the gate discipline, and ending a thread that still runs.
+#include "platform/command_queue_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+#include "mailbox_test_support.h"
+#include "platform/sys.h"
+#include "ral_test_support.h"
+
+namespace lorvana {
+namespace {
+
+using test::RalTestThread;
+using test::Tally;
+using test::TallyMessage;
+using test::wait_until;
+
+// Counts what the worker is handed through the hook of slot 5.
+class CountingWorker : public CommandQueueThread {
+public:
+    void onMessage() override { handed.fetch_add(1); }
+    std::atomic<int> handed{0};
+};
+
+class CommandQueueThreadTest : public testing::Test {
+protected:
+    void SetUp() override {
+        worker_ = arena_new<CountingWorker>();
+        ASSERT_NE(worker_, nullptr);
+    }
+    void TearDown() override {
+        if (worker_ != nullptr) worker_->destroy(1);
+        baseline_.check();
+    }
+    // Posts a new message and drops the creator's reference.
+    int post(int id, std::function<void()> body = {}) {
+        TallyMessage* m = TallyMessage::make(&tally_, id, std::move(body));
+        const int answer = worker_->gatedPost(m);
+        m->release();
+        return answer;
+    }
+    test::Baseline baseline_;
+    Tally tally_;
+    CountingWorker* worker_ = nullptr;
+};
+
+TEST_F(CommandQueueThreadTest, MessagesRunInPostingOrderOnTheWorkerThenItStops) {
+    ASSERT_EQ(worker_->start(0), 1);
+    for (int id = 0; id < 20; ++id) ASSERT_EQ(post(id), kMailboxDone);
+    worker_->stop();
+    EXPECT_TRUE(worker_->stopSent());
+    EXPECT_TRUE(worker_->isStopRequested());
+    std::vector<int> expected;
+    for (int id = 0; id < 20; ++id) expected.push_back(id);
+    EXPECT_EQ(tally_.order(), expected);  // all ran before the stop did
+    EXPECT_NE(tally_.executor(0), sysThreadId());
+    EXPECT_EQ(tally_.executor(19), tally_.executor(0));
+    EXPECT_EQ(worker_->join(), 1);
+    EXPECT_EQ(worker_->state(), kThreadFinished);
+    EXPECT_EQ(worker_->handed.load(), 21);  // 20 and the stop
+    tally_.expect_each_destroyed_once(20);
+}
+
+TEST_F(CommandQueueThreadTest, StopTwiceSendsOneStopMessage) {
+    ASSERT_EQ(worker_->start(0), 1);
+    worker_->stop();
+    worker_->stop();
+    EXPECT_EQ(worker_->handed.load(), 1);
+    EXPECT_EQ(worker_->join(), 1);
+    EXPECT_EQ(worker_->join(), 1);
+}
+
+TEST_F(CommandQueueThreadTest, JoinBeforeStopAnswersZeroAtOnce) {
+    ASSERT_EQ(worker_->start(0), 1);
+    EXPECT_EQ(worker_->join(), 0);
+    EXPECT_EQ(worker_->state(), kThreadRunning);
+    EXPECT_EQ(post(0), kMailboxDone);  // still serving
+    worker_->stop();
+    EXPECT_EQ(worker_->join(), 1);
+    EXPECT_EQ(tally_.order(), std::vector<int>{0});
+}
+
+TEST_F(CommandQueueThreadTest, SendWaitsForTheWorkerAndPostsAfterTheStopAreRefused) {
+    ASSERT_EQ(worker_->start(0), 1);
+    TallyMessage* m = TallyMessage::make(&tally_, 0);
+    EXPECT_EQ(worker_->gatedSend(m), kMailboxDone);
+    EXPECT_EQ(tally_.order(), std::vector<int>{0});
+    m->release();
+    worker_->stop();
+    EXPECT_EQ(post(1), 0);
+    TallyMessage* late = TallyMessage::make(&tally_, 2);
+    EXPECT_EQ(worker_->gatedSend(late), 0);
+    late->release();
+    EXPECT_EQ(worker_->gatedCloseAndWait(), 0);
+    EXPECT_EQ(worker_->gatedReopen(), 0);
+    EXPECT_EQ(tally_.order(), std::vector<int>{0});
+    tally_.expect_each_destroyed_once(3);
+}
+
+TEST_F(CommandQueueThreadTest, CloseAndWaitFlushesTheQueueAndWaitsForTheMessageInHand) {
+    ASSERT_EQ(worker_->start(0), 1);
+    std::atomic<bool> inside{false};
+    std::atomic<bool> go_on{false};
+    std::atomic<bool> finished{false};
+    ASSERT_EQ(post(0,
+                   [&] {
+                       inside = true;
+                       wait_until([&] { return go_on.load(); });
+                       finished = true;
+                   }),
+              kMailboxDone);
+    for (int id = 1; id <= 3; ++id) ASSERT_EQ(post(id), kMailboxDone);
+    wait_until([&] { return inside.load(); });
+
+    std::atomic<int> closed{-1};
+    std::atomic<bool> saw_finished{false};
+    RalTestThread closer([&] {
+        closed = worker_->gatedCloseAndWait();
+        saw_finished = finished.load();
+    });
+    wait_until([&] { return worker_->mailbox().isClosed(); });
+    EXPECT_EQ(worker_->mailbox().queued(), 0u);  // 1 to 3 completed unexecuted
+    go_on = true;
+    closer.join();
+    EXPECT_EQ(closed.load(), 1);
+    EXPECT_TRUE(saw_finished.load());
+    EXPECT_EQ(post(4), kMailboxClosed);
+    EXPECT_EQ(worker_->gatedReopen(), 1);
+    EXPECT_EQ(post(5), kMailboxDone);
+    worker_->stop();
+    EXPECT_EQ(worker_->join(), 1);
+    EXPECT_EQ(tally_.order(), (std::vector<int>{0, 5}));
+    tally_.expect_each_destroyed_once(6);
+}
+
+TEST_F(CommandQueueThreadTest, DestroyingARunningThreadRunsWhatWasPostedAndDoesNotHang) {
+    ASSERT_EQ(worker_->start(0), 1);
+    for (int id = 0; id < 5; ++id) ASSERT_EQ(post(id, [] { sysSleepMs(2); }), kMailboxDone);
+    worker_->destroy(1);
+    worker_ = nullptr;
+    EXPECT_EQ(tally_.order(), (std::vector<int>{0, 1, 2, 3, 4}));
+    tally_.expect_each_destroyed_once(5);
+}
+
+TEST_F(CommandQueueThreadTest, DestroyingFindsItsWayPastAClosedMailbox) {
+    ASSERT_EQ(worker_->start(0), 1);
+    ASSERT_EQ(worker_->gatedCloseAndWait(), 1);
+    worker_->stop();  // refused by the closed mailbox: nothing sent
+    EXPECT_FALSE(worker_->stopSent());
+    EXPECT_EQ(worker_->join(), 0);
+    worker_->destroy(1);  // reopens, stops and joins
+    worker_ = nullptr;
+}
+
+TEST_F(CommandQueueThreadTest, MessagesLeftBehindTheStopAreReleasedWithTheThread) {
+    ASSERT_EQ(worker_->start(0), 1);
+    worker_->stop();
+    TallyMessage* m = TallyMessage::make(&tally_, 0);
+    ASSERT_EQ(worker_->mailbox().post(m), kMailboxDone);  // past the gate: nobody will run it
+    m->release();
+    EXPECT_EQ(worker_->join(), 1);
+    worker_->destroy(1);
+    worker_ = nullptr;
+    EXPECT_TRUE(tally_.order().empty());
+    tally_.expect_each_destroyed_once(1);
+}
+
+TEST_F(CommandQueueThreadTest, AThreadThatNeverStartedEndsWithoutWaiting) {
+    worker_->stop();
+    EXPECT_FALSE(worker_->stopSent());
+    EXPECT_EQ(worker_->join(), 0);
+    ASSERT_EQ(post(0), 0);  // not running: refused
+}
+
+}  // namespace
+}  // namespace lorvana

@@ -1,0 +1,108 @@
+// SharedObjectCache: the engine instance's lock-guarded table of
+// reference-counted audio-device threads, a new entry for every opened
+// device output, and the timer that serves them.
+//
+// Audio-device threads and the timer belong to the layer above. The cache
+// reaches them only through what its owner installs: a table of device
+// operations (make a device thread served by the timer, open it with device
+// command 1009, stop it with device command 1003) and an opaque reference to
+// the timer, whose life the owner keeps. Device threads are
+// CommandQueueThreads, deleted through their slot 0 with flag 1.
+//
+// Threads: create and release from any thread; each holds the cache lock
+// for its whole course, including the synchronous device commands it sends
+// (cache lock, then the device thread's mailbox locks).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/command_queue_thread.h"
+#include "platform/mutex.h"
+
+namespace lorvana {
+
+// Owned by the caller; the device thread fills the seven words on open.
+struct DeviceRequest {
+    std::int32_t lead[3];
+    const char* name;  // null or "" stands for "0"
+    std::int32_t trail[4];
+};
+
+// The cache's request when the caller gives none.
+inline constexpr DeviceRequest kDefaultDeviceRequest{{0, 0, 0}, "0", {10, 2200, 0, 2200}};
+
+// What the owner of the cache provides.
+struct DeviceThreadOps {
+    // A started audio-device thread served by `timer`; null when none could
+    // be made.
+    CommandQueueThread* (*make)(void* timer);
+    // Device command 1009: opens the named device and waits; the thread
+    // fills the seven words (the three leading, then the four trailing
+    // words of a request, all in the region). 1 when the device opened.
+    int (*open)(CommandQueueThread* thread, const char* name, std::int32_t* const words[7]);
+    // Device command 1003: stops the device and waits.
+    void (*stop)(CommandQueueThread* thread);
+};
+
+struct SharedObjectEntry {
+    std::int32_t reference_count;
+    CommandQueueThread* thread;  // null when none
+    std::uint32_t position;      // index in the cache
+    DeviceRequest request;       // its name is the entry's own arena copy
+};
+
+// Answers of create.
+inline constexpr int kCacheOk = 0;
+inline constexpr int kCacheNoMemory = -2;
+inline constexpr int kCacheNoOut = -3;
+inline constexpr int kCacheNoDevice = -4;
+
+class SharedObjectCache {
+public:
+    // Lock made, no array, count and capacity 0, no device operations.
+    SharedObjectCache() = default;
+    // Count 0 and the array goes back to the arena; entries still in it are
+    // not destroyed.
+    ~SharedObjectCache();
+    SharedObjectCache(const SharedObjectCache&) = delete;
+    SharedObjectCache& operator=(const SharedObjectCache&) = delete;
+
+    // Installs the device operations and the timer (owner, before any
+    // create; takes the cache lock).
+    void install(const DeviceThreadOps* ops, void* timer);
+
+    // Gives a request without a name, or with an empty one, the name "0".
+    static void normaliseRequest(DeviceRequest* request);
+
+    // Makes and opens a new device thread for the request (the default
+    // request when null) and enters it with one reference; the device's
+    // seven words are copied back into the caller's request. 0 with *out
+    // set; -3 when out is null; -2 when out of memory; -4 when no device
+    // thread could be made or opened (also when no operations are
+    // installed). Entries are never shared by name.
+    int create(DeviceRequest* request, SharedObjectEntry** out);
+    // Drops one reference; at 0 the device is stopped, its thread deleted,
+    // the entry freed and the last entry moved into its place. Null is
+    // ignored.
+    void release(SharedObjectEntry* entry);
+
+    std::uint32_t count();                      // takes the cache lock
+    std::uint32_t capacity();                   // takes the cache lock
+    SharedObjectEntry* entryAt(std::uint32_t i);  // takes the cache lock; null past the count
+    void* timer() const { return timer_; }
+
+private:
+    // Room for `needed` entries: twice that when it must grow. 1, or 0.
+    int grow(std::uint32_t needed);
+    // The entry is at its position; destroy it and close the gap.
+    void remove(SharedObjectEntry* entry);
+
+    Mutex lock_;  // guards everything below
+    SharedObjectEntry** entries_ = nullptr;  // arena; entry i at position i
+    std::uint32_t count_ = 0;
+    std::uint32_t capacity_ = 0;
+    const DeviceThreadOps* ops_ = nullptr;
+    void* timer_ = nullptr;
+};
+
+}  // namespace lorvana

@@ -146,6 +146,9 @@ TEST(BesselI0, MatchesTheSeriesAndKeepsTheLowBitOfItsArgument) {
     const double got = double(bessel_i0(std::int64_t{8} << 26)) / (1 << 26);
     EXPECT_NEAR(got, exact, exact * 1e-7);
     EXPECT_EQ(bessel_i0(0), 1 << 26);
+    // The series term by term, each step rounded as written: I0(1) and I0(8).
+    EXPECT_EQ(bessel_i0(std::int64_t{1} << 26), 84964242);
+    EXPECT_EQ(bessel_i0(std::int64_t{8} << 26), 28693341892);
     // x / 2k is rounded once: an odd argument is not the even one below it.
     for (std::int64_t x : {std::int64_t{1} << 26, std::int64_t{3} << 26, (std::int64_t{8} << 26) - 2})
         EXPECT_GT(bessel_i0(x + 1), bessel_i0(x)) << x;
@@ -172,6 +175,37 @@ TEST(ResamplerSinc, DoublingRateHasTwoExactPhasesOfUnitRows) {
     EXPECT_EQ(resampler_run(c.r.core, x.data(), 1000, y.data()), 2000);
     EXPECT_EQ(core.position, 0);
     EXPECT_EQ(c.convert(std::vector<std::int32_t>(55, 7), 55).size(), 110u);
+}
+
+// Every coefficient of an 8-tap design, up and down, worked out step by step
+// from the window, the row interpolation and the normalisation: a rounding
+// or an index off anywhere in the construction shows here.
+TEST(ResamplerSinc, EightTapRowsAreExact) {
+    struct Case {
+        std::int32_t in, out;
+        std::vector<std::vector<std::int32_t>> rows;
+    };
+    const Case cases[] = {
+        {11025, 22050,
+         {{1766146, -7902007, 16925507, 1052162532, 16925507, -7902007, 1766146, 0},
+          {-2257580, 26557471, -131570023, 644141044, 644141044, -131570023, 26557471, -2257580}}},
+        {22050, 11025,
+         {{-1128873, 883008, 13279705, -3950715, -65789813, 8462136, 322094029, 526042870,
+           322094029, 8462136, -65789813, -3950715, 13279705, 883008, -1128873, 0}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << k.in << " -> " << k.out);
+        ResamplerCore core{};
+        ASSERT_EQ(resampler_init(core, k.in, k.out, kResampleSinc, 8, 9800), 1);
+        ASSERT_EQ(core.phases, static_cast<std::int32_t>(k.rows.size()));
+        const int taps = 2 * core.half_width;
+        for (int p = 0; p < core.phases; ++p) {
+            ASSERT_EQ(taps, static_cast<int>(k.rows[p].size()));
+            EXPECT_EQ(std::vector<std::int32_t>(core.table + p * taps, core.table + (p + 1) * taps),
+                      k.rows[p]) << "row " << p;
+        }
+        resampler_free(core);
+    }
 }
 
 TEST(ResamplerSinc, RowsSumToUnityForExactAndQuantisedPhases) {
@@ -227,6 +261,26 @@ TEST(Resampler, ZeroStuffingPutsEachInputOnceAndZerosBetween) {
     Converter c(11025, 22050, kResampleZeros);
     const std::vector<std::int32_t> y = c.convert({5, -6, 7, 40000}, 3);
     EXPECT_EQ(y, (std::vector<std::int32_t>{5, 0, -6, 0, 7, 0, 32767, 0}));
+}
+
+// Short inputs after a silent history, worked out by hand; the halves
+// (2.5, -2.5, 187.5) round away from zero.
+TEST(Resampler, InterpolatorsRoundAsWritten) {
+    struct Case {
+        std::int32_t out, method;
+        std::vector<std::int32_t> x, y;
+    };
+    const Case cases[] = {
+        {22050, kResampleLinear, {0, 5, -10, 3}, {0, 0, 0, 3, 5, -3, -10, -4}},
+        {16000, kResampleLinear, {0, 1000, -1000, 7}, {0, 0, 378, 866, -513, -552}},
+        {22050, kResampleCubic, {100, 200, -300, 50}, {0, -6, 0, 44, 100, 188, 200, -66}},
+        {16000, kResampleCubic, {100, 200, -300, 50, 7, 0}, {0, -7, 31, 108, 217, -28, -293, 1, 50}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "11025 -> " << k.out << " method " << k.method);
+        Converter c(11025, k.out, k.method);
+        EXPECT_EQ(c.convert(k.x, k.x.size()), k.y);
+    }
 }
 
 TEST(Resampler, BlockSizeDoesNotChangeTheOutput) {

@@ -197,6 +197,18 @@ TEST(WideBand, HighBandIsAlignedWithTheMainBandAndSaturates) {
     EXPECT_EQ(both.mix(main, high)[1000 + 192], 32767);
 }
 
+// The high band's response to one collected impulse of 4000 (16-fold:
+// 64000), exact: centre 64000 (1 - k[L] / 2^31), neighbours -64000 k[L-j] / 2^31,
+// each in Q16 (rounded at 2^19) and times the top gain (rounded at 2^32).
+TEST(WideBand, HighBandImpulseResponseIsExact) {
+    std::vector<std::int32_t> high(4400, 0);
+    high[1000] = 16 * 4000;
+    Extension e;
+    const std::vector<std::int32_t> y = e.mix(std::vector<std::int32_t>(2200, 0), high);
+    const std::vector<std::int32_t> want = {200, 2116, -200, -6378, 10224, -6378, -200, 2116, 200};
+    EXPECT_EQ(std::vector<std::int32_t>(y.begin() + 1192 - 4, y.begin() + 1192 + 5), want);
+}
+
 TEST(WideBand, ResetStartsOverAsAFreshExtension) {
     const std::vector<std::int32_t> main = sine(300, 11025, 9000, 550);
     const std::vector<std::int32_t> high = sine(7000, 22050, 16 * 3000, 1100);

@@ -183,6 +183,14 @@ TEST(KlattLowPass, NoiseColouringByRate) {
 
     noise_filter_init(lp, 22050);
     ASSERT_NE(lp.b0[0], 0);
+    // Q24 coefficients worked from the design: gain isqrt(2^33) = 92681 on
+    // section 1's b0.
+    EXPECT_EQ(lp.b0[0], 4359635);
+    EXPECT_EQ(lp.b0[1], 8578593);
+    EXPECT_EQ(lp.a1[0], -2485);
+    EXPECT_EQ(lp.a1[1], -3458);
+    EXPECT_EQ(lp.a2[0], 663810);
+    EXPECT_EQ(lp.a2[1], 7490401);
     // Gain sqrt(2) below the 5512 Hz corner, strong cut above it.
     EXPECT_NEAR(tone_gain(lp, 22050, 500), std::sqrt(2.0), 0.02);
     EXPECT_LT(tone_gain(lp, 22050, 10000), 0.02);

@@ -87,6 +87,18 @@ TEST(KlattFixed, SineAndCosine) {
     const SinCos zero = fixed_sincos(0, 100);
     EXPECT_EQ(zero.cos, 1 << 30);
     EXPECT_EQ(zero.sin, 0);
+    // Worked through the octant reduction and the series step by step.
+    const struct { std::int64_t a, b; std::int32_t cos, sin; } exact[] = {
+        {1, 8, 759250125, 759250125},         // 45 degrees: octant 1 swaps the series
+        {-1, 12, 929887696, -536870912},      // -30 degrees: octant 7
+        {3, 7, -967407955, 465879118},        // octant 3
+        {5512, 22050, 152982, 1073741813},    // the noise low-pass corner at 22050 Hz
+    };
+    for (const auto& e : exact) {
+        const SinCos r = fixed_sincos(e.a, e.b);
+        EXPECT_EQ(r.cos, e.cos) << e.a << "/" << e.b;
+        EXPECT_EQ(r.sin, e.sin) << e.a << "/" << e.b;
+    }
     const SinCos neg = fixed_sincos(-25, 100);  // -90 degrees
     EXPECT_NEAR(neg.cos, 0, 2);
     EXPECT_NEAR(neg.sin, -(1 << 30), 2);

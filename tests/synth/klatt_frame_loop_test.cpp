@@ -55,6 +55,15 @@ TEST(KlattPeriod, PulseShape) {
     EXPECT_GT(glottal_pulse_sample(39, op, gain, rate), 0);
     EXPECT_LE(glottal_pulse_sample(41, op, gain, rate), 0);
     EXPECT_LT(glottal_pulse_sample(59, op, gain, rate), glottal_pulse_sample(50, op, gain, rate));
+    // Values worked by hand: t = q15_div(j, 55), v = ((21845 - t) t >> 15) 16,
+    // sample = mul_q15(v, d); d = 11146 for gain 5000, and 32767 (the limit)
+    // for gain 18265, the full gain of 60 dB.
+    const struct { int j, gain, want; } pulse[] = {
+        {0, 5000, 0},      {10, 5000, 15717},     {36, 5000, 1409},   {37, 5000, -730},
+        {54, 5000, -55186}, {10, 18265, 46206},  {54, 18265, -162236},
+    };
+    for (const auto& p : pulse)
+        EXPECT_EQ(glottal_pulse_sample(p.j, 55, p.gain, rate), p.want) << p.j << " " << p.gain;
     // d = q15_div(3 gain, 4 rate) saturates: loud voicing no longer grows.
     EXPECT_EQ(glottal_pulse_sample(10, op, 20000, rate), glottal_pulse_sample(10, op, 40000, rate));
 }
@@ -250,6 +259,21 @@ TEST(KlattOutput, GainEnableAndSaturation) {
     std::int32_t peak = 0;
     for (std::int32_t v : a) peak = std::max(peak, std::abs(v));
     EXPECT_EQ(KlattPeakSample(full.h), peak);
+}
+
+TEST(KlattOutput, FlutterValuesFrameByFrame) {
+    // f0 3000 Hz, so that every frame starts a period and flutter is visible
+    // after the two scaled products. At frame 4 (t = 220): the three waves
+    // add 1 + 1 + 6 = 8, mul_q15(30000, 8) = 7, mul_q15(7, 16384) = 3.
+    KlattFrame f = test::vowel(30000);
+    f[kp::fl] = 16384;
+    Synth s;
+    const std::int32_t want[] = {30000, 30000, 29999, 30000, 30003, 30004,
+                                 30000, 30000, 30005, 30005, 30002, 30004};
+    for (int k = 0; k < 12; ++k) {
+        s.frame(f);
+        EXPECT_EQ(s.h->f0, want[k]) << "frame " << k;
+    }
 }
 
 TEST(KlattOutput, FlutterMovesThePitch) {

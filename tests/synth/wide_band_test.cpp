@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "klatt_test_support.h"
 #include "synth/klatt_synth.h"
 
 namespace lorvana {
@@ -53,16 +54,10 @@ std::vector<std::int32_t> sine(double hz, double rate, double amplitude, int n) 
     return x;
 }
 
+// The main synthesizer's constant block, with messages dropped.
 KlattConstParams main_block(KlattSampleSink sink) {
-    KlattConstParams p{};
-    p.time_scale = 100;
-    p.rate = 11025;
-    p.sample_bits = 16;
-    p.cascade_count = 5;
-    p.noise_seed = 8;
-    p.word5 = 1;
+    KlattConstParams p = test::const_params();
     p.message = KlattIgnoreMessage;
-    p.delivery_mode = kKlattDeliverToSink;
     p.sink = sink;
     return p;
 }

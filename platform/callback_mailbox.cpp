@@ -24,19 +24,18 @@ void CallbackMailbox::setCallback(std::uintptr_t handle, ClientCallback callback
 }
 
 bool CallbackMailbox::postCallback(std::int32_t first, std::int32_t second) {
-    CallbackMessage* message = arena_new<CallbackMessage>(this, first, second);
-    if (message == nullptr) return false;
-    message->addRef();
-    const int answer = post(message, post_flag_, post_argument_, static_cast<std::uint32_t>(client_data_));
-    message->release();
-    return answer != kMailboxFailed;
+    return deliver(&Mailbox::post, first, second);
 }
 
 bool CallbackMailbox::sendCallback(std::int32_t first, std::int32_t second) {
+    return deliver(&Mailbox::send, first, second);
+}
+
+bool CallbackMailbox::deliver(Delivery how, std::int32_t first, std::int32_t second) {
     CallbackMessage* message = arena_new<CallbackMessage>(this, first, second);
     if (message == nullptr) return false;
     message->addRef();
-    const int answer = send(message, post_flag_, post_argument_, static_cast<std::uint32_t>(client_data_));
+    const int answer = (this->*how)(message, post_flag_, post_argument_, static_cast<std::uint32_t>(client_data_));
     message->release();
     return answer != kMailboxFailed;
 }

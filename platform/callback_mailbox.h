@@ -112,6 +112,9 @@ private:
     // Executes a received message and marks it handled; the callback's
     // answer (0 for a message that is not a callback message).
     static std::int32_t run_message(MessageBase* message);
+    // Makes a callback message and posts or sends it.
+    using Delivery = int (Mailbox::*)(MessageBase*, std::int32_t, std::uintptr_t, std::uint32_t);
+    bool deliver(Delivery how, std::int32_t first, std::int32_t second);
     void finish(MessageBase* message);  // complete and release
 
     ClientCallback callback_ = nullptr;

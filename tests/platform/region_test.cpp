@@ -320,7 +320,7 @@ std::uint64_t block_bytes(const void* p) { return header_of(p)->size; }
 TEST_P(RegionRandomized, KeepsItsInvariants) {
     const int threads = GetParam();
     const std::uint64_t baseline = arena_census().used_bytes;
-    auto worker = [threads, baseline](unsigned seed, std::uint64_t* held_bytes, bool* ok) {
+    auto worker = [threads, baseline](unsigned seed, bool* ok) {
         std::mt19937 rng(seed);
         std::vector<Held> slots(64);
         std::uint64_t shadow = 0;
@@ -360,19 +360,17 @@ TEST_P(RegionRandomized, KeepsItsInvariants) {
             if (!c.sound) *ok = false;
             if (threads == 1 && c.used_bytes != baseline + shadow) *ok = false;
         }
-        *held_bytes = shadow;
         for (Held& h : slots) {
             if (h.p != nullptr && !intact(h)) *ok = false;
         }
         for (Held& h : slots) region_free(h.p);
     };
-    std::vector<std::uint64_t> held(threads);
     std::vector<char> ok(threads, 1);
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t) {
         pool.emplace_back([&, t] {
             bool fine = true;
-            worker(1234u + t, &held[t], &fine);
+            worker(1234u + t, &fine);
             ok[t] = fine;
         });
     }

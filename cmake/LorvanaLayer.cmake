@@ -21,6 +21,10 @@ function(lorvana_layer name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${L_DIR}/*.cpp ${CMAKE_SOURCE_DIR}/${L_DIR}/*.S)
   if(NOT sources)
+    # Headers only so far: still a target, so that layers above can link it.
+    add_library(lorvana_${name} INTERFACE)
+    target_include_directories(lorvana_${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(lorvana_${name} INTERFACE ${L_DEPS})
     return()
   endif()
   add_library(lorvana_${name} STATIC ${sources})
@@ -29,10 +33,13 @@ function(lorvana_layer name)
   target_link_libraries(lorvana_${name} PUBLIC ${L_DEPS})
 endfunction()
 
-# tests/<layer>/*.cpp become one GoogleTest program per layer.
+# tests/<layer folder>/*.cpp become one GoogleTest program per layer.
 function(lorvana_layer_tests name)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  cmake_parse_arguments(T "" "DIR" "DEPS" ${ARGN})
+  if(NOT T_DIR)
+    set(T_DIR ${name})
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${T_DIR}/*.cpp)
   if(NOT sources OR NOT TARGET lorvana_${name})
     return()
   endif()

@@ -6,7 +6,7 @@ set(LORVANA_WARNINGS -Wall -Wextra)
 function(lorvana_apply_sanitizer)
   if(LORVANA_SANITIZE STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
-                        -fno-sanitize-recover=undefined)
+                        -fno-sanitize-recover=all)
     add_link_options(-fsanitize=address,undefined)
   elseif(LORVANA_SANITIZE STREQUAL "thread")
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

@@ -1,0 +1,14 @@
+// The built-in engine configuration text of the language: INI lines, each
+// ended by a NUL byte instead of a line break, four line feeds between the
+// two sections, and 0xFF and a NUL at the end.
+#pragma once
+
+#include <cstddef>
+
+namespace lorvana {
+
+extern const char kEngineConfigText[];
+// Bytes of the text, the final 0xFF and NUL included.
+extern const std::size_t kEngineConfigTextSize;
+
+}  // namespace lorvana

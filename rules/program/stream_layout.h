@@ -149,7 +149,7 @@ consteval bool stream_layout_sound(const StreamLayout& stream, std::span<const s
     for (const FieldLayout& f : stream.fields) {
         const std::size_t want = f.type == kTypeFixed ? 4 : f.type == kTypeInt16 ? 2 : 1;
         if (f.width != want || f.position + f.width > stream.unit_size) return false;
-        if ((f.value_names != nullptr) != (f.type == kTypeByteEnum)) return false;
+        if ((f.value_count != 0) != (f.type == kTypeByteEnum)) return false;
         const auto bits = static_cast<std::uint32_t>(f.default_value);
         for (std::size_t b = 0; b < f.width; ++b) {
             if (covered[f.position + b]) return false;

@@ -143,7 +143,9 @@ constinit StreamDescriptor g_program_streams[kStreamCount] = {
 
 StreamDescriptor* program_streams() { return g_program_streams; }
 
-StreamDescriptor static_stream_descriptor(int s) { return kStaticStreams[s]; }
+StreamDescriptor static_stream_descriptor(int s) {
+    return s >= 0 && s < kStreamCount ? kStaticStreams[s] : StreamDescriptor{};
+}
 
 void init_stream_feature_columns() {
     set_feature_columns(g_program_streams[kStreamInp], kInpFeatureWidth);

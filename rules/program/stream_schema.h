@@ -36,7 +36,7 @@ extern StreamDescriptor g_program_streams[kStreamCount];
 StreamDescriptor* program_streams();
 
 // The descriptor of stream s as the static table has it, before any set-up
-// (feature widths 0).
+// (feature widths 0); all zeros for a number that is no stream.
 StreamDescriptor static_stream_descriptor(int s);
 
 // The stream set-up of the language: sets the feature row width and copy

@@ -68,7 +68,7 @@ void apply_line(std::string_view line, SettingsRecord& record, ParseState& state
 }  // namespace
 
 void settings_defaults(SettingsRecord& record) {
-    for (const SettingsKey& row : kSettingsKeys) record.*row.field = row.fallback;
+    for (const SettingsKey& row : kSettingsKeys) record.*row.field = row.default_value;
 }
 
 void settings_parse_text(std::string_view text, SettingsRecord& record) {

@@ -40,7 +40,7 @@ struct SettingsKey {
     int SettingsRecord::*field;
     int minimum;
     int maximum;
-    int fallback;  // the field's default
+    int default_value;
 };
 
 inline constexpr std::array<SettingsKey, 9> kSettingsKeys{{

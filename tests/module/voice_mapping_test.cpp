@@ -92,6 +92,16 @@ TEST(VoiceMapping, OwnVolumeReplacesTheServersAsItStands) {
     EXPECT_EQ(voice_values(record, 0, 0, 100).volume, 0);
 }
 
+TEST(VoiceMapping, FileVolumeReachesVoiceZeroScaledOrAsWritten) {
+    SettingsRecord record;
+    settings_parse_text("UsarVolumeProprio=1\nVolume=100\n", record);
+    EXPECT_EQ(voice_values(record, 0, 0, 0).volume, 92);
+    settings_parse_text("UsarVolumeProprio=1\nVolume=100\nEscala=100\n", record);
+    EXPECT_EQ(voice_values(record, 0, 0, 0).volume, 100);
+    settings_parse_text("Volume=100\nEscala=100\n", record);  // not asked for: the server's
+    EXPECT_EQ(voice_values(record, 0, 0, 0).volume, 46);
+}
+
 TEST(VoiceMapping, VolumeToEngineCoversZeroTo92) {
     EXPECT_EQ(volume_to_engine(0), 0);
     EXPECT_EQ(volume_to_engine(50), 46);

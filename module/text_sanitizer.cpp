@@ -416,11 +416,6 @@ std::size_t TextSanitizer::sanitize(const char16_t* units, std::size_t count, in
     return out_.size();
 }
 
-int fix_words_unchanged(const char* text, int length, SettingsOptions, const char** out_text) {
-    *out_text = text;
-    return length;
-}
-
 TextSanitizer& module_sanitizer() {
     // One per process: the speech job prepares every message on the main
     // thread, and the tables are parsed once at start-up.

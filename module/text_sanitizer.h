@@ -16,6 +16,7 @@
 #include "module/code_point_buffer.h"
 #include "module/settings_options.h"
 #include "module/word_fix_hook.h"
+#include "module/word_fixes.h"
 
 namespace lorvana {
 
@@ -32,8 +33,9 @@ public:
                     const unsigned char* isolated, std::size_t isolated_length);
     // The options word for the following calls (bit 0 FalaMelhorada ...).
     void set_options(SettingsOptions options) { options_ = options; }
-    // The word fixes that step 10 runs; fix_words_unchanged at first.
-    void set_word_fix(WordFixFunction fix) { word_fix_ = fix ? fix : fix_words_unchanged; }
+    // The word fixes that step 10 runs: fix_words, unless a test puts its
+    // own in (null puts fix_words back).
+    void set_word_fix(WordFixFunction fix) { word_fix_ = fix ? fix : fix_words; }
     // Engine text of units[0..count): its length, with *out_text pointing to
     // this sanitiser's output buffer (valid until the next call). 0 for an
     // empty result or input and when memory ran out. single: 1 when the
@@ -61,7 +63,7 @@ private:
     ByteBuffer out_;
     ByteBuffer fixed_;
     SettingsOptions options_ = 0;
-    WordFixFunction word_fix_ = fix_words_unchanged;
+    WordFixFunction word_fix_ = fix_words;
 };
 
 // The module's one sanitiser (main thread only) and the calls over it.

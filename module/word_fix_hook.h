@@ -1,7 +1,5 @@
-// Where the sanitiser hands its finished engine text to the word fixes
-// (respellings, acronyms, punctuation counts) when any text option is on.
-// The sanitiser calls whatever function is set here; until the word fixes
-// are set, the text passes unchanged.
+// The shape of the word fixes as the sanitiser calls them when any text
+// option is on: fix_words (module/word_fixes.h), or a test's stand-in.
 //
 // Threads: main thread only (the module's text preparation).
 #pragma once
@@ -15,9 +13,5 @@ namespace lorvana {
 // next call), or -1 when memory ran out.
 using WordFixFunction = int (*)(const char* text, int length, SettingsOptions options,
                                 const char** out_text);
-
-// The pass-through: *out_text = text, answers length.
-int fix_words_unchanged(const char* text, int length, SettingsOptions options,
-                        const char** out_text);
 
 }  // namespace lorvana

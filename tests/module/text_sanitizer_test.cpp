@@ -21,6 +21,12 @@ protected:
         sanitizer_.set_options(options);
         return test::sanitize(sanitizer_, utf16(utf8), single);
     }
+    // The sanitiser's own steps, apart from what the word fixes would add.
+    static int pass_through(const char* text, int length, SettingsOptions, const char** out) {
+        *out = text;
+        return length;
+    }
+    TextSanitizerTest() { sanitizer_.set_word_fix(pass_through); }
     TextSanitizer sanitizer_;
 };
 
@@ -117,8 +123,10 @@ TEST_F(TextSanitizerTest, RunsTheWordFixesWhenAnOptionIsOn) {
     EXPECT_EQ(run("x", 1, kOptionFalaMelhorada), "eh");
     sanitizer_.set_word_fix(fix_out_of_memory);
     EXPECT_EQ(run("ok", 0, kOptionFalaMelhorada), "");
-    sanitizer_.set_word_fix(nullptr);        // back to the pass-through
-    EXPECT_EQ(run("ok", 0, kOptionFalaMelhorada), "ok");
+    sanitizer_.set_word_fix(nullptr);        // the real word fixes
+    EXPECT_EQ(run("ok", 0, kOptionFalaMelhorada), "okei");
+    EXPECT_EQ(run("!!!!!!", 0, kOptionFalaMelhorada), "6!");
+    EXPECT_EQ(run("ok", 0, 0), "ok");
 }
 
 TEST_F(TextSanitizerTest, WithoutTablesNamesNothing) {

@@ -30,9 +30,10 @@ std::int32_t samples_for_frame(const KlattHandle& h, std::int32_t ui) {
     return ns > 0 ? static_cast<std::int32_t>(std::min<std::int64_t>(ns, INT32_MAX)) : 0;
 }
 
-// Limits f and bw and looks up the slot's table values.
+// Limits f (also to the top of the frequency table) and bw and looks up the
+// slot's table values.
 void look_up(KlattHandle& h, int slot, std::int32_t f, std::int32_t bw, std::int32_t f_limit) {
-    f = std::clamp(f, 10, f_limit);
+    f = std::clamp(f, 10, std::min(f_limit, klatt_frequency_top(h)));
     bw = std::clamp(bw, 10, 4000);
     h.slot_f[slot] = f;
     h.slot_bw[slot] = bw;

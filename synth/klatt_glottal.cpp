@@ -82,7 +82,8 @@ void tilt_setup(KlattHandle& h, const KlattFrame& frame) {
         tilt.b_scale = 1;
     } else {
         const std::int32_t bw = std::clamp<std::int32_t>(kTiltCutoff[i], 10, 4000);
-        const std::int32_t f = std::clamp<std::int32_t>((kTiltCutoff[i] * 3) >> 3, 10, 5000);
+        const std::int32_t f = std::clamp<std::int32_t>((kTiltCutoff[i] * 3) >> 3, 10,
+                                                         std::min(5000, klatt_frequency_top(h)));
         set_resonator(tilt, h.bw_table[bw - 10], h.freq_table[f - 10]);
     }
 }

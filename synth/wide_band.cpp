@@ -69,7 +69,7 @@ WideBandSynth* wide_create() {
 }
 
 int wide_configure(WideBandSynth* w, const KlattConstParams& block) {
-    KlattSetTables(w->synth, w->bw_table, w->freq_table);
+    KlattSetTables(w->synth, w->bw_table, w->freq_table, kWideFrequencyTableSize);
     KlattConstParams wide = block;
     wide.rate = kWideRate;
     wide.cascade_count = 8;

@@ -57,7 +57,7 @@ void pole_zero_setup(KlattHandle& h, const KlattFrame& fr, int pole, int zero, i
 
 std::int32_t parallel_gain(const KlattHandle& h, std::int32_t amplitude, int m) {
     const std::int32_t sign = (m & 1) ? 4 : -4;
-    return mul_q15(db_to_gain(amplitude + h.af + h.common_db + h.frication_db), sign);
+    return mul_q15(db_to_gain(level_sum(amplitude, h.af, h.common_db, h.frication_db)), sign);
 }
 
 void frame_setup(KlattHandle& h, const KlattFrame& fr) {
@@ -102,7 +102,7 @@ void frame_setup(KlattHandle& h, const KlattFrame& fr) {
             r.ramp_count = 0;
     }
     if (fr[kp::ab] != 0)
-        h.bypass_gain = mul_q15(db_to_gain(fr[kp::ab] + h.af + h.common_db + h.frication_db), -4);
+        h.bypass_gain = mul_q15(db_to_gain(level_sum(fr[kp::ab], h.af, h.common_db, h.frication_db)), -4);
     // Parallel coefficients: A carries the formant's level and alternating sign.
     for (int m = 1; m <= n; ++m) {
         KlattResonator& r = h.res[klatt_slot::parallel(m)];
@@ -254,7 +254,7 @@ int KlattSynthFrame(KlattHandle* hp, const KlattFrame* frame) {
 
     h.block_size = std::min(ns, kKlattBlockMax);
     const std::int32_t aspiration_gain =
-        h.ah != 0 ? mul_q15(db_to_gain(h.ah + h.aspiration_db + h.common_db), 12800) : 0;
+        h.ah != 0 ? mul_q15(db_to_gain(level_sum(h.ah, h.aspiration_db, h.common_db)), 12800) : 0;
     bool source_updated = false;
     for (std::int32_t left = ns; left > 0;) {
         const int cnt = std::min(left, h.block_size);

@@ -159,10 +159,10 @@ void glottal_source_update(KlattHandle& h, const KlattFrame& frame) {
     const std::int32_t fl = frame[klatt_param::fl];
     if (fl != 0) {
         const std::int32_t sum = flutter_sum(h);
-        h.f0 = std::max(1, h.f0 + mul_q15(mul_q15(h.f0, sum), fl));
+        h.f0 = std::max(1, clamp32(std::int64_t{h.f0} + mul_q15(mul_q15(h.f0, sum), fl)));
     }
     if (h.oq > 0) {
-        const std::int32_t level = h.av + h.voicing_db + h.common_db;
+        const std::int32_t level = level_sum(h.av, h.voicing_db, h.common_db);
         h.full_gain = level > 0 ? static_cast<std::int32_t>((std::int64_t{db_to_gain(level)} * 591) >> 5) : 0;
     }
     if (!h.diplo_on && h.di > 0) {

@@ -310,24 +310,28 @@ TEST(KlattOutput, ExactResonatorsAndUnshiftedOutput) {
 namespace lorvana {
 namespace {
 
-// Frames with any 16-bit track values (short frames, to stay fast) keep the
+// Frames with any 32-bit values (short frames, to stay fast) keep the
 // output in the 16-bit range; the sanitizer build checks that no arithmetic
-// on the way is undefined.
-TEST(KlattRobustness, ArbitraryTrackValues) {
-    std::uint32_t x = 12345;
-    auto next = [&x](std::int32_t lo, std::int32_t hi) {
-        x = x * 1103515245u + 12345u;
-        return lo + static_cast<std::int32_t>((x >> 8) % static_cast<std::uint32_t>(hi - lo + 1));
-    };
-    for (int rate : {11025, 8000}) {
+// on the way is undefined. The level offsets are the largest a rule program
+// can pass (16-bit).
+TEST(KlattRobustness, ArbitraryFrameValues) {
+    test::ArbitraryFrames frames;
+    std::vector<std::int16_t> bw(kBandwidthTableSize), fr(kFrequencyTableSize);
+    ASSERT_EQ(resonatorCoefficients(16000, bw.data(), fr.data(), 5000), 1);
+    for (int rate : {11025, 8000, 16000}) {
         for (int cascade : {5, 8}) {
-            test::Synth s(test::const_params(rate, cascade));
+            KlattConstParams p = test::const_params(rate, cascade);
+            p.voicing_db = p.common_db = p.aspiration_db = p.frication_db = 32767;
+            test::Synth s(p);
+            KlattSetTables(s.h, bw.data(), fr.data());
+            KlattSetUpperFormantLimit(s.h, 10000);
             for (int i = 0; i < 300; ++i) {
-                KlattFrame f{};
-                for (int p = 0; p < kKlattFrameSize; ++p) f[p] = next(-32768, 32767);
-                f[kp::ui] = next(-5, 30);
-                if (i % 3 == 0) f[kp::f0] = next(0, 3000);  // mostly plausible voicing too
-                if (i % 5 == 0) f[kp::av] = next(0, 130);
+                if (i == 150) {
+                    p.voicing_db = p.common_db = p.aspiration_db = p.frication_db = -32768;
+                    KlattSetConstParms(s.h, p);
+                    KlattOpen(s.h);
+                }
+                const KlattFrame f = frames.next(i);
                 ASSERT_EQ(KlattSynthFrame(s.h, &f), 1);
             }
             for (std::int32_t v : s.out.samples) {
@@ -336,6 +340,33 @@ TEST(KlattRobustness, ArbitraryTrackValues) {
             }
             EXPECT_FALSE(s.out.samples.empty());
         }
+    }
+}
+
+// Levels at the ends of the 32-bit range sound as their true sums: no
+// source falls silent because a sum wrapped, and a huge f0 with flutter
+// stays huge.
+TEST(KlattRobustness, ExtremeLevelsActAsTheirTrueSums) {
+    KlattConstParams p = test::const_params();
+    p.voicing_db = p.common_db = p.aspiration_db = p.frication_db = 10;
+    KlattFrame base = test::vowel();
+    base[kp::ab] = 40;
+    for (int m = 1; m <= 5; ++m) base[kp::parallel_a(m)] = 40;
+    for (int source : {kp::av, kp::ah, kp::af, kp::ab, kp::a3f}) {
+        SCOPED_TRACE(source);
+        KlattFrame loud = base, huge = base;
+        loud[kp::af] = huge[kp::af] = 30;
+        loud[source] = 130;
+        huge[source] = INT32_MAX;
+        test::Synth a(p), b(p);
+        EXPECT_EQ(a.frames(loud, 6), b.frames(huge, 6));
+    }
+    KlattFrame f = test::vowel(INT32_MAX);
+    f[kp::fl] = 32767;
+    test::Synth s;
+    for (int i = 0; i < 40; ++i) {
+        s.frame(f);
+        ASSERT_GT(s.h->f0, INT32_MAX / 2) << i;
     }
 }
 

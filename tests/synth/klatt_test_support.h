@@ -80,6 +80,37 @@ public:
     Collected out;
 };
 
+// Frames of any 32-bit values for the robustness tests, the extremes as
+// often as values in between, with short frames (to stay fast) and, every
+// few frames, plausible voicing too.
+class ArbitraryFrames {
+public:
+    KlattFrame next(int i) {
+        KlattFrame f{};
+        for (int k = 0; k < kKlattFrameSize; ++k) f[k] = any();
+        f[klatt_param::ui] = i % 7 == 0 ? any() % 31 : in(-5, 30);
+        if (i % 3 == 0) f[klatt_param::f0] = in(0, 3000);
+        if (i % 5 == 0) f[klatt_param::av] = in(0, 130);
+        return f;
+    }
+
+private:
+    std::int32_t in(std::int64_t lo, std::int64_t hi) {
+        x_ = x_ * 6364136223846793005u + 1442695040888963407u;
+        const auto span = static_cast<std::uint64_t>(hi - lo + 1);
+        return static_cast<std::int32_t>(lo + static_cast<std::int64_t>((x_ >> 16) % span));
+    }
+    std::int32_t any() {
+        switch (in(0, 3)) {
+            case 0: return in(INT32_MIN, INT32_MAX);
+            case 1: return in(0, 1) ? INT32_MAX : INT32_MIN;
+            case 2: return in(-32768, 32767);
+            default: return in(-200, 6000);
+        }
+    }
+    std::uint64_t x_ = 12345;
+};
+
 // The default frame with voicing of the given f0 and formants.
 inline KlattFrame vowel(std::int32_t f0 = 1000, std::int32_t f1 = 700, std::int32_t f2 = 1200) {
     KlattFrame f = kKlattDefaultFrame;

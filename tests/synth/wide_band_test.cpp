@@ -283,5 +283,60 @@ TEST(WideBand, RendersEachFrameAtTwiceTheMainRateAndAddsItsTop) {
     KlattDelete(main);
 }
 
+// Both synthesizers and the mix on frames of any 32-bit values: the mixed
+// output stays in the 16-bit range, and the sanitizer build checks that no
+// arithmetic on the way is undefined.
+TEST(WideBand, ArbitraryFrameValues) {
+    test::ArbitraryFrames frames;
+    FrameCapture capture;
+    Extension e;
+    capture.w = e.w;
+    KlattHandle* main = KlattNew(&capture);
+    ASSERT_NE(main, nullptr);
+    KlattConstParams block = main_block(capture_main);
+    block.cascade_count = 8;
+    block.voicing_db = block.common_db = block.aspiration_db = block.frication_db = 32767;
+    KlattSetConstParms(main, block);
+    ASSERT_EQ(wide_configure(e.w, block), 1);
+    ASSERT_EQ(KlattOpen(main), 1);
+    ASSERT_EQ(wide_open(e.w), 1);
+    KlattSetGain(main, 100);
+    wide_set_gain(e.w, 100);
+    for (int i = 0; i < 300; ++i) {
+        const KlattFrame f = frames.next(i);
+        ASSERT_EQ(wide_frame(e.w, &f), 1);
+        ASSERT_EQ(KlattSynthFrame(main, &f), 1);
+    }
+    EXPECT_FALSE(capture.mixed.empty());
+    for (std::int32_t v : capture.mixed) {
+        ASSERT_GE(v, -32768);
+        ASSERT_LE(v, 32767);
+    }
+    KlattDelete(main);
+}
+
+// b6 to b8 are doubled for the second synthesizer without wrapping: the
+// largest values act as the bandwidth limit, like any value past it.
+TEST(WideBand, DoubledBandwidthsSaturate) {
+    KlattFrame limit = kKlattDefaultFrame, huge = kKlattDefaultFrame;
+    for (int b : {klatt_param::b6, klatt_param::b7, klatt_param::b8}) {
+        limit[b] = 2000;
+        huge[b] = INT32_MAX;
+    }
+    std::vector<std::int32_t> collected[2];
+    for (int k = 0; k < 2; ++k) {
+        Extension e;
+        wide_configure(e.w, main_block(nullptr));
+        wide_set_gain(e.w, 100);
+        ASSERT_EQ(wide_open(e.w), 1);
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_EQ(wide_frame(e.w, k == 0 ? &limit : &huge), 1);
+            collected[k].insert(collected[k].end(), e.w->collected, e.w->collected + e.w->collected_count);
+        }
+    }
+    ASSERT_EQ(collected[0].size(), 4u * 110);
+    EXPECT_EQ(collected[0], collected[1]);
+}
+
 }  // namespace
 }  // namespace lorvana

@@ -185,6 +185,9 @@ void parallel_block(KlattHandle& h, const KlattFrame& fr, int cnt) {
     if (h.af == 0) h.frication_hold = std::max(0, h.frication_hold - h.block_ms);
 }
 
+// The output gain applies to the 32-bit sample; only then is it saturated,
+// once: to 16 bits, rather than wrapped, so that loud passages do not click
+// (the wide-band synthesizer keeps its 4 fraction bits and 32 bits).
 void deliver(KlattHandle& h, int cnt) {
     for (int i = 0; i < cnt; ++i) {
         const std::int32_t s = h.out[i];
@@ -192,11 +195,9 @@ void deliver(KlattHandle& h, int cnt) {
         if (mag > h.peak) h.peak = mag;
     }
     if (!h.output_enable) return;
-    if (h.output_gain != 100) {
-        for (int i = 0; i < cnt; ++i) {
-            const std::int64_t g = std::int64_t{h.out[i]} * h.output_gain / 100;
-            h.out[i] = h.output_shift == 4 ? clamp32(g) : clamp16(g);
-        }
+    for (int i = 0; i < cnt; ++i) {
+        const std::int64_t g = h.output_gain != 100 ? std::int64_t{h.out[i]} * h.output_gain / 100 : h.out[i];
+        h.out[i] = h.output_shift == 4 ? clamp32(g) : clamp16(g);
     }
     if (h.constants.delivery_mode == kKlattDeliverToSink && h.constants.sink != nullptr) {
         const KlattSampleBlock block{cnt, h.out};
@@ -205,12 +206,10 @@ void deliver(KlattHandle& h, int cnt) {
 }
 
 void output_block(KlattHandle& h, int cnt) {
-    // 16-bit output, saturated rather than wrapped so that loud passages do
-    // not click; the wide-band synthesizer keeps the 4 fraction bits.
     if (h.output_shift == 4)
         std::copy(h.source, h.source + cnt, h.out);
     else
-        for (int i = 0; i < cnt; ++i) h.out[i] = clamp16(h.source[i] >> 4);
+        for (int i = 0; i < cnt; ++i) h.out[i] = h.source[i] >> 4;
     deliver(h, cnt);
 }
 

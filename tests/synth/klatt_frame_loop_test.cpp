@@ -261,6 +261,27 @@ TEST(KlattOutput, GainEnableAndSaturation) {
     EXPECT_EQ(KlattPeakSample(full.h), peak);
 }
 
+// The gain applies to the 32-bit sample, which is saturated once, after it:
+// a loud passage at half gain is half as loud, not clipped at half scale.
+TEST(KlattOutput, GainBeforeTheOneSaturation) {
+    KlattConstParams p = test::const_params();
+    KlattFrame f = test::vowel();
+    f[kp::b1] = f[kp::b2] = 20;  // narrow formants ring loud
+    Synth unshifted(p), half(p);
+    KlattSetOutputShift(unshifted.h, 4);  // V itself, 16 times the output scale
+    KlattSetGain(half.h, 50);
+    const auto v = unshifted.frames(f, 8), y = half.frames(f, 8);
+    ASSERT_EQ(v.size(), y.size());
+    int beyond = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const std::int64_t sample = v[i] >> 4;
+        beyond += sample > 32767 || sample < -32768;
+        ASSERT_EQ(y[i], std::clamp<std::int64_t>(sample * 50 / 100, -32768, 32767)) << i;
+    }
+    EXPECT_GT(beyond, 0);  // the case that clipped before the gain
+    EXPECT_GT(KlattPeakSample(half.h), 32767);  // the sample before gain and saturation
+}
+
 TEST(KlattOutput, FlutterValuesFrameByFrame) {
     // f0 3000 Hz, so that every frame starts a period and flutter is visible
     // after the two scaled products. At frame 4 (t = 220): the three waves

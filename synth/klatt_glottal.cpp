@@ -225,22 +225,22 @@ void glottal_fill_block(KlattHandle& h, const KlattFrame& frame, int n, bool& so
             period_advance(h);
             period_setup(h);
         }
-        if (pos < n) {
-            // Less than a period left: write what fits and owe the rest.
-            const PeriodShape s = alternate(h);
-            std::int32_t k = std::min(s.delay, n - pos);
-            write_zeros(h, pos, k);
-            h.owed_delay = s.delay - k;
-            k = std::min(h.open_phase, n - pos);
-            write_pulse(h, pos, 0, k, h.open_phase, s.gain);
-            h.owed_open = h.open_phase - k;
-            h.owed_open_length = h.open_phase;
-            h.owed_open_gain = s.gain;
-            k = std::min(s.closed, n - pos);
-            write_zeros(h, pos, k);
-            h.owed_closed = s.closed - k;
-            period_advance(h);
-        }
+        // Less than a period left: write what fits and owe the rest. Also
+        // when whole periods filled the block exactly: the next period,
+        // set up with this frame's settings, is then owed whole.
+        const PeriodShape s = alternate(h);
+        std::int32_t k = std::min(s.delay, n - pos);
+        write_zeros(h, pos, k);
+        h.owed_delay = s.delay - k;
+        k = std::min(h.open_phase, n - pos);
+        write_pulse(h, pos, 0, k, h.open_phase, s.gain);
+        h.owed_open = h.open_phase - k;
+        h.owed_open_length = h.open_phase;
+        h.owed_open_gain = s.gain;
+        k = std::min(s.closed, n - pos);
+        write_zeros(h, pos, k);
+        h.owed_closed = s.closed - k;
+        period_advance(h);
     }
     noise_spans_pad(h);
     run_tilt(h, h.source + tilted, n - tilted);

@@ -93,6 +93,31 @@ TEST(KlattSource, PeriodsCarryAcrossBlocksAndFrames) {
     EXPECT_EQ(runs[0][221 + 20], runs[0][20]);
 }
 
+// At 8000 Hz a 200 Hz period is 40 samples, one 5 ms block: whole periods
+// fill each block exactly. The period after them is set up with the
+// frame's settings and owed whole to the next block, so a louder frame
+// sounds for one more period; the next period that begins in a frame
+// takes that frame's settings.
+TEST(KlattSource, PeriodEndingWithTheBlockOwesTheNextOneWhole) {
+    KlattConstParams p = test::const_params(8000);
+    p.source_only = 1;
+    Synth s(p);
+    KlattFrame loud = test::vowel(2000), soft = loud;
+    soft[kp::av] = 40;
+    const auto first = s.frame(loud);
+    ASSERT_EQ(first.size(), 40u);
+    EXPECT_EQ(s.h->period, 40);
+    EXPECT_EQ(s.h->owed_open, 20);
+    EXPECT_EQ(s.h->owed_closed, 20);
+    EXPECT_EQ(s.h->period_remainder, 0);
+    EXPECT_EQ(s.frame(soft), first);  // the owed period, at the loud gain
+    EXPECT_EQ(s.h->owed_open + s.h->owed_closed, 0);
+    const auto third = s.frame(soft);  // a period of its own
+    Synth quiet(p);
+    EXPECT_EQ(third, quiet.frame(soft));
+    EXPECT_NE(third, first);
+}
+
 TEST(KlattSource, DiplophoniaDelaysEverySecondPeriodWithHalfGain) {
     KlattFrame f = test::vowel(1000);
     f[kp::av] = 40;  // below the pulse-amplitude limit, so the gain is proportional

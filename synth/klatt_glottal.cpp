@@ -106,6 +106,10 @@ PeriodShape alternate(KlattHandle& h) {
     // The second of the pair starts late, weaker, and keeps the period's length.
     h.diplo_second = 0;
     h.pulse_gain = h.reduced_gain;
+    // The delay is di percent of the frame's nominal closed phase; this
+    // period's closed phase, rounded with the remainder (or a fluttered f0),
+    // can be shorter. Capped at it, the closed phase never goes below zero
+    // and the period keeps its length.
     const std::int32_t delay = std::min(h.diplo_delay, h.closed_phase);
     return {delay, h.reduced_gain, h.closed_phase - delay};
 }
@@ -134,7 +138,8 @@ void period_setup(KlattHandle& h) {
     std::int64_t t = (b - rem + 999) / 1000;
     std::int64_t op = ((499 - rem) * f0 + std::int64_t{h.oq} * h.constants.rate * 100) / (f0 * 1000);
     // A period of at least one sample, so that every period moves the block
-    // on (an f0 above the sample rate would otherwise give none).
+    // on (an f0 above the sample rate would otherwise give none), and an open
+    // phase that fits in it.
     if (t < 1) t = 1;
     op = std::clamp<std::int64_t>(op, 0, t);
     h.period = static_cast<std::int32_t>(t);
@@ -143,6 +148,10 @@ void period_setup(KlattHandle& h) {
 }
 
 void period_advance(KlattHandle& h) {
+    // Within 0 .. 999 by itself, except after a period raised to one sample
+    // (f0 above the sample rate): there the excess is dropped, so that the
+    // remainder stays a fraction of a sample instead of growing with every
+    // period until it overflows.
     const std::int64_t rem = std::int64_t{h.period} * 1000 + h.period_remainder - period_b(h);
     h.period_remainder = static_cast<std::int32_t>(std::clamp<std::int64_t>(rem, 0, 999));
 }

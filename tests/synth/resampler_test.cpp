@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "synth/resampler_sinc_table.h"
+
 namespace lorvana {
 namespace {
 
@@ -205,6 +207,25 @@ TEST(ResamplerSinc, EightTapRowsAreExact) {
                       k.rows[p]) << "row " << p;
         }
         resampler_free(core);
+    }
+}
+
+// Every row sums to exactly 1.0 after normalising, also one whose sum is 0
+// (it cannot be scaled, so it only takes the correction).
+TEST(ResamplerSinc, NormaliseRowScalesToUnityAndSurvivesAZeroSum) {
+    const std::int32_t q30 = 1 << 30;
+    struct Case { std::vector<std::int32_t> row, want; };
+    const Case cases[] = {
+        {{1, 2, 1}, {q30 / 4, q30 / 2, q30 / 4}},
+        {{1, 1, 1}, {357913942, 357913941, 357913941}},
+        {{3, -3, 0, 0}, {q30 + 3, -3, 0, 0}},
+        {{0, 0, 0, 0}, {q30, 0, 0, 0}},
+        {{0, -5, 5}, {0, q30 - 5, 5}},
+    };
+    for (const Case& k : cases) {
+        std::vector<std::int32_t> row = k.row;
+        normalise_row(row.data(), static_cast<int>(row.size()));
+        EXPECT_EQ(row, k.want);
     }
 }
 

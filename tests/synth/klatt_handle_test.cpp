@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "klatt_test_support.h"
+#include "synth_test_support.h"
 #include "synth/klatt_tables.h"
 
 namespace lorvana {

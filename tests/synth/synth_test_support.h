@@ -1,8 +1,19 @@
-// A synthesizer with a collecting sink, for the synthesizer's tests.
+// Set-up shared by the synthesizer layer's tests: a synthesizer with a
+// collecting sink, frames, test signals, and settings read from the
+// environment in a fresh process.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <initializer_list>
+#include <numbers>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "synth/klatt_synth.h"
@@ -118,6 +129,55 @@ inline KlattFrame vowel(std::int32_t f0 = 1000, std::int32_t f1 = 700, std::int3
     f[klatt_param::f1] = f1;
     f[klatt_param::f2] = f2;
     return f;
+}
+
+// amplitude * sin(2 pi hz i / rate), rounded, for i = 0 .. n - 1.
+inline std::vector<std::int32_t> sine(double hz, double rate, double amplitude, int n) {
+    std::vector<std::int32_t> x(n);
+    for (int i = 0; i < n; ++i)
+        x[i] = static_cast<std::int32_t>(std::lround(amplitude * std::sin(2 * std::numbers::pi * hz * i / rate)));
+    return x;
+}
+
+// Amplitude of the component at hz over y[start, start + n); exact for
+// components that make whole periods in the window.
+inline double amplitude_at(const std::vector<std::int32_t>& y, double hz, double rate, int start, int n) {
+    double c = 0, s = 0;
+    for (int i = 0; i < n; ++i) {
+        const double w = 2 * std::numbers::pi * hz * (start + i) / rate;
+        c += y[start + i] * std::cos(w);
+        s += y[start + i] * std::sin(w);
+    }
+    return 2 * std::hypot(c, s) / n;
+}
+
+// An environment variable for expect_in_fresh_process; a null value unsets it.
+struct EnvVar {
+    const char* name;
+    const char* value;
+};
+
+// Settings read once per process: runs check in a fresh process with env in
+// force and expects it to answer true. This process's environment is as it
+// was afterwards.
+inline void expect_in_fresh_process(std::initializer_list<EnvVar> env, const std::function<bool()>& check) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const EnvVar& v : env) {
+        const char* old = std::getenv(v.name);
+        saved.emplace_back(v.name, old ? std::optional<std::string>(old) : std::nullopt);
+        if (v.value != nullptr)
+            setenv(v.name, v.value, 1);
+        else
+            unsetenv(v.name);
+    }
+    EXPECT_EXIT(std::exit(check() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+    for (const auto& [name, value] : saved) {
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
 }
 
 }  // namespace lorvana::test

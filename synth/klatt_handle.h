@@ -84,7 +84,7 @@ struct KlattHandle {
     std::int32_t owed_open_length;  // full length of the owed open phase
     std::int32_t owed_open_gain;    // and its pulse gain
     std::int64_t samples_since_open;
-    std::int32_t peak;              // largest absolute output sample since open
+    std::int32_t peak;              // largest absolute output sample since open, before gain and saturation
     std::int32_t span_count;
     std::int32_t spans[kKlattMaxSpans];  // quiet, open, quiet, open ... lengths
     std::int32_t cascade_count;     // 5 or 8

@@ -50,16 +50,17 @@ void KlattSetConstParms(KlattHandle* h, KlattConstParams params);
 int KlattOpen(KlattHandle* h);
 void KlattClose(KlattHandle* h);
 
-// Percent applied to every delivered sample (100: unchanged). A new handle
-// starts at 0, silent, until its owner sets the gain of its first range.
+// Percent applied to every delivered sample (100: unchanged) before it is
+// saturated to 16 bits. A new handle starts at 0, silent, until its owner
+// sets the gain of its first range.
 void KlattSetGain(KlattHandle* h, std::int32_t percent);
 
 // Synthesizes one frame (read, never written) and delivers its samples.
 // 1, or 0 when the handle is not one of ours.
 int KlattSynthFrame(KlattHandle* h, const KlattFrame* frame);
 
-// Samples synthesized since open; largest absolute output sample since open;
-// output enable (0 suppresses delivery).
+// Samples synthesized since open; largest absolute output sample since open
+// (before gain and saturation); output enable (0 suppresses delivery).
 std::int64_t KlattSamplesSinceOpen(const KlattHandle* h);
 std::int32_t KlattPeakSample(const KlattHandle* h);
 void KlattSetOutputEnable(KlattHandle* h, std::int32_t enable);

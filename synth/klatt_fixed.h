@@ -28,6 +28,14 @@ constexpr std::int32_t clamp32(std::int64_t v) {
     return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(v);
 }
 
+// A source level in dB: a frame amplitude plus its offsets, summed in 64 bits
+// and limited to 32. Any 32-bit values give the gain of their true sum, since
+// db_to_gain is flat below 1 dB and from 121 dB on.
+constexpr std::int32_t level_sum(std::int64_t a, std::int64_t b, std::int64_t c,
+                                 std::int64_t d = 0) {
+    return clamp32(a + b + c + d);
+}
+
 // Saturates to the 16-bit sample range.
 constexpr std::int32_t clamp16(std::int64_t v) {
     return v > 32767 ? 32767 : v < -32768 ? -32768 : static_cast<std::int32_t>(v);

@@ -30,9 +30,10 @@ std::int32_t samples_for_frame(const KlattHandle& h, std::int32_t ui) {
     return ns > 0 ? static_cast<std::int32_t>(std::min<std::int64_t>(ns, INT32_MAX)) : 0;
 }
 
-// Limits f and bw and looks up the slot's table values.
+// Limits f (also to the top of the frequency table) and bw and looks up the
+// slot's table values.
 void look_up(KlattHandle& h, int slot, std::int32_t f, std::int32_t bw, std::int32_t f_limit) {
-    f = std::clamp(f, 10, f_limit);
+    f = std::clamp(f, 10, std::min(f_limit, klatt_frequency_top(h)));
     bw = std::clamp(bw, 10, 4000);
     h.slot_f[slot] = f;
     h.slot_bw[slot] = bw;
@@ -56,7 +57,7 @@ void pole_zero_setup(KlattHandle& h, const KlattFrame& fr, int pole, int zero, i
 
 std::int32_t parallel_gain(const KlattHandle& h, std::int32_t amplitude, int m) {
     const std::int32_t sign = (m & 1) ? 4 : -4;
-    return mul_q15(db_to_gain(amplitude + h.af + h.common_db + h.frication_db), sign);
+    return mul_q15(db_to_gain(level_sum(amplitude, h.af, h.common_db, h.frication_db)), sign);
 }
 
 void frame_setup(KlattHandle& h, const KlattFrame& fr) {
@@ -101,7 +102,7 @@ void frame_setup(KlattHandle& h, const KlattFrame& fr) {
             r.ramp_count = 0;
     }
     if (fr[kp::ab] != 0)
-        h.bypass_gain = mul_q15(db_to_gain(fr[kp::ab] + h.af + h.common_db + h.frication_db), -4);
+        h.bypass_gain = mul_q15(db_to_gain(level_sum(fr[kp::ab], h.af, h.common_db, h.frication_db)), -4);
     // Parallel coefficients: A carries the formant's level and alternating sign.
     for (int m = 1; m <= n; ++m) {
         KlattResonator& r = h.res[klatt_slot::parallel(m)];
@@ -184,6 +185,9 @@ void parallel_block(KlattHandle& h, const KlattFrame& fr, int cnt) {
     if (h.af == 0) h.frication_hold = std::max(0, h.frication_hold - h.block_ms);
 }
 
+// The output gain applies to the 32-bit sample; only then is it saturated,
+// once: to 16 bits, rather than wrapped, so that loud passages do not click
+// (the wide-band synthesizer keeps its 4 fraction bits and 32 bits).
 void deliver(KlattHandle& h, int cnt) {
     for (int i = 0; i < cnt; ++i) {
         const std::int32_t s = h.out[i];
@@ -191,11 +195,9 @@ void deliver(KlattHandle& h, int cnt) {
         if (mag > h.peak) h.peak = mag;
     }
     if (!h.output_enable) return;
-    if (h.output_gain != 100) {
-        for (int i = 0; i < cnt; ++i) {
-            const std::int64_t g = std::int64_t{h.out[i]} * h.output_gain / 100;
-            h.out[i] = h.output_shift == 4 ? clamp32(g) : clamp16(g);
-        }
+    for (int i = 0; i < cnt; ++i) {
+        const std::int64_t g = h.output_gain != 100 ? std::int64_t{h.out[i]} * h.output_gain / 100 : h.out[i];
+        h.out[i] = h.output_shift == 4 ? clamp32(g) : clamp16(g);
     }
     if (h.constants.delivery_mode == kKlattDeliverToSink && h.constants.sink != nullptr) {
         const KlattSampleBlock block{cnt, h.out};
@@ -204,12 +206,10 @@ void deliver(KlattHandle& h, int cnt) {
 }
 
 void output_block(KlattHandle& h, int cnt) {
-    // 16-bit output, saturated rather than wrapped so that loud passages do
-    // not click; the wide-band synthesizer keeps the 4 fraction bits.
     if (h.output_shift == 4)
         std::copy(h.source, h.source + cnt, h.out);
     else
-        for (int i = 0; i < cnt; ++i) h.out[i] = clamp16(h.source[i] >> 4);
+        for (int i = 0; i < cnt; ++i) h.out[i] = h.source[i] >> 4;
     deliver(h, cnt);
 }
 
@@ -253,7 +253,7 @@ int KlattSynthFrame(KlattHandle* hp, const KlattFrame* frame) {
 
     h.block_size = std::min(ns, kKlattBlockMax);
     const std::int32_t aspiration_gain =
-        h.ah != 0 ? mul_q15(db_to_gain(h.ah + h.aspiration_db + h.common_db), 12800) : 0;
+        h.ah != 0 ? mul_q15(db_to_gain(level_sum(h.ah, h.aspiration_db, h.common_db)), 12800) : 0;
     bool source_updated = false;
     for (std::int32_t left = ns; left > 0;) {
         const int cnt = std::min(left, h.block_size);

@@ -82,7 +82,8 @@ void tilt_setup(KlattHandle& h, const KlattFrame& frame) {
         tilt.b_scale = 1;
     } else {
         const std::int32_t bw = std::clamp<std::int32_t>(kTiltCutoff[i], 10, 4000);
-        const std::int32_t f = std::clamp<std::int32_t>((kTiltCutoff[i] * 3) >> 3, 10, 5000);
+        const std::int32_t f = std::clamp<std::int32_t>((kTiltCutoff[i] * 3) >> 3, 10,
+                                                         std::min(5000, klatt_frequency_top(h)));
         set_resonator(tilt, h.bw_table[bw - 10], h.freq_table[f - 10]);
     }
 }
@@ -105,6 +106,10 @@ PeriodShape alternate(KlattHandle& h) {
     // The second of the pair starts late, weaker, and keeps the period's length.
     h.diplo_second = 0;
     h.pulse_gain = h.reduced_gain;
+    // The delay is di percent of the frame's nominal closed phase; this
+    // period's closed phase, rounded with the remainder (or a fluttered f0),
+    // can be shorter. Capped at it, the closed phase never goes below zero
+    // and the period keeps its length.
     const std::int32_t delay = std::min(h.diplo_delay, h.closed_phase);
     return {delay, h.reduced_gain, h.closed_phase - delay};
 }
@@ -133,7 +138,8 @@ void period_setup(KlattHandle& h) {
     std::int64_t t = (b - rem + 999) / 1000;
     std::int64_t op = ((499 - rem) * f0 + std::int64_t{h.oq} * h.constants.rate * 100) / (f0 * 1000);
     // A period of at least one sample, so that every period moves the block
-    // on (an f0 above the sample rate would otherwise give none).
+    // on (an f0 above the sample rate would otherwise give none), and an open
+    // phase that fits in it.
     if (t < 1) t = 1;
     op = std::clamp<std::int64_t>(op, 0, t);
     h.period = static_cast<std::int32_t>(t);
@@ -142,6 +148,10 @@ void period_setup(KlattHandle& h) {
 }
 
 void period_advance(KlattHandle& h) {
+    // Within 0 .. 999 by itself, except after a period raised to one sample
+    // (f0 above the sample rate): there the excess is dropped, so that the
+    // remainder stays a fraction of a sample instead of growing with every
+    // period until it overflows.
     const std::int64_t rem = std::int64_t{h.period} * 1000 + h.period_remainder - period_b(h);
     h.period_remainder = static_cast<std::int32_t>(std::clamp<std::int64_t>(rem, 0, 999));
 }
@@ -158,10 +168,10 @@ void glottal_source_update(KlattHandle& h, const KlattFrame& frame) {
     const std::int32_t fl = frame[klatt_param::fl];
     if (fl != 0) {
         const std::int32_t sum = flutter_sum(h);
-        h.f0 = std::max(1, h.f0 + mul_q15(mul_q15(h.f0, sum), fl));
+        h.f0 = std::max(1, clamp32(std::int64_t{h.f0} + mul_q15(mul_q15(h.f0, sum), fl)));
     }
     if (h.oq > 0) {
-        const std::int32_t level = h.av + h.voicing_db + h.common_db;
+        const std::int32_t level = level_sum(h.av, h.voicing_db, h.common_db);
         h.full_gain = level > 0 ? static_cast<std::int32_t>((std::int64_t{db_to_gain(level)} * 591) >> 5) : 0;
     }
     if (!h.diplo_on && h.di > 0) {
@@ -224,22 +234,22 @@ void glottal_fill_block(KlattHandle& h, const KlattFrame& frame, int n, bool& so
             period_advance(h);
             period_setup(h);
         }
-        if (pos < n) {
-            // Less than a period left: write what fits and owe the rest.
-            const PeriodShape s = alternate(h);
-            std::int32_t k = std::min(s.delay, n - pos);
-            write_zeros(h, pos, k);
-            h.owed_delay = s.delay - k;
-            k = std::min(h.open_phase, n - pos);
-            write_pulse(h, pos, 0, k, h.open_phase, s.gain);
-            h.owed_open = h.open_phase - k;
-            h.owed_open_length = h.open_phase;
-            h.owed_open_gain = s.gain;
-            k = std::min(s.closed, n - pos);
-            write_zeros(h, pos, k);
-            h.owed_closed = s.closed - k;
-            period_advance(h);
-        }
+        // Less than a period left: write what fits and owe the rest. Also
+        // when whole periods filled the block exactly: the next period,
+        // set up with this frame's settings, is then owed whole.
+        const PeriodShape s = alternate(h);
+        std::int32_t k = std::min(s.delay, n - pos);
+        write_zeros(h, pos, k);
+        h.owed_delay = s.delay - k;
+        k = std::min(h.open_phase, n - pos);
+        write_pulse(h, pos, 0, k, h.open_phase, s.gain);
+        h.owed_open = h.open_phase - k;
+        h.owed_open_length = h.open_phase;
+        h.owed_open_gain = s.gain;
+        k = std::min(s.closed, n - pos);
+        write_zeros(h, pos, k);
+        h.owed_closed = s.closed - k;
+        period_advance(h);
     }
     noise_spans_pad(h);
     run_tilt(h, h.source + tilted, n - tilted);

@@ -34,6 +34,7 @@ struct KlattHandle {
     void* user;                     // first argument of the message callback and the sink
     const std::int16_t* bw_table;   // exp(-pi B / rate), Q15, B = 10 .. 4000
     const std::int16_t* freq_table; // cos(2 pi F / rate), Q15, F = 10 .. limit
+    std::int32_t freq_table_size;   // entries of freq_table: it reaches 9 + size Hz
     std::int32_t frame_count;       // frames since the last open
     std::int32_t constants_set;     // 1 once KlattSetConstParms ran
     std::int32_t rate_divisor;      // 0, or frames and flutter timed in 1/divisor s
@@ -83,7 +84,7 @@ struct KlattHandle {
     std::int32_t owed_open_length;  // full length of the owed open phase
     std::int32_t owed_open_gain;    // and its pulse gain
     std::int64_t samples_since_open;
-    std::int32_t peak;              // largest absolute output sample since open
+    std::int32_t peak;              // largest absolute output sample since open, before gain and saturation
     std::int32_t span_count;
     std::int32_t spans[kKlattMaxSpans];  // quiet, open, quiet, open ... lengths
     std::int32_t cascade_count;     // 5 or 8
@@ -98,6 +99,10 @@ struct KlattHandle {
     std::int32_t output_enable;
     std::int32_t tilt_set;          // the tilt was set up in this frame
 };
+
+// Highest frequency (Hz) the handle's frequency table holds: every look-up
+// is limited to it, whatever limit the owner set.
+inline std::int32_t klatt_frequency_top(const KlattHandle& h) { return 9 + h.freq_table_size; }
 
 inline constexpr std::int32_t kKlattClosed = 0;
 inline constexpr std::int32_t kKlattOpen = 2;

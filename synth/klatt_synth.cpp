@@ -30,10 +30,11 @@ void KlattDelete(KlattHandle* h) {
 }
 
 void KlattSetTables(KlattHandle* h, const std::int16_t* bandwidth_table,
-                    const std::int16_t* frequency_table) {
+                    const std::int16_t* frequency_table, std::int32_t frequency_entries) {
     if (!klatt_handle_ok(h)) return;
     h->bw_table = bandwidth_table;
-    h->freq_table = frequency_table;
+    h->freq_table = frequency_entries > 0 ? frequency_table : nullptr;
+    h->freq_table_size = frequency_entries > 0 ? frequency_entries : 0;
 }
 
 void KlattSetConstParms(KlattHandle* h, KlattConstParams params) {
@@ -48,9 +49,11 @@ void KlattSetConstParms(KlattHandle* h, KlattConstParams params) {
     if (params.rate == 11025) {
         h->bw_table = klatt_bandwidth_table_11025();
         h->freq_table = klatt_frequency_table_11025();
+        h->freq_table_size = kFrequencyTableSize;
     } else if (params.rate == 8000) {
         h->bw_table = klatt_bandwidth_table_8000();
         h->freq_table = klatt_frequency_table_8000();
+        h->freq_table_size = kFrequencyTableSize;
     }
     noise_filter_init(h->noise_filter, params.rate);
     h->period_remainder = 0;

@@ -23,6 +23,7 @@
 #include "synth/klatt_const_params.h"
 #include "synth/klatt_frame.h"
 #include "synth/klatt_handle.h"
+#include "synth/klatt_tables.h"
 
 namespace lorvana {
 
@@ -32,9 +33,12 @@ KlattHandle* KlattNew(void* user);
 void KlattDelete(KlattHandle* h);
 
 // Coefficient tables for a rate without built-in ones; the caller keeps
-// ownership and keeps them alive while the handle uses them.
+// ownership and keeps them alive while the handle uses them. The bandwidth
+// table has kBandwidthTableSize entries; the frequency table has
+// frequency_entries (at least 1), 4991 unless the owner built it further.
 void KlattSetTables(KlattHandle* h, const std::int16_t* bandwidth_table,
-                    const std::int16_t* frequency_table);
+                    const std::int16_t* frequency_table,
+                    std::int32_t frequency_entries = kFrequencyTableSize);
 
 // Copies the constant block (closing an open synthesizer first), seeds both
 // noise generators, installs the built-in tables at 11025 and 8000 Hz, sets
@@ -46,16 +50,17 @@ void KlattSetConstParms(KlattHandle* h, KlattConstParams params);
 int KlattOpen(KlattHandle* h);
 void KlattClose(KlattHandle* h);
 
-// Percent applied to every delivered sample (100: unchanged). A new handle
-// starts at 0, silent, until its owner sets the gain of its first range.
+// Percent applied to every delivered sample (100: unchanged) before it is
+// saturated to 16 bits. A new handle starts at 0, silent, until its owner
+// sets the gain of its first range.
 void KlattSetGain(KlattHandle* h, std::int32_t percent);
 
 // Synthesizes one frame (read, never written) and delivers its samples.
 // 1, or 0 when the handle is not one of ours.
 int KlattSynthFrame(KlattHandle* h, const KlattFrame* frame);
 
-// Samples synthesized since open; largest absolute output sample since open;
-// output enable (0 suppresses delivery).
+// Samples synthesized since open; largest absolute output sample since open
+// (before gain and saturation); output enable (0 suppresses delivery).
 std::int64_t KlattSamplesSinceOpen(const KlattHandle* h);
 std::int32_t KlattPeakSample(const KlattHandle* h);
 void KlattSetOutputEnable(KlattHandle* h, std::int32_t enable);
@@ -67,7 +72,8 @@ int KlattIgnoreMessage(void* user, const char* title, const char* message);
 // reset them, except that it sets up the default noise colouring again, so
 // KlattSetNoiseLowpass must follow it.
 void KlattSetRateDivisor(KlattHandle* h, std::int32_t divisor);      // 0: none
-// Above 5000 Hz the frequency table given by KlattSetTables must reach hz.
+// Formants 6 .. 8 go no higher than the frequency table reaches (5000 Hz
+// for the built-in tables).
 void KlattSetUpperFormantLimit(KlattHandle* h, std::int32_t hz);     // 0: 5000
 void KlattSetVoicedGain(KlattHandle* h, std::int32_t gain_q16);      // <= 0: none
 void KlattSetOutputShift(KlattHandle* h, std::int32_t shift);        // 0 or 4

@@ -39,22 +39,22 @@ void fill_window(std::int32_t* w, std::int64_t n, std::int32_t cutoff) {
     }
 }
 
-// Scales a row to sum to exactly 1.0: the rounding left over goes to the
-// first coefficient of largest magnitude.
+}  // namespace
+
 void normalise_row(std::int32_t* row, int taps) {
+    if (taps < 1) return;
     std::int64_t sum = 0;
     for (int k = 0; k < taps; ++k) sum += row[k];
     std::int64_t new_sum = 0;
     int largest = 0;
     for (int k = 0; k < taps; ++k) {
-        row[k] = static_cast<std::int32_t>(nearest_div(row[k] * kQ30, sum));
+        // A row that sums to zero cannot be scaled: it is kept as it is.
+        if (sum != 0) row[k] = static_cast<std::int32_t>(nearest_div(row[k] * kQ30, sum));
         new_sum += row[k];
         if (std::llabs(row[k]) > std::llabs(row[largest])) largest = k;
     }
     row[largest] = static_cast<std::int32_t>(row[largest] + (kQ30 - new_sum));
 }
-
-}  // namespace
 
 std::int64_t bessel_i0(std::int64_t x) {
     // I0(x) = sum_k ((x/2)^k / k!)^2; term_k = term_(k-1) (x / 2k)^2.

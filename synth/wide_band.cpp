@@ -69,7 +69,7 @@ WideBandSynth* wide_create() {
 }
 
 int wide_configure(WideBandSynth* w, const KlattConstParams& block) {
-    KlattSetTables(w->synth, w->bw_table, w->freq_table);
+    KlattSetTables(w->synth, w->bw_table, w->freq_table, kWideFrequencyTableSize);
     KlattConstParams wide = block;
     wide.rate = kWideRate;
     wide.cascade_count = 8;
@@ -101,9 +101,10 @@ int wide_frame(WideBandSynth* w, const KlattFrame* frame) {
     w->collected_count = 0;
     w->read_pos = 0;
     KlattFrame wide = *frame;
-    wide[klatt_param::b6] *= 2;
-    wide[klatt_param::b7] *= 2;
-    wide[klatt_param::b8] *= 2;
+    // Doubled in 64 bits and limited: bandwidths are limited to 4000 Hz
+    // anyway, so any value beyond 32 bits acts as its true double.
+    for (int b : {klatt_param::b6, klatt_param::b7, klatt_param::b8})
+        wide[b] = clamp32(2 * std::int64_t{wide[b]});
     return KlattSynthFrame(w->synth, &wide);
 }
 

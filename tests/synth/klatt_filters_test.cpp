@@ -10,6 +10,7 @@
 #include "synth/klatt_lowpass.h"
 #include "synth/klatt_resonator.h"
 #include "synth/klatt_tables.h"
+#include "synth_test_support.h"
 
 namespace lorvana {
 namespace {
@@ -226,19 +227,14 @@ TEST(KlattLowPass, StateSetsAreIndependentAndOutputSaturates) {
 }
 
 TEST(KlattLowPass, QlmNoiseFlatSwitchesColouringOff) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    setenv("QLM_NOISE", "flat", 1);
-    EXPECT_EXIT(
-        {
-            KlattLowPass lp{};
-            noise_filter_init(lp, 22050);
-            const bool off_first = lp.b0[0] == 0;
-            unsetenv("QLM_NOISE");  // read once: later set-ups stay flat
-            noise_filter_init(lp, 44100);
-            std::exit(off_first && lp.b0[0] == 0 ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
-    unsetenv("QLM_NOISE");
+    test::expect_in_fresh_process({{"QLM_NOISE", "flat"}}, [] {
+        KlattLowPass lp{};
+        noise_filter_init(lp, 22050);
+        const bool off_first = lp.b0[0] == 0;
+        unsetenv("QLM_NOISE");  // read once: later set-ups stay flat
+        noise_filter_init(lp, 44100);
+        return off_first && lp.b0[0] == 0;
+    });
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "klatt_test_support.h"
+#include "synth_test_support.h"
 #include "synth/klatt_tables.h"
 
 namespace lorvana {
@@ -74,6 +74,42 @@ TEST(KlattHandle, TablesByRate) {
             EXPECT_EQ(s.h->bw_table, rate == 11025 ? klatt_bandwidth_table_11025() : klatt_bandwidth_table_8000());
             EXPECT_EQ(s.h->rate_class, rate == 11025 ? 1 : 0);
         }
+    }
+}
+
+// Formants 6 to 8 above the frequency table's top are read at its top: the
+// built-in tables reach 5000 Hz whatever upper limit the owner sets, and an
+// owner's table as far as it was built (and said to be).
+TEST(KlattHandle, FormantsStayInsideTheFrequencyTable) {
+    namespace kp = klatt_param;
+    KlattFrame high = test::vowel();
+    high[kp::f6] = 9000;
+    high[kp::f7] = 9990;
+    high[kp::f8] = 10000;
+    KlattFrame top = high;
+    top[kp::f6] = top[kp::f7] = top[kp::f8] = 5000;
+    for (int rate : {8000, 11025}) {
+        SCOPED_TRACE(rate);
+        Synth s(test::const_params(rate, 8));
+        KlattSetUpperFormantLimit(s.h, 10000);
+        const auto y = s.frames(high, 4);
+        for (int m = 6; m <= 8; ++m) EXPECT_EQ(s.h->slot_f[klatt_slot::cascade(m)], 5000) << m;
+        Synth plain(test::const_params(rate, 8));
+        EXPECT_EQ(y, plain.frames(top, 4));
+    }
+    std::vector<std::int16_t> bw(kBandwidthTableSize), fr(kWideFrequencyTableSize);
+    ASSERT_EQ(resonatorCoefficients(22050, bw.data(), fr.data(), 10000), 1);
+    for (std::int32_t entries : {kWideFrequencyTableSize, kFrequencyTableSize, 991}) {
+        SCOPED_TRACE(entries);
+        Synth s(test::const_params(22050, 8), false);
+        KlattSetTables(s.h, bw.data(), fr.data(), entries);
+        KlattSetUpperFormantLimit(s.h, 10000);
+        ASSERT_EQ(KlattOpen(s.h), 1);
+        s.frame(high);
+        const std::int32_t reach = 9 + entries;
+        EXPECT_EQ(s.h->slot_f[klatt_slot::cascade(6)], std::min(9000, reach));
+        EXPECT_EQ(s.h->slot_f[klatt_slot::cascade(8)], std::min(10000, reach));
+        EXPECT_EQ(s.h->slot_f[klatt_slot::cascade(1)], std::min(700, reach));
     }
 }
 

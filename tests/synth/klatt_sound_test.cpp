@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "klatt_test_support.h"
+#include "synth_test_support.h"
 
 namespace lorvana {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "klatt_test_support.h"
+#include "synth_test_support.h"
 #include "synth/klatt_tap.h"
 
 namespace lorvana {

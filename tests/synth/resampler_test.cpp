@@ -9,8 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "synth/resampler_sinc_table.h"
+#include "synth_test_support.h"
+
 namespace lorvana {
 namespace {
+
+using test::amplitude_at;
+using test::sine;
 
 constexpr std::int64_t kUnity = std::int64_t{1} << 30;
 
@@ -36,25 +42,6 @@ struct Converter {
         return y;
     }
 };
-
-std::vector<std::int32_t> sine(double hz, double rate, double amplitude, int n) {
-    std::vector<std::int32_t> x(n);
-    for (int i = 0; i < n; ++i)
-        x[i] = static_cast<std::int32_t>(std::lround(amplitude * std::sin(2 * std::numbers::pi * hz * i / rate)));
-    return x;
-}
-
-// Amplitude of the component at hz over y[start, start + n); exact for
-// components that make whole periods in the window.
-double amplitude_at(const std::vector<std::int32_t>& y, double hz, double rate, int start, int n) {
-    double c = 0, s = 0;
-    for (int i = 0; i < n; ++i) {
-        const double w = 2 * std::numbers::pi * hz * (start + i) / rate;
-        c += y[start + i] * std::cos(w);
-        s += y[start + i] * std::sin(w);
-    }
-    return 2 * std::hypot(c, s) / n;
-}
 
 // Frequency from the rising zero crossings of y[start, start + n).
 double measured_frequency(const std::vector<std::int32_t>& y, double rate, int start, int n) {
@@ -93,14 +80,9 @@ TEST(ResamplerSettings, ParsesEachVariableWithItsBoundsAndDefault) {
         EXPECT_EQ(parse_sinc_cutoff(c.text), c.value) << (c.text ? c.text : "(unset)");
 }
 
-// A fresh process, so that the settings are read from this environment.
 TEST(ResamplerSettings, EnvironmentChoosesUpsamplingButNotDownsampling) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    setenv("QLM_UPSAMPLE", "linear", 1);
-    setenv("QLM_SINC_TAPS", "300", 1);
-    setenv("QLM_SINC_CUTOFF", "0.75", 1);
-    EXPECT_EXIT(
-        {
+    test::expect_in_fresh_process(
+        {{"QLM_UPSAMPLE", "linear"}, {"QLM_SINC_TAPS", "300"}, {"QLM_SINC_CUTOFF", "0.75"}}, [] {
             const ResamplerSettings& s = resampler_settings();
             bool ok = s.upsample_method == kResampleLinear && s.sinc_taps == 192 &&
                       s.sinc_cutoff == 7500;
@@ -114,27 +96,18 @@ TEST(ResamplerSettings, EnvironmentChoosesUpsamplingButNotDownsampling) {
             ok = ok && resampler_set_rates(r, AudioFormat{1, 1, 22050, 88200, 4, 32, 0}) == 0 &&
                  r.core.method == kResampleLinear;
             resampler_free(r);
-            std::exit(ok ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
-    unsetenv("QLM_UPSAMPLE");
-    unsetenv("QLM_SINC_TAPS");
-    unsetenv("QLM_SINC_CUTOFF");
+            return ok;
+        });
 }
 
 TEST(ResamplerSettings, OddTapCountFromEnvironmentIsLowered) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    setenv("QLM_SINC_TAPS", "9", 1);
-    EXPECT_EXIT(
-        {
-            ResamplerCore c{};
-            const bool ok = resampler_init(c, 11025, 22050, kResampleSinc) == 1 &&
-                            c.half_taps == 4 && c.half_width == 4 && c.phases == 2;
-            resampler_free(c);
-            std::exit(ok ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
-    unsetenv("QLM_SINC_TAPS");
+    test::expect_in_fresh_process({{"QLM_SINC_TAPS", "9"}}, [] {
+        ResamplerCore c{};
+        const bool ok = resampler_init(c, 11025, 22050, kResampleSinc) == 1 && c.half_taps == 4 &&
+                        c.half_width == 4 && c.phases == 2;
+        resampler_free(c);
+        return ok;
+    });
 }
 
 TEST(BesselI0, MatchesTheSeriesAndKeepsTheLowBitOfItsArgument) {
@@ -205,6 +178,25 @@ TEST(ResamplerSinc, EightTapRowsAreExact) {
                       k.rows[p]) << "row " << p;
         }
         resampler_free(core);
+    }
+}
+
+// Every row sums to exactly 1.0 after normalising, also one whose sum is 0
+// (it cannot be scaled, so it only takes the correction).
+TEST(ResamplerSinc, NormaliseRowScalesToUnityAndSurvivesAZeroSum) {
+    const std::int32_t q30 = 1 << 30;
+    struct Case { std::vector<std::int32_t> row, want; };
+    const Case cases[] = {
+        {{1, 2, 1}, {q30 / 4, q30 / 2, q30 / 4}},
+        {{1, 1, 1}, {357913942, 357913941, 357913941}},
+        {{3, -3, 0, 0}, {q30 + 3, -3, 0, 0}},
+        {{0, 0, 0, 0}, {q30, 0, 0, 0}},
+        {{0, -5, 5}, {0, q30 - 5, 5}},
+    };
+    for (const Case& k : cases) {
+        std::vector<std::int32_t> row = k.row;
+        normalise_row(row.data(), static_cast<int>(row.size()));
+        EXPECT_EQ(row, k.want);
     }
 }
 

@@ -7,22 +7,17 @@
 #include <numbers>
 #include <vector>
 
-#include "klatt_test_support.h"
+#include "synth_test_support.h"
 #include "synth/klatt_synth.h"
 
 namespace lorvana {
 namespace {
 
-// Amplitude of the component at hz over y[start, start + n); exact for
-// components that make whole periods in the window.
+using test::sine;
+
+// Amplitude of the component at hz over y[start, start + n) at 22050 Hz.
 double amplitude_at(const std::vector<std::int32_t>& y, double hz, int start, int n) {
-    double c = 0, s = 0;
-    for (int i = 0; i < n; ++i) {
-        const double w = 2 * std::numbers::pi * hz * (start + i) / kWideRate;
-        c += y[start + i] * std::cos(w);
-        s += y[start + i] * std::sin(w);
-    }
-    return 2 * std::hypot(c, s) / n;
+    return test::amplitude_at(y, hz, kWideRate, start, n);
 }
 
 struct Extension {
@@ -46,13 +41,6 @@ struct Extension {
         return y;
     }
 };
-
-std::vector<std::int32_t> sine(double hz, double rate, double amplitude, int n) {
-    std::vector<std::int32_t> x(n);
-    for (int i = 0; i < n; ++i)
-        x[i] = static_cast<std::int32_t>(std::lround(amplitude * std::sin(2 * std::numbers::pi * hz * i / rate)));
-    return x;
-}
 
 // The main synthesizer's constant block, with messages dropped.
 KlattConstParams main_block(KlattSampleSink sink) {
@@ -79,14 +67,9 @@ TEST(WideBandSettings, ParsesGainsAndEdgeWithTheirBoundsAndDefaults) {
         EXPECT_EQ(parse_wide_edge(c.text, 8000), c.value) << (c.text ? c.text : "(unset)");
 }
 
-// Fresh processes, so that the settings are read from these environments.
 TEST(WideBandSettings, EnvironmentSetsGainsAndSwitchesTheNoiseEdgeOff) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    setenv("QLM_WIDE_TOP", "-40", 1);
-    setenv("QLM_WIDE_VOICED", "31", 1);
-    setenv("QLM_WIDE_EDGE", "0", 1);
-    EXPECT_EXIT(
-        {
+    test::expect_in_fresh_process(
+        {{"QLM_WIDE_TOP", "-40"}, {"QLM_WIDE_VOICED", "31"}, {"QLM_WIDE_EDGE", "0"}}, [] {
             WideBandSynth* w = wide_create();
             bool ok = w != nullptr && w->top_gain == 655 && w->voiced_gain == 130762 && w->edge == 0;
             if (w != nullptr) {
@@ -94,14 +77,10 @@ TEST(WideBandSettings, EnvironmentSetsGainsAndSwitchesTheNoiseEdgeOff) {
                 ok = ok && w->synth->noise_filter.b0[0] == 0 && w->synth->voiced_gain == 130762;
             }
             wide_destroy(w);
-            std::exit(ok ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
-    setenv("QLM_WIDE_TOP", "", 1);
-    setenv("QLM_WIDE_VOICED", "-3", 1);
-    setenv("QLM_WIDE_EDGE", "11025", 1);
-    EXPECT_EXIT(
-        {
+            return ok;
+        });
+    test::expect_in_fresh_process(
+        {{"QLM_WIDE_TOP", ""}, {"QLM_WIDE_VOICED", "-3"}, {"QLM_WIDE_EDGE", "11025"}}, [] {
             WideBandSynth* w = wide_create();
             bool ok = w != nullptr && w->top_gain == 328458 && w->voiced_gain == 46396 &&
                       w->edge == 8000;
@@ -113,12 +92,8 @@ TEST(WideBandSettings, EnvironmentSetsGainsAndSwitchesTheNoiseEdgeOff) {
                      w->synth->noise_filter.b0[1] == want.b0[1];
             }
             wide_destroy(w);
-            std::exit(ok ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
-    unsetenv("QLM_WIDE_TOP");
-    unsetenv("QLM_WIDE_VOICED");
-    unsetenv("QLM_WIDE_EDGE");
+            return ok;
+        });
 }
 
 TEST(WideBand, KernelIsTheUpsamplersLowPassSummingToUnity) {
@@ -281,6 +256,61 @@ TEST(WideBand, RendersEachFrameAtTwiceTheMainRateAndAddsItsTop) {
     wide_close(e.w);
     EXPECT_EQ(e.w->synth->state, kKlattClosed);
     KlattDelete(main);
+}
+
+// Both synthesizers and the mix on frames of any 32-bit values: the mixed
+// output stays in the 16-bit range, and the sanitizer build checks that no
+// arithmetic on the way is undefined.
+TEST(WideBand, ArbitraryFrameValues) {
+    test::ArbitraryFrames frames;
+    FrameCapture capture;
+    Extension e;
+    capture.w = e.w;
+    KlattHandle* main = KlattNew(&capture);
+    ASSERT_NE(main, nullptr);
+    KlattConstParams block = main_block(capture_main);
+    block.cascade_count = 8;
+    block.voicing_db = block.common_db = block.aspiration_db = block.frication_db = 32767;
+    KlattSetConstParms(main, block);
+    ASSERT_EQ(wide_configure(e.w, block), 1);
+    ASSERT_EQ(KlattOpen(main), 1);
+    ASSERT_EQ(wide_open(e.w), 1);
+    KlattSetGain(main, 100);
+    wide_set_gain(e.w, 100);
+    for (int i = 0; i < 300; ++i) {
+        const KlattFrame f = frames.next(i);
+        ASSERT_EQ(wide_frame(e.w, &f), 1);
+        ASSERT_EQ(KlattSynthFrame(main, &f), 1);
+    }
+    EXPECT_FALSE(capture.mixed.empty());
+    for (std::int32_t v : capture.mixed) {
+        ASSERT_GE(v, -32768);
+        ASSERT_LE(v, 32767);
+    }
+    KlattDelete(main);
+}
+
+// b6 to b8 are doubled for the second synthesizer without wrapping: the
+// largest values act as the bandwidth limit, like any value past it.
+TEST(WideBand, DoubledBandwidthsSaturate) {
+    KlattFrame limit = kKlattDefaultFrame, huge = kKlattDefaultFrame;
+    for (int b : {klatt_param::b6, klatt_param::b7, klatt_param::b8}) {
+        limit[b] = 2000;
+        huge[b] = INT32_MAX;
+    }
+    std::vector<std::int32_t> collected[2];
+    for (int k = 0; k < 2; ++k) {
+        Extension e;
+        wide_configure(e.w, main_block(nullptr));
+        wide_set_gain(e.w, 100);
+        ASSERT_EQ(wide_open(e.w), 1);
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_EQ(wide_frame(e.w, k == 0 ? &limit : &huge), 1);
+            collected[k].insert(collected[k].end(), e.w->collected, e.w->collected + e.w->collected_count);
+        }
+    }
+    ASSERT_EQ(collected[0].size(), 4u * 110);
+    EXPECT_EQ(collected[0], collected[1]);
 }
 
 }  // namespace

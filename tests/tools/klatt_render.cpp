@@ -173,7 +173,7 @@ bool render(const Script& script, std::vector<std::vector<std::int32_t>>& out) {
     if (script.rate != 11025 && script.rate != 8000) {
         if (!resonatorCoefficients(script.rate, bw.data(), freq.data(), 5000))
             return fail("rate", std::to_string(script.rate) + " is not supported");
-        KlattSetTables(h, bw.data(), freq.data());
+        KlattSetTables(h, bw.data(), freq.data(), kFrequencyTableSize);
     }
     KlattConstParams p{};
     p.time_scale = 100;

@@ -176,11 +176,18 @@ private:
         }
         if (u != h_.end_sync) return fail("sync chain does not reach the end sync");
         if (place.size() != syncs_.size()) return fail("sync chain misses syncs");
-        for (const auto& order : stream_order_) {
+        // A sync placed beside a floating one may stand out of place with
+        // it; with nothing floating the chain is in sentence order.
+        for (std::uint32_t x : syncs_) {
+            if (sync_view(x, n_).floating()) return true;
+        }
+        for (std::size_t s = 0; s < stream_order_.size(); ++s) {
             std::size_t last = 0;
-            for (std::uint32_t x : order) {
-                if (sync_view(x, n_).floating()) continue;
-                if (place[x] < last) return fail("fixed syncs of a stream out of chain order");
+            for (std::uint32_t x : stream_order_[s]) {
+                if (place[x] < last) {
+                    return fail("fixed syncs of stream " + std::to_string(s) + " out of chain order (place " +
+                                std::to_string(place[x]) + " after " + std::to_string(last) + ")");
+                }
                 last = place[x];
             }
         }

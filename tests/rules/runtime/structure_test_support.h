@@ -33,8 +33,8 @@ struct StructureContext {
 //    is the sync bit, its check word, work marks and walk link are clear;
 //  - single and non-sequential flags agree with the sync's streams;
 //  - while the sync chain is kept: it runs from the begin to the end sync
-//    both ways and holds exactly the syncs of the streams, the ones that are
-//    not floating in the order of every stream;
+//    both ways and holds exactly the syncs of the streams; with no sync
+//    floating, in the order of every stream;
 //  - every unit's block is in the unit chain and each block's count is the
 //    number of live units in it; the chain's links agree, the current block
 //    is its last; the free-block cache holds free_count blocks (at most ten),

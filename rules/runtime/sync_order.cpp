@@ -65,17 +65,16 @@ int precedes_by_chain(RuleContext* ctx, std::uint32_t a, std::uint32_t b) {
         }
     }
     c.last_victim = entry;
-    c.first[entry] = a;
-    c.second[entry] = b;
+    // The pair goes in once the walk has answered: an abort that leaves the
+    // walk leaves no answer behind.
+    c.first[entry] = 0;
+    c.second[entry] = 0;
     c.uses[entry] = 1;
     bool aborted = false;
     const int answer = chain_walk_finds(ctx, a, b, &aborted);
-    if (aborted) {
-        // No answer was found: the entry must not give one.
-        c.first[entry] = 0;
-        c.second[entry] = 0;
-        return 0;
-    }
+    if (aborted) return 0;
+    c.first[entry] = a;
+    c.second[entry] = b;
     c.result[entry] = answer;
     return answer;
 }

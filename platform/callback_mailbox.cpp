@@ -32,7 +32,7 @@ bool CallbackMailbox::sendCallback(std::int32_t first, std::int32_t second) {
 }
 
 bool CallbackMailbox::deliver(Delivery how, std::int32_t first, std::int32_t second) {
-    CallbackMessage* message = arena_new<CallbackMessage>(this, first, second);
+    CallbackMessage* message = message_new<CallbackMessage>(this, first, second);
     if (message == nullptr) return false;
     message->addRef();
     const int answer = (this->*how)(message, post_flag_, post_argument_, static_cast<std::uint32_t>(client_data_));
@@ -101,7 +101,10 @@ int CallbackMailbox::waitSync() {
 
     for (;;) {
         MessageBase* message = nullptr;
-        if (receive(&message, 0, nullptr) == 0 || message == nullptr) continue;
+        // A receive fails only when the mailbox's lock or event was never
+        // made, and then it fails every time: retrying would spin for ever.
+        if (receive(&message, 0, nullptr) == 0) return kSyncFailed;
+        if (message == nullptr) continue;
         if (const CallbackMessage* marker = as_marker(message)) {
             setReachedSync(marker->second());
             finish(message);

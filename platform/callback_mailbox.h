@@ -87,7 +87,8 @@ public:
     // callback asked to stop, -2 receiving failed.
     int pollSync();
     // The same, waiting for messages: 1 paused, 2 nothing awaited, 4
-    // reached, -18 stop. A callback answering -1 is run again every 30 ms.
+    // reached, -18 stop, -2 receiving failed (a mailbox that was not made).
+    // A callback answering -1 is run again every 30 ms.
     int waitSync();
 
     // Slot 3: Mailbox::close, then completes and releases the pending

@@ -24,6 +24,10 @@ void CommandQueueThread::end_worker() {
     join();
 }
 
+bool CommandQueueThread::made() const {
+    return QRNThread::made() && mailbox_.made() && idle_.made() && gate_event_.made();
+}
+
 void CommandQueueThread::requestStop() { setStopRequest(); }
 
 void CommandQueueThread::onMessage() {}
@@ -53,7 +57,7 @@ void CommandQueueThread::stop() {
         gate_event_.signal();
         return;
     }
-    StopMessage* message = arena_new<StopMessage>(this);
+    StopMessage* message = message_new<StopMessage>(this);
     if (message == nullptr) {
         gate_event_.signal();
         return;

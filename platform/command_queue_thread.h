@@ -76,6 +76,10 @@ public:
     // Opens the command mailbox: 1, or 0 as above.
     int gatedReopen();
 
+    // The semaphores, the command mailbox and both events were made; one
+    // that was not refuses to start.
+    bool made() const override;
+
     Mailbox& mailbox() { return mailbox_; }
     QRNEvent& idleEvent() { return idle_; }
     QRNEvent& gateEvent() { return gate_event_; }

@@ -70,7 +70,12 @@ public:
     // resets the not-empty event. Expects the queue lock held (close).
     virtual void flush();
 
-    bool isClosed();                 // takes the queue lock
+    // True when its locks and events were made. One that was not refuses
+    // every post, send and receive (0) and never runs unlocked; its maker
+    // checks this and gives it up.
+    bool made() const;
+
+    bool isClosed();                 // takes the queue lock; true when not made
     std::uint32_t ringCapacity();    // takes the queue lock
     std::uint32_t queued();          // takes the queue lock
 

@@ -77,8 +77,19 @@ void QRNThread::stop() { setStopRequest(); }
 
 int QRNThread::run() { return 0; }
 
+bool QRNThread::made() const {
+    return done_ != 0 && may_finish_ != 0 && gate_ != 0 && finished_ != 0;
+}
+
 int QRNThread::start(std::int32_t start_value) {
     stop_request_.store(0);
+    // Without its semaphores the thread and its joiner could not meet: the
+    // joiner would not wait and would end the object under the thread.
+    if (!made()) {
+        ralLogInternalError("ERROR-Internal Error: QRNThread: create\n");
+        state_.store(kThreadStartFailed);
+        return 0;
+    }
     take_log(gate_, "ERROR-Internal Error: QRNThread: take gate\n");
     thread_handle_ = -1;
 

@@ -52,8 +52,13 @@ public:
     // Slot 3: the thread's body; the base does nothing. Answers 0.
     virtual int run();
 
-    // 1 when the thread started, 0 when the ral layer refused (state 3;
-    // the object can then only be destroyed). start_value is not used.
+    // True when everything the thread needs to meet its joiner was made
+    // (the four semaphores; subclasses add their own locks and events).
+    virtual bool made() const;
+
+    // 1 when the thread started, 0 when the ral layer refused or the object
+    // was not made (state 3; the object can then only be destroyed).
+    // start_value is not used.
     int start(std::int32_t start_value);
     // The body of every started thread; answers 0.
     static int threadMain(void* object);

@@ -61,7 +61,7 @@ SharedObjectCache::~SharedObjectCache() {
 }
 
 void SharedObjectCache::install(const DeviceThreadOps* ops, void* timer) {
-    lock_.wait();
+    if (!lock_.wait()) return;
     ops_ = ops;
     timer_ = timer;
     lock_.release();
@@ -72,7 +72,7 @@ void SharedObjectCache::normaliseRequest(DeviceRequest* request) {
 }
 
 int SharedObjectCache::create(DeviceRequest* request, SharedObjectEntry** out) {
-    lock_.wait();
+    if (!lock_.wait()) return kCacheNoMemory;  // a cache that was not made
     if (out == nullptr) {
         lock_.release();
         return kCacheNoOut;
@@ -115,7 +115,7 @@ int SharedObjectCache::create(DeviceRequest* request, SharedObjectEntry** out) {
 }
 
 void SharedObjectCache::release(SharedObjectEntry* entry) {
-    lock_.wait();
+    if (!lock_.wait()) return;
     if (entry != nullptr) {
         SharedObjectEntry* const held = entries_[entry->position];
         if (--held->reference_count == 0) remove(held);
@@ -149,21 +149,21 @@ int SharedObjectCache::grow(std::uint32_t needed) {
 }
 
 std::uint32_t SharedObjectCache::count() {
-    lock_.wait();
+    if (!lock_.wait()) return 0;
     const std::uint32_t n = count_;
     lock_.release();
     return n;
 }
 
 std::uint32_t SharedObjectCache::capacity() {
-    lock_.wait();
+    if (!lock_.wait()) return 0;
     const std::uint32_t n = capacity_;
     lock_.release();
     return n;
 }
 
 SharedObjectEntry* SharedObjectCache::entryAt(std::uint32_t i) {
-    lock_.wait();
+    if (!lock_.wait()) return nullptr;
     SharedObjectEntry* const entry = i < count_ ? entries_[i] : nullptr;
     lock_.release();
     return entry;

@@ -67,6 +67,10 @@ public:
     SharedObjectCache(const SharedObjectCache&) = delete;
     SharedObjectCache& operator=(const SharedObjectCache&) = delete;
 
+    // True when its lock was made. One that was not refuses every create
+    // (-2) and changes nothing; its maker checks this and gives it up.
+    bool made() const { return lock_.made(); }
+
     // Installs the device operations and the timer (owner, before any
     // create; takes the cache lock).
     void install(const DeviceThreadOps* ops, void* timer);

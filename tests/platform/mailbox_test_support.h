@@ -74,7 +74,7 @@ public:
 
     // A new message holding its creator's reference.
     static TallyMessage* make(Tally* tally, int id, std::function<void()> body = {}) {
-        TallyMessage* m = arena_new<TallyMessage>(tally, id, std::move(body));
+        TallyMessage* m = message_new<TallyMessage>(tally, id, std::move(body));
         if (m != nullptr) m->addRef();
         return m;
     }

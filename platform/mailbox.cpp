@@ -37,6 +37,11 @@ int Mailbox::post(MessageBase* message, std::int32_t /*flag*/, std::uintptr_t /*
 }
 
 int Mailbox::send(MessageBase* message, std::int32_t flag, std::uintptr_t argument, std::uint32_t data) {
+    const int posted = beginSend(message, flag, argument, data);
+    return posted == kMailboxDone ? endSend(message) : posted;
+}
+
+int Mailbox::beginSend(MessageBase* message, std::int32_t flag, std::uintptr_t argument, std::uint32_t data) {
     if (!send_lock_.wait()) return kMailboxFailed;
     message->addRef();
     message->setWaiting();
@@ -44,8 +49,11 @@ int Mailbox::send(MessageBase* message, std::int32_t flag, std::uintptr_t argume
     if (posted != kMailboxDone) {
         send_lock_.release();
         message->release();
-        return posted;
     }
+    return posted;
+}
+
+int Mailbox::endSend(MessageBase* message) {
     int answer = kMailboxFailed;
     if (done_.wait()) {
         answer = message->handled() ? kMailboxDone : kMailboxClosed;

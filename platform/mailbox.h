@@ -81,7 +81,7 @@ public:
     // True when its locks and events were made. One that was not refuses
     // every post, send and receive (0) and never runs unlocked; its maker
     // checks this and gives it up.
-    bool made() const;
+    virtual bool made() const;
 
     bool isClosed();                 // takes the queue lock; true when not made
     std::uint32_t ringCapacity();    // takes the queue lock

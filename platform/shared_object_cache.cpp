@@ -1,6 +1,7 @@
 #include "platform/shared_object_cache.h"
 
 #include <cstring>
+#include <limits>
 
 #include "platform/file_location.h"
 #include "platform/ral.h"
@@ -116,9 +117,10 @@ int SharedObjectCache::create(DeviceRequest* request, SharedObjectEntry** out) {
 
 void SharedObjectCache::release(SharedObjectEntry* entry) {
     if (!lock_.wait()) return;
-    if (entry != nullptr) {
-        SharedObjectEntry* const held = entries_[entry->position];
-        if (--held->reference_count == 0) remove(held);
+    // Only an entry of this cache, found at the position it records: a
+    // stale or foreign entry must not make the cache free another one.
+    if (entry != nullptr && entry->position < count_ && entries_[entry->position] == entry) {
+        if (--entry->reference_count == 0) remove(entry);
     }
     lock_.release();
 }
@@ -138,13 +140,16 @@ void SharedObjectCache::remove(SharedObjectEntry* entry) {
 
 int SharedObjectCache::grow(std::uint32_t needed) {
     if (capacity_ >= needed) return 1;
-    const std::uint32_t capacity = needed * 2;
-    auto* bigger = static_cast<SharedObjectEntry**>(ralMemAlloc(capacity * sizeof(SharedObjectEntry*)));
+    // The array's bytes are counted in 32 bits: twice the need must fit.
+    const std::uint64_t capacity = std::uint64_t{needed} * 2;
+    const std::uint64_t bytes = capacity * sizeof(SharedObjectEntry*);
+    if (bytes > std::numeric_limits<std::uint32_t>::max()) return 0;
+    auto* bigger = static_cast<SharedObjectEntry**>(ralMemAlloc(static_cast<std::uint32_t>(bytes)));
     if (bigger == nullptr) return 0;
     if (count_ > 0) std::memcpy(bigger, entries_, count_ * sizeof(SharedObjectEntry*));
     ralMemFree(entries_);
     entries_ = bigger;
-    capacity_ = capacity;
+    capacity_ = static_cast<std::uint32_t>(capacity);
     return 1;
 }
 

@@ -86,7 +86,8 @@ public:
     // installed). Entries are never shared by name.
     int create(DeviceRequest* request, SharedObjectEntry** out);
     // Drops one reference; at 0 the device is stopped, its thread deleted,
-    // the entry freed and the last entry moved into its place. Null is
+    // the entry freed and the last entry moved into its place. Null, and an
+    // entry that is not at its recorded position in this cache, are
     // ignored.
     void release(SharedObjectEntry* entry);
 
@@ -95,9 +96,12 @@ public:
     SharedObjectEntry* entryAt(std::uint32_t i);  // takes the cache lock; null past the count
     void* timer() const { return timer_; }
 
-private:
-    // Room for `needed` entries: twice that when it must grow. 1, or 0.
+    // Room for `needed` entries: twice that when it must grow. 1, or 0
+    // when out of memory or when the array would pass 32-bit byte counts
+    // (nothing changes then). Under the cache lock, or by the only user.
     int grow(std::uint32_t needed);
+
+private:
     // The entry is at its position; destroy it and close the gap.
     void remove(SharedObjectEntry* entry);
 

@@ -150,4 +150,25 @@ bool QRNThread::sleep(std::int32_t ms, std::int32_t /*unused*/) {
     return ralThreadSleep(&request) != kRalOk;
 }
 
+void QRNThread::markFinished() {
+    state_.store(kThreadFinished);
+    give_log(done_, "ERROR-Internal Error: QRNThread: signal done\n");
+    RalThreadRequest request{};
+    ralThreadDone(&request);
+}
+
+std::int32_t QRNThread::getValue() const {
+    RalThreadValueRequest request{};
+    request.thread_key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(thread_handle_));
+    ralThreadGetValue(&request);
+    return request.value;
+}
+
+void QRNThread::setValue(std::int32_t value) {
+    RalThreadValueRequest request{};
+    request.thread_key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(thread_handle_));
+    request.value = value;
+    ralThreadSetValue(&request);
+}
+
 }  // namespace lorvana

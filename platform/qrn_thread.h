@@ -73,6 +73,14 @@ public:
     // layer refused. The second word is not used.
     static bool sleep(std::int32_t ms, std::int32_t unused = 0);
 
+    // Nothing in the running system calls these three. markFinished: state
+    // 2 and done released (a joiner waiting in join goes on to may_finish),
+    // then ralThreadDone; any thread. getValue: ralThreadGetValue, always 0.
+    // setValue: ralThreadSetValue, which keeps nothing.
+    void markFinished();
+    std::int32_t getValue() const;
+    void setValue(std::int32_t value);
+
 protected:
     // Deletes done, may_finish, gate and finished, in that order.
     virtual ~QRNThread();

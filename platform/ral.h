@@ -162,6 +162,13 @@ int ralStrNICmp(int n, const char* a, const char* b);
 // At most n characters; n <= 0 answers 0.
 int ralStrICmp(void* unused, const char* a, const char* b, int n);
 
+// 16-bit strings, ended by a 0 unit (nothing in the running system calls
+// these). ralWideStrLen: the units before the terminator; 0 for null.
+std::uint32_t ralWideStrLen(const char16_t* s);
+// The first occurrence of pattern in s; s itself for an empty pattern;
+// null when absent or when either is null.
+const char16_t* ralWideStrStr(const char16_t* s, const char16_t* pattern);
+
 // --- Trace line of the ral and eal layers, printed only when RAL_TRACE was
 // set at start-up:
 //   "ral: %6lu %-28s key=%08lx rc=%d thread=%lx\n"

@@ -52,7 +52,29 @@ void copy_words(const DeviceRequest& from, DeviceRequest* to) {
     std::memcpy(to->trail, from.trail, sizeof to->trail);
 }
 
+// The seven words of a request, in the order the device fills them.
+void request_words(DeviceRequest& r, std::int32_t* (&words)[7]) {
+    std::int32_t* const all[7] = {&r.lead[0], &r.lead[1], &r.lead[2], &r.trail[0],
+                                  &r.trail[1], &r.trail[2], &r.trail[3]};
+    for (int i = 0; i < 7; ++i) words[i] = all[i];
+}
+
 }  // namespace
+
+std::int32_t SharedObjectEntry::addRef() { return ++reference_count; }
+
+std::int32_t SharedObjectEntry::release(const DeviceThreadOps& ops) {
+    const std::int32_t count = --reference_count;
+    if (count == 0) entry_destroy(&ops, this);
+    return count;
+}
+
+bool SharedObjectEntry::open(const DeviceThreadOps& ops) {
+    if (thread == nullptr) return false;
+    std::int32_t* words[7];
+    request_words(request, words);
+    return ops.open(thread, request.name, words) == 1;
+}
 
 SharedObjectCache::~SharedObjectCache() {
     count_ = 0;

@@ -49,6 +49,20 @@ struct SharedObjectEntry {
     CommandQueueThread* thread;  // null when none
     std::uint32_t position;      // index in the cache
     DeviceRequest request;       // its name is the entry's own arena copy
+
+    // For an entry held outside a cache's bookkeeping (nothing in the
+    // running system calls these; entries of a cache go through
+    // SharedObjectCache::release). The device operations are the layer
+    // above's, so release and open are given them. No lock: the holder
+    // serialises.
+    // Reference count + 1; the new count.
+    std::int32_t addRef();
+    // Reference count - 1; at 0 the device is stopped, its thread deleted
+    // and the entry freed. The new count.
+    std::int32_t release(const DeviceThreadOps& ops);
+    // Opens the device again with the entry's own request (device command
+    // 1009); true when it opened. False without a device thread.
+    bool open(const DeviceThreadOps& ops);
 };
 
 // Answers of create.

@@ -89,6 +89,13 @@ void* sysThreadTrampoline(void* start_record);
 // (h = h * 31 + byte), never 0. Used for trace lines, not for ownership.
 std::uint32_t sysThreadId();
 
+// Per-thread values are not kept by this layer; these three stand in for
+// them (nothing in the running system calls them).
+void sysThreadDone();  // does nothing
+// Stores 0 into *value when given; answers 0.
+int sysThreadGetValue(std::uint64_t key, std::int32_t* value);
+int sysThreadSetValue(std::uint64_t key, std::int32_t value);  // answers 0
+
 // --- Time. Any thread, no lock.
 
 // Milliseconds of the monotonic clock, unsigned 32-bit (wraps after about

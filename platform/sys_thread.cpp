@@ -86,4 +86,13 @@ std::uint32_t sysThreadId() {
     return h == 0 ? 1u : h;
 }
 
+void sysThreadDone() {}
+
+int sysThreadGetValue(std::uint64_t /*key*/, std::int32_t* value) {
+    if (value != nullptr) *value = 0;
+    return 0;
+}
+
+int sysThreadSetValue(std::uint64_t /*key*/, std::int32_t /*value*/) { return 0; }
+
 }  // namespace lorvana

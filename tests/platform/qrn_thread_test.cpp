@@ -107,5 +107,29 @@ TEST(QRNThread, ARefusedStartLogsCreateAndLeavesStateThree) {
                 testing::Eq(std::string("log[8]: ERROR-Internal Error: QRNThread: create\n\n")));
 }
 
+// A body that marks itself finished and then waits: a joiner that takes
+// done goes on because of markFinished alone.
+class MarksItself : public QRNThread {
+public:
+    int run() override {
+        markFinished();
+        marked = true;
+        return 0;
+    }
+    std::atomic<bool> marked{false};
+};
+
+TEST(QRNThread, MarkFinishedSetsStateTwoAndReleasesDone) {
+    MarksItself* t = arena_new<MarksItself>();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getValue(), 0);
+    t->setValue(9);
+    EXPECT_EQ(t->getValue(), 0);  // values are not kept
+    ASSERT_EQ(t->start(0), 1);
+    wait_until([&] { return t->marked.load(); });
+    EXPECT_EQ(t->state(), kThreadFinished);
+    t->destroy(1);  // done is released twice, so taking it cannot block
+}
+
 }  // namespace
 }  // namespace lorvana

@@ -251,5 +251,21 @@ TEST_F(SharedObjectCacheTest, CreatesAndReleasesFromSeveralThreadsKeepTheTableWh
     EXPECT_EQ(cache_->count(), 0u);
 }
 
+TEST_F(SharedObjectCacheTest, AnEntryCountsItsOwnReferencesAndOpensAgain) {
+    SharedObjectEntry* e = nullptr;
+    ASSERT_EQ(cache_->create(nullptr, &e), kCacheOk);
+    devices_.taken();
+    EXPECT_EQ(e->addRef(), 2);
+    EXPECT_TRUE(e->open(kFakeOps));
+    EXPECT_EQ(devices_.taken(), std::vector<std::string>{"open 0 100 101 102 103 104 105 106"});
+    EXPECT_EQ(e->release(kFakeOps), 1);
+    EXPECT_EQ(devices_.taken(), std::vector<std::string>{});
+    devices_.refuse_open = true;
+    EXPECT_FALSE(e->open(kFakeOps));
+    devices_.taken();
+    cache_->release(e);  // the last reference: the cache destroys it
+    EXPECT_EQ(devices_.taken(), std::vector<std::string>{"stop"});
+}
+
 }  // namespace
 }  // namespace lorvana

@@ -8,6 +8,7 @@
 #include "platform/value_list.h"
 #include "platform/ral.h"
 #include "platform/region.h"
+#include "ral_test_support.h"
 
 namespace lorvana {
 namespace {
@@ -98,6 +99,7 @@ TEST(ListIterator, WalksTheList) {
 }
 
 TEST(LinkedList, NodesGoBackToTheArena) {
+    ASSERT_TRUE(test::quiesce());  // no earlier thread still giving memory back
     const ArenaCensus before = arena_census();
     {
         LinkedList list;
@@ -120,6 +122,7 @@ TEST(LinkedList, NodesGoBackToTheArena) {
 }
 
 TEST(ValueList, WorksAsAListAndGivesEveryNodeBackWhenEndedThroughTheBase) {
+    ASSERT_TRUE(test::quiesce());  // no earlier thread still giving memory back
     const ArenaCensus before = arena_census();
     void* memory = ralMemAlloc(sizeof(ValueList));
     ASSERT_NE(memory, nullptr);

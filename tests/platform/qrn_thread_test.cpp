@@ -107,28 +107,16 @@ TEST(QRNThread, ARefusedStartLogsCreateAndLeavesStateThree) {
                 testing::Eq(std::string("log[8]: ERROR-Internal Error: QRNThread: create\n\n")));
 }
 
-// A body that marks itself finished and then waits: a joiner that takes
-// done goes on because of markFinished alone.
-class MarksItself : public QRNThread {
-public:
-    int run() override {
-        markFinished();
-        marked = true;
-        return 0;
-    }
-    std::atomic<bool> marked{false};
-};
-
-TEST(QRNThread, MarkFinishedSetsStateTwoAndReleasesDone) {
-    MarksItself* t = arena_new<MarksItself>();
+TEST(QRNThread, MarkFinishedSetsStateTwoAndValuesAreNotKept) {
+    Quick* t = arena_new<Quick>();
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->getValue(), 0);
     t->setValue(9);
-    EXPECT_EQ(t->getValue(), 0);  // values are not kept
-    ASSERT_EQ(t->start(0), 1);
-    wait_until([&] { return t->marked.load(); });
+    EXPECT_EQ(t->getValue(), 0);
+    t->markFinished();
     EXPECT_EQ(t->state(), kThreadFinished);
-    t->destroy(1);  // done is released twice, so taking it cannot block
+    EXPECT_EQ(t->join(), 1);  // nothing running to wait for
+    t->destroy(1);  // done was released: taking it on the way out cannot block
 }
 
 }  // namespace

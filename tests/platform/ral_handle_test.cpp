@@ -59,6 +59,7 @@ TEST(RalKeys, NullRequestsAndUnknownKeysAreRefused) {
     }
     // Key 0 would be unreachable: refused rather than holding a slot.
     RalHandleRequest zero{};
+    ASSERT_TRUE(test::quiesce());  // no earlier thread still giving memory back
     const int live = ralHandleCensus().live;
     EXPECT_EQ(ralRecMutexSemaphoreCreate(&zero), kRalError);
     EXPECT_EQ(ralHandleCensus().live, live);
@@ -250,6 +251,7 @@ TEST(RalDelete, RecreatingAKeyWithWaitersKeepsTheOldObjectForThem) {
     create.initial = 0;
     ASSERT_EQ(ralEventCreate(&create), kRalOk);
     const int slot = ralHandleFindSlot(e.key);
+    ASSERT_TRUE(test::quiesce());  // no earlier thread still giving memory back
     const int live = ralHandleCensus().live;
     ASSERT_EQ(ralEventCreate(&create), kRalOk);
     EXPECT_EQ(ralHandleFindSlot(e.key), slot);
@@ -261,6 +263,7 @@ TEST(RalDelete, RecreatingAKeyWithWaitersKeepsTheOldObjectForThem) {
 // Mutex unlocked; now it grows by whole pages and refuses only past its
 // bound.
 TEST(RalTable, GrowsPastTheFirstPageAndKeepsEveryKey) {
+    ASSERT_TRUE(test::quiesce());  // no earlier thread still giving memory back
     const RalTableCensus before = ralHandleCensus();
     std::vector<RalHandleRequest> made(3 * kRalPageSlots);
     for (RalHandleRequest& r : made) ASSERT_EQ(ralBinarySemaphoreCreate(&r), kRalOk);

@@ -79,6 +79,14 @@ void wait_until(Pred pred) {
     }
 }
 
+// Waits (briefly) until every thread that an earlier step started has
+// ended its own clean-up, so that arena and handle-table readings do not
+// count what a finishing thread is about to give back. True when quiet.
+inline bool quiesce() {
+    for (int i = 0; i < 5000 && sysThreadsRunning() != 0; ++i) sysSleepMs(1);
+    return sysThreadsRunning() == 0;
+}
+
 // Waiters counted in the handle-table slot of `key` (0 when not found).
 inline int waiters_on(std::uint64_t key) {
     const int slot = ralHandleFindSlot(key);

@@ -1,4 +1,5 @@
 #include "platform/region.h"
+#include "ral_test_support.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -323,6 +324,7 @@ std::uint64_t block_bytes(const void* p) { return header_of(p)->size; }
 
 TEST_P(RegionRandomized, KeepsItsInvariants) {
     const int threads = GetParam();
+    ASSERT_TRUE(test::quiesce());  // earlier tests' threads are done with the arena
     const std::uint64_t baseline = arena_census().used_bytes;
     auto worker = [threads, baseline](unsigned seed, bool* ok) {
         std::mt19937 rng(seed);

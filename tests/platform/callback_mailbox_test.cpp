@@ -50,7 +50,7 @@ struct Client {
 
 constexpr std::uintptr_t kHandle = 0x5150;
 
-class CallbackMailboxTest : public testing::Test {
+class CallbackMailboxTest : public test::MessageTest {
 protected:
     void SetUp() override {
         box_ = new CallbackMailbox;
@@ -59,9 +59,8 @@ protected:
     void TearDown() override {
         box_->close();  // what the engine does when it stops
         delete box_;
-        baseline_.check();
+        MessageTest::TearDown();
     }
-    test::Baseline baseline_;
     Client client_;
     CallbackMailbox* box_ = nullptr;
 };

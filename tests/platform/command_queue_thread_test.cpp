@@ -27,7 +27,7 @@ public:
     std::atomic<int> handed{0};
 };
 
-class CommandQueueThreadTest : public testing::Test {
+class CommandQueueThreadTest : public test::MessageTest {
 protected:
     void SetUp() override {
         worker_ = arena_new<CountingWorker>();
@@ -35,7 +35,7 @@ protected:
     }
     void TearDown() override {
         if (worker_ != nullptr) worker_->destroy(1);
-        baseline_.check();
+        MessageTest::TearDown();
     }
     // Posts a new message and drops the creator's reference.
     int post(int id, std::function<void()> body = {}) {
@@ -44,8 +44,6 @@ protected:
         m->release();
         return answer;
     }
-    test::Baseline baseline_;
-    Tally tally_;
     CountingWorker* worker_ = nullptr;
 };
 

@@ -109,6 +109,16 @@ private:
     int live_;
 };
 
+// The set-up the message, mailbox and worker tests share: a Tally for their
+// messages and a Baseline that TearDown checks (a subclass ends its own
+// objects first, then calls this TearDown).
+class MessageTest : public testing::Test {
+protected:
+    void TearDown() override { baseline_.check(); }
+    Baseline baseline_;
+    Tally tally_;
+};
+
 // Takes every byte the arena has left, until given back.
 class ArenaDrought {
 public:

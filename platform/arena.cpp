@@ -2,6 +2,8 @@
 // blocks, each behind an ArenaBlock header, splitting only when a useful
 // remainder (32 bytes or more) is left and merging freed blocks with both
 // neighbours.
+#include <sys/mman.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -281,6 +283,18 @@ int region_ensure(std::uint64_t size) {
     ArenaLock lock(r);
     if (r.base.load(std::memory_order_relaxed) == nullptr) region_create(r, size);
     return 1;
+}
+
+void region_destroy() {
+    RegionState& r = region_state();
+    ArenaLock lock(r);
+    char* const base = r.base.load(std::memory_order_relaxed);
+    if (base == nullptr) return;
+    r.base.store(nullptr, std::memory_order_release);
+    munmap(base, r.size);
+    r.size = 0;
+    r.first = nullptr;
+    r.free_head = nullptr;
 }
 
 char* region_base() { return region_state().base.load(std::memory_order_acquire); }

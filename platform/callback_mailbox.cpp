@@ -8,20 +8,25 @@ CallbackMessage::CallbackMessage(CallbackMailbox* mailbox, std::int32_t first, s
     : MessageBase(kCallbackMessageType), mailbox_(mailbox), second_(second), first_(first) {}
 
 void CallbackMessage::execute() {
-    const ClientCallback callback = mailbox_->callback();
-    result_ = callback == nullptr
-                  ? kCallbackDone
-                  : callback(mailbox_->handleArgument(), first_, second_, mailbox_->clientData());
+    const CallbackMailbox::Registration r = mailbox_->registration();
+    result_ = r.callback == nullptr ? kCallbackDone : r.callback(r.handle_argument, first_, second_, r.client_data);
 }
 
 void CallbackMailbox::setCallback(std::uintptr_t handle, ClientCallback callback, std::uintptr_t client_data,
                                   std::int16_t post_flag, std::uintptr_t post_argument) {
-    handle_argument_ = handle;
-    callback_ = callback;
-    client_data_ = client_data;
-    post_flag_ = post_flag;
-    post_argument_ = post_argument;
+    if (!registration_lock_.wait()) return;
+    registration_ = {callback, client_data, handle, post_argument, post_flag};
+    registration_lock_.release();
 }
+
+CallbackMailbox::Registration CallbackMailbox::registration() {
+    if (!registration_lock_.wait()) return {nullptr, 0, 0, 0, 0};
+    const Registration r = registration_;
+    registration_lock_.release();
+    return r;
+}
+
+bool CallbackMailbox::made() const { return Mailbox::made() && registration_lock_.made(); }
 
 bool CallbackMailbox::postCallback(std::int32_t first, std::int32_t second) {
     return deliver(&Mailbox::post, first, second);
@@ -32,10 +37,11 @@ bool CallbackMailbox::sendCallback(std::int32_t first, std::int32_t second) {
 }
 
 bool CallbackMailbox::deliver(Delivery how, std::int32_t first, std::int32_t second) {
-    CallbackMessage* message = arena_new<CallbackMessage>(this, first, second);
+    CallbackMessage* message = message_new<CallbackMessage>(this, first, second);
     if (message == nullptr) return false;
     message->addRef();
-    const int answer = (this->*how)(message, post_flag_, post_argument_, static_cast<std::uint32_t>(client_data_));
+    const Registration r = registration();
+    const int answer = (this->*how)(message, r.post_flag, r.post_argument, static_cast<std::uint32_t>(r.client_data));
     message->release();
     return answer != kMailboxFailed;
 }
@@ -101,7 +107,10 @@ int CallbackMailbox::waitSync() {
 
     for (;;) {
         MessageBase* message = nullptr;
-        if (receive(&message, 0, nullptr) == 0 || message == nullptr) continue;
+        // A receive fails only when the mailbox's lock or event was never
+        // made, and then it fails every time: retrying would spin for ever.
+        if (receive(&message, 0, nullptr) == 0) return kSyncFailed;
+        if (message == nullptr) continue;
         if (const CallbackMessage* marker = as_marker(message)) {
             setReachedSync(marker->second());
             finish(message);

@@ -9,8 +9,11 @@
 //
 // Threads: the worker posts and sends (postCallback, sendCallback); the
 // client's thread polls, waits, closes and opens, and owns the pending
-// message. setCallback is called under the engine instance's lock before
-// messages flow. The sync numbers and the paused word are atomic, since
+// message. setCallback may be called from any thread at any time (the
+// engine instance calls it under its own lock): the registration is one
+// record guarded by the registration lock, which writer and readers take
+// alone and briefly, so a callback never runs with another registration's
+// data and the worker never reads a half-written post flag. The sync numbers and the paused word are atomic, since
 // the engine instance writes them from whichever thread serves the client.
 #pragma once
 
@@ -71,8 +74,22 @@ class CallbackMailbox : public Mailbox {
 public:
     CallbackMailbox() = default;
 
+    // Any thread; takes the registration lock.
     void setCallback(std::uintptr_t handle, ClientCallback callback, std::uintptr_t client_data,
                      std::int16_t post_flag, std::uintptr_t post_argument);
+
+    // The registration as one consistent copy; takes the registration lock.
+    struct Registration {
+        ClientCallback callback;
+        std::uintptr_t client_data;
+        std::uintptr_t handle_argument;
+        std::uintptr_t post_argument;
+        std::int16_t post_flag;
+    };
+    Registration registration();
+
+    // Mailbox::made and the registration lock.
+    bool made() const override;
 
     // Worker side. Make a CallbackMessage and post (send: and wait until it
     // was completed). False only when no message could be made or the post
@@ -87,7 +104,8 @@ public:
     // callback asked to stop, -2 receiving failed.
     int pollSync();
     // The same, waiting for messages: 1 paused, 2 nothing awaited, 4
-    // reached, -18 stop. A callback answering -1 is run again every 30 ms.
+    // reached, -18 stop, -2 receiving failed (a mailbox that was not made).
+    // A callback answering -1 is run again every 30 ms.
     int waitSync();
 
     // Slot 3: Mailbox::close, then completes and releases the pending
@@ -104,9 +122,9 @@ public:
     void setPaused(std::int32_t on) { paused_.store(on); }
     bool hasPending() const { return pending_ != nullptr; }
 
-    ClientCallback callback() const { return callback_; }
-    std::uintptr_t clientData() const { return client_data_; }
-    std::uintptr_t handleArgument() const { return handle_argument_; }
+    ClientCallback callback() { return registration().callback; }
+    std::uintptr_t clientData() { return registration().client_data; }
+    std::uintptr_t handleArgument() { return registration().handle_argument; }
 
 private:
     // Executes a received message and marks it handled; the callback's
@@ -117,15 +135,12 @@ private:
     bool deliver(Delivery how, std::int32_t first, std::int32_t second);
     void finish(MessageBase* message);  // complete and release
 
-    ClientCallback callback_ = nullptr;
-    std::uintptr_t client_data_ = 0;
-    std::uintptr_t handle_argument_ = 0;
+    Mutex registration_lock_;  // guards registration_
+    Registration registration_{nullptr, 0, 0, 0, 0};
     std::atomic<std::int32_t> awaited_sync_{0};
     std::atomic<std::int32_t> reached_sync_{0};
     std::atomic<std::int32_t> paused_{0};  // 1: callbacks are not delivered
     MessageBase* pending_ = nullptr;        // callback answered -1; client thread only
-    std::uintptr_t post_argument_ = 0;
-    std::int16_t post_flag_ = 0;
 };
 
 }  // namespace lorvana

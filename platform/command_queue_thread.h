@@ -3,24 +3,32 @@
 // StopMessage asks it to stop. The engine instance and the audio-device
 // threads are command-queue threads.
 //
-// The gate event serialises stop and join (which close it while they work)
-// with the owner's posting, sending, closing and reopening (which wait for
-// it to be open without closing it). The idle event is set while the worker
-// is not executing a message.
+// The gate serialises stop and join (which close it while they work) with
+// the owner's posting, sending, closing and reopening (which wait for it to
+// be open without closing it). It is a lock, so that closing it and
+// checking it are each one step: a gated operation checks that the worker
+// still accepts and acts on the mailbox under it, and a stop cannot slip in
+// between. The gate event is reset while the gate is closed. The idle event
+// is set while the worker is not executing a message.
 //
 // Operation table, in slot order: destroy(flag), stop, join, run,
 // requestStop, onMessage. Subclasses replace only slot 0 (their
 // destructor); one whose messages reach its own members must end the worker
 // (stopAndJoin) in its destructor before those members go.
 //
-// Threads: stop, join and destroy from the owning thread, one at a time;
-// the gated operations from any thread; run on the worker.
+// Threads: stop and join from any thread (they take the gate lock for
+// their whole course); destroy from the owning thread once nobody else uses
+// the object; the gated operations from any thread but the worker itself
+// while a stop may be in progress (they would wait for the stop, which
+// waits for the worker); run on the worker. Lock order: the gate lock, then
+// the command mailbox's send lock, then its queue lock.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/mailbox.h"
 #include "platform/message.h"
+#include "platform/mutex.h"
 #include "platform/qrn_event.h"
 #include "platform/qrn_thread.h"
 
@@ -64,9 +72,11 @@ public:
     virtual void onMessage();
 
     // The owner's operations under the gate discipline: each waits for the
-    // gate event without closing it. Post and send go through the command
-    // mailbox (extra arguments 0) only while the worker is running and no
-    // stop was requested, and answer the mailbox's answer, else 0.
+    // gate without closing it (takes the gate lock). Post and send go
+    // through the command mailbox (extra arguments 0) only while the worker
+    // is running and no stop was requested, and answer the mailbox's
+    // answer, else 0. A send waits for completion after giving the gate
+    // lock back.
     int gatedPost(MessageBase* message);
     int gatedSend(MessageBase* message);
     // Closes the command mailbox (queued messages are completed unexecuted)
@@ -75,6 +85,10 @@ public:
     int gatedCloseAndWait();
     // Opens the command mailbox: 1, or 0 as above.
     int gatedReopen();
+
+    // The semaphores, the command mailbox and both events were made; one
+    // that was not refuses to start.
+    bool made() const override;
 
     Mailbox& mailbox() { return mailbox_; }
     QRNEvent& idleEvent() { return idle_; }
@@ -90,13 +104,17 @@ protected:
 private:
     // Opens the mailbox, then stop and join through the table.
     void end_worker();
-    void pass_gate() { gate_event_.wait(); }
+    void close_gate();  // takes the gate lock, resets the gate event
+    void open_gate();   // sets the gate event, gives the gate lock back
     bool accepting() const { return state() == kThreadRunning && !isStopRequested(); }
 
     Mailbox mailbox_;
     QRNEvent idle_;        // set while no message is being executed
     QRNEvent gate_event_;  // set while posts, sends, stops and joins may go on
-    // 1 once a StopMessage was executed; read and written under the gate.
+    // Held by stop and join while they work, and by each gated operation
+    // for its check and its act on the mailbox; guards stop_sent_.
+    Mutex gate_lock_;
+    // 1 once a StopMessage was executed; read and written under the gate lock.
     std::int32_t stop_sent_ = 0;
 };
 

@@ -10,13 +10,19 @@
 
 #include <cstdint>
 
-#include "platform/linked_list.h"
+#include "platform/value_list.h"
 
 namespace lorvana {
 
-class CountedList : public LinkedList {
+// The class chain is LinkedList, ValueList, CountedList; each level's end
+// clears the list once.
+class CountedList : public ValueList {
 public:
     CountedList() = default;
+    ~CountedList() override {
+        clear();
+        total_ = 0;
+    }
 
     static std::uint32_t valueOf(const ListNode* node) { return static_cast<std::uint32_t>(node->value); }
     static std::uint32_t countOf(const ListNode* node) {

@@ -10,10 +10,16 @@ namespace lorvana {
 EventSemaphore::EventSemaphore(std::int32_t initial_count)
     : count_lock_(), wake_(0), waiter_lock_(), count_(initial_count) {}
 
-// A failing lock or unlock is logged by Mutex and the algorithm goes on.
+bool EventSemaphore::made() const { return count_lock_.made() && wake_.made() && waiter_lock_.made(); }
+
+// A failing lock is logged by Mutex; the count is never touched without
+// its lock, so a semaphore that was not made neither counts nor waits.
 bool EventSemaphore::wait() {
-    waiter_lock_.wait();
-    count_lock_.wait();
+    if (!waiter_lock_.wait()) return true;
+    if (!count_lock_.wait()) {
+        waiter_lock_.release();
+        return true;
+    }
     count_ -= 1;
     if (count_ >= 0) {
         count_lock_.release();
@@ -28,7 +34,7 @@ bool EventSemaphore::wait() {
 }
 
 bool EventSemaphore::release(std::int32_t n) {
-    count_lock_.wait();
+    if (!count_lock_.wait()) return true;
     const std::int32_t before = count_;
     count_ += n;
     // A negative count before the addition means a thread waits for one;

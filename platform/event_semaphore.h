@@ -23,6 +23,10 @@ public:
     EventSemaphore(const EventSemaphore&) = delete;
     EventSemaphore& operator=(const EventSemaphore&) = delete;
 
+    // True when its locks and event were made. One that was not neither
+    // counts nor waits; its maker checks this and gives it up.
+    bool made() const;
+
     // Takes one count, waiting while none is available. Always true.
     bool wait();
     // Adds n counts and wakes the waiting thread when there is one.

@@ -73,6 +73,15 @@ void landing_set_enclosing(std::uint64_t key) {
 
 void landing_clear_enclosing() { thread_runtime().enclosing_flag = 0; }
 
+void landing_unplant_range(std::uint64_t low, std::uint64_t high) {
+    ThreadRuntime& rt = thread_runtime();
+    for (LandingPlace* head : rt.buckets) {
+        for (LandingPlace* node = head; node != nullptr; node = node->next) {
+            if (node->key >= low && node->key < high) node->planted = 0;
+        }
+    }
+}
+
 void landing_clear_all() {
     ThreadRuntime& rt = thread_runtime();
     for (LandingPlace*& head : rt.buckets) {

@@ -57,5 +57,8 @@ void landing_set_enclosing(std::uint64_t key);
 void landing_clear_enclosing();
 // Frees every node: buckets and slots empty, depth 0, no enclosing landing.
 void landing_clear_all();
+// Unplants every node whose key lies in [low, high); the depth slots and
+// the depth stay as they are. Nothing in the running system calls it.
+void landing_unplant_range(std::uint64_t low, std::uint64_t high);
 
 }  // namespace lorvana

@@ -8,9 +8,13 @@ Mailbox::Mailbox() : ring_(kMailboxCapacity), not_empty_(0), done_(0) {}
 // queue lock, then the ring.
 Mailbox::~Mailbox() = default;
 
+bool Mailbox::made() const {
+    return queue_lock_.made() && not_empty_.made() && done_.made() && send_lock_.made();
+}
+
 int Mailbox::post(MessageBase* message, std::int32_t /*flag*/, std::uintptr_t /*argument*/,
                   std::uint32_t /*data*/) {
-    queue_lock_.wait();
+    if (!queue_lock_.wait()) return kMailboxFailed;
     message->setHandled(false);
     if (closed_ != 0) {
         queue_lock_.release();
@@ -33,15 +37,23 @@ int Mailbox::post(MessageBase* message, std::int32_t /*flag*/, std::uintptr_t /*
 }
 
 int Mailbox::send(MessageBase* message, std::int32_t flag, std::uintptr_t argument, std::uint32_t data) {
-    send_lock_.wait();
+    const int posted = beginSend(message, flag, argument, data);
+    return posted == kMailboxDone ? endSend(message) : posted;
+}
+
+int Mailbox::beginSend(MessageBase* message, std::int32_t flag, std::uintptr_t argument, std::uint32_t data) {
+    if (!send_lock_.wait()) return kMailboxFailed;
     message->addRef();
     message->setWaiting();
     const int posted = post(message, flag, argument, data);
     if (posted != kMailboxDone) {
         send_lock_.release();
         message->release();
-        return posted;
     }
+    return posted;
+}
+
+int Mailbox::endSend(MessageBase* message) {
     int answer = kMailboxFailed;
     if (done_.wait()) {
         answer = message->handled() ? kMailboxDone : kMailboxClosed;
@@ -55,7 +67,7 @@ int Mailbox::send(MessageBase* message, std::int32_t flag, std::uintptr_t argume
 int Mailbox::receive(MessageBase** out, int no_wait, QRNEvent* idle) {
     *out = nullptr;
     if (no_wait == 0 && !not_empty_.wait()) return 0;
-    queue_lock_.wait();
+    if (!queue_lock_.wait()) return 0;
     if (ring_.isEmpty()) {
         not_empty_.unsignal();
         queue_lock_.release();
@@ -74,14 +86,14 @@ int Mailbox::receive(MessageBase** out, int no_wait, QRNEvent* idle) {
 }
 
 void Mailbox::close() {
-    queue_lock_.wait();
+    if (!queue_lock_.wait()) return;
     flush();
     closed_ = 1;
     queue_lock_.release();
 }
 
 void Mailbox::open() {
-    queue_lock_.wait();
+    if (!queue_lock_.wait()) return;
     closed_ = 0;
     queue_lock_.release();
 }
@@ -101,21 +113,21 @@ void Mailbox::flush() {
 }
 
 bool Mailbox::isClosed() {
-    queue_lock_.wait();
+    if (!queue_lock_.wait()) return true;
     const bool closed = closed_ != 0;
     queue_lock_.release();
     return closed;
 }
 
 std::uint32_t Mailbox::ringCapacity() {
-    queue_lock_.wait();
+    if (!queue_lock_.wait()) return 0;
     const std::uint32_t capacity = ring_.capacity();
     queue_lock_.release();
     return capacity;
 }
 
 std::uint32_t Mailbox::queued() {
-    queue_lock_.wait();
+    if (!queue_lock_.wait()) return 0;
     const std::uint32_t n = ring_.size();
     queue_lock_.release();
     return n;

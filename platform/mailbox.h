@@ -49,6 +49,14 @@ public:
     // the send lock for the whole call; any thread but the consumer.
     virtual int send(MessageBase* message, std::int32_t flag = 0, std::uintptr_t argument = 0,
                      std::uint32_t data = 0);
+    // send in two halves, for a caller that must queue under a lock of its
+    // own but wait outside it. beginSend takes the send lock and posts; it
+    // answers as post, and only on 1 does it keep the send lock and the
+    // sender's reference, which endSend (same thread, at once after) uses to
+    // wait for completion and answer as send.
+    int beginSend(MessageBase* message, std::int32_t flag, std::uintptr_t argument, std::uint32_t data);
+    int endSend(MessageBase* message);
+
     // Slot 1. 1 queued (the queue took a reference), 2 closed (no reference
     // taken), 0 when the ring could not take it. The extra arguments are
     // carried for the callers' sake and not read. Takes the queue lock.
@@ -70,7 +78,12 @@ public:
     // resets the not-empty event. Expects the queue lock held (close).
     virtual void flush();
 
-    bool isClosed();                 // takes the queue lock
+    // True when its locks and events were made. One that was not refuses
+    // every post, send and receive (0) and never runs unlocked; its maker
+    // checks this and gives it up.
+    virtual bool made() const;
+
+    bool isClosed();                 // takes the queue lock; true when not made
     std::uint32_t ringCapacity();    // takes the queue lock
     std::uint32_t queued();          // takes the queue lock
 

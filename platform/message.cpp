@@ -13,14 +13,14 @@ void MessageBase::destroy(int flag) {
 }
 
 std::int32_t MessageBase::addRef() {
-    lock_.wait();
+    if (!lock_.wait()) return -1;
     const std::int32_t count = ++reference_count_;
     lock_.release();
     return count;
 }
 
 std::int32_t MessageBase::release() {
-    lock_.wait();
+    if (!lock_.wait()) return -1;
     const std::int32_t count = --reference_count_;
     lock_.release();
     // Only the holder of the last reference can get here with 0, so nobody
@@ -38,7 +38,7 @@ bool MessageBase::isType(std::int32_t code) const { return type() == code; }
 void MessageBase::execute() { unimplemented_operation(); }
 
 std::int32_t MessageBase::referenceCount() {
-    lock_.wait();
+    if (!lock_.wait()) return -1;
     const std::int32_t count = reference_count_;
     lock_.release();
     return count;

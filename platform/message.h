@@ -33,6 +33,19 @@ T* arena_new(Args&&... args) {
     return memory == nullptr ? nullptr : new (memory) T(std::forward<Args>(args)...);
 }
 
+// Makes a message in the arena; null when the arena refuses or its lock
+// could not be made (the half-made message is destroyed at once), so no
+// message ever counts references without a lock.
+template <typename T, typename... Args>
+T* message_new(Args&&... args) {
+    T* message = arena_new<T>(std::forward<Args>(args)...);
+    if (message != nullptr && !message->made()) {
+        message->destroy(1);
+        return nullptr;
+    }
+    return message;
+}
+
 class MessageBase {
 public:
     explicit MessageBase(std::int32_t type_code);
@@ -42,10 +55,13 @@ public:
     // Slot 0: ends the message's life (its lock is deleted); with bit 0 of
     // the flag also gives its arena memory back.
     virtual void destroy(int flag);
-    // Slot 1: count + 1 under the lock; answers the new count.
+    // Slot 1: count + 1 under the lock; answers the new count. Without a
+    // lock (a message not made by message_new whose lock failed) nothing
+    // changes and the answer is -1.
     virtual std::int32_t addRef();
     // Slot 2: count - 1 under the lock; at 0 destroys the message with
-    // flag 1 once the lock is given back. Answers the new count.
+    // flag 1 once the lock is given back. Answers the new count; -1, with
+    // nothing changed, without a lock.
     virtual std::int32_t release();
     virtual std::int32_t type() const;                        // slot 3
     virtual bool sameType(const MessageBase* other) const;    // slot 4
@@ -59,8 +75,10 @@ public:
     // 1 once the message was sent (posted with a sender waiting for it).
     bool waiting() const { return waiting_ != 0; }
     void setWaiting() { waiting_ = 1; }
-    // The count, for diagnostics; read under the lock.
+    // The count, for diagnostics; read under the lock (-1 without one).
     std::int32_t referenceCount();
+    // True when its lock was made; message_new hands out no other.
+    bool made() const { return lock_.made(); }
 
 protected:
     virtual ~MessageBase() = default;

@@ -21,7 +21,8 @@ std::uint64_t address_of(const Mutex* m) { return reinterpret_cast<std::uintptr_
 Mutex::Mutex(std::int64_t flag) {
     RalHandleRequest r = self_request(this, static_cast<std::uint64_t>(flag));
     const int rc = ralRecMutexSemaphoreCreate(&r);
-    if (rc != kRalOk) ralLogInternalError("ERROR-Internal Error: Mutex::Mutex %d\n", rc);
+    made_ = rc == kRalOk;
+    if (!made_) ralLogInternalError("ERROR-Internal Error: Mutex::Mutex %d\n", rc);
 }
 
 Mutex::~Mutex() {

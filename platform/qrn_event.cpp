@@ -22,7 +22,8 @@ QRNEvent::QRNEvent(int initially_set) {
     r.initial = static_cast<std::uint64_t>(static_cast<std::int64_t>(initially_set));
     r.key = reinterpret_cast<std::uintptr_t>(this);
     const int rc = ralEventCreate(&r);
-    if (rc != kRalOk) ralLogInternalError("ERROR-Internal Error: QRNEvent::QRNEvent %d\n", rc);
+    made_ = rc == kRalOk;
+    if (!made_) ralLogInternalError("ERROR-Internal Error: QRNEvent::QRNEvent %d\n", rc);
 }
 
 QRNEvent::~QRNEvent() {

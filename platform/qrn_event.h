@@ -1,7 +1,8 @@
 // QRNEvent: a manual-reset event known to the ral layer by its own address.
 //
-// Once set, every wait returns until it is reset. No state of its own, so
-// it can be neither copied nor moved. Failures are logged through ralLog
+// Once set, every wait returns until it is reset. Its only state says
+// whether the ral layer made it (its maker checks made()); it can be
+// neither copied nor moved. Failures are logged through ralLog
 // (level 8), except those of wait, which only answers false.
 //
 // Threads: any thread; wait blocks holding no lock of its own.
@@ -24,6 +25,12 @@ public:
     bool wait(std::int32_t limit_ms = -1);
     bool signal();    // set: wakes every waiter
     bool unsignal();  // reset
+    // True when the ral layer registered the event; set by the constructor
+    // only.
+    bool made() const { return made_; }
+
+private:
+    bool made_ = false;
 };
 
 }  // namespace lorvana

@@ -77,8 +77,19 @@ void QRNThread::stop() { setStopRequest(); }
 
 int QRNThread::run() { return 0; }
 
+bool QRNThread::made() const {
+    return done_ != 0 && may_finish_ != 0 && gate_ != 0 && finished_ != 0;
+}
+
 int QRNThread::start(std::int32_t start_value) {
     stop_request_.store(0);
+    // Without its semaphores the thread and its joiner could not meet: the
+    // joiner would not wait and would end the object under the thread.
+    if (!made()) {
+        ralLogInternalError("ERROR-Internal Error: QRNThread: create\n");
+        state_.store(kThreadStartFailed);
+        return 0;
+    }
     take_log(gate_, "ERROR-Internal Error: QRNThread: take gate\n");
     thread_handle_ = -1;
 
@@ -137,6 +148,27 @@ bool QRNThread::sleep(std::int32_t ms, std::int32_t /*unused*/) {
     RalSleepRequest request{};
     request.ms = ms;
     return ralThreadSleep(&request) != kRalOk;
+}
+
+void QRNThread::markFinished() {
+    state_.store(kThreadFinished);
+    give_log(done_, "ERROR-Internal Error: QRNThread: signal done\n");
+    RalThreadRequest request{};
+    ralThreadDone(&request);
+}
+
+std::int32_t QRNThread::getValue() const {
+    RalThreadValueRequest request{};
+    request.thread_key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(thread_handle_));
+    ralThreadGetValue(&request);
+    return request.value;
+}
+
+void QRNThread::setValue(std::int32_t value) {
+    RalThreadValueRequest request{};
+    request.thread_key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(thread_handle_));
+    request.value = value;
+    ralThreadSetValue(&request);
 }
 
 }  // namespace lorvana

@@ -52,8 +52,13 @@ public:
     // Slot 3: the thread's body; the base does nothing. Answers 0.
     virtual int run();
 
-    // 1 when the thread started, 0 when the ral layer refused (state 3;
-    // the object can then only be destroyed). start_value is not used.
+    // True when everything the thread needs to meet its joiner was made
+    // (the four semaphores; subclasses add their own locks and events).
+    virtual bool made() const;
+
+    // 1 when the thread started, 0 when the ral layer refused or the object
+    // was not made (state 3; the object can then only be destroyed).
+    // start_value is not used.
     int start(std::int32_t start_value);
     // The body of every started thread; answers 0.
     static int threadMain(void* object);
@@ -67,6 +72,14 @@ public:
     // Sleeps on the calling thread; false when slept, true when the ral
     // layer refused. The second word is not used.
     static bool sleep(std::int32_t ms, std::int32_t unused = 0);
+
+    // Nothing in the running system calls these three. markFinished: state
+    // 2 and done released (a joiner waiting in join goes on to may_finish),
+    // then ralThreadDone; any thread. getValue: ralThreadGetValue, always 0.
+    // setValue: ralThreadSetValue, which keeps nothing.
+    void markFinished();
+    std::int32_t getValue() const;
+    void setValue(std::int32_t value);
 
 protected:
     // Deletes done, may_finish, gate and finished, in that order.

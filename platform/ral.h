@@ -2,8 +2,9 @@
 //
 // Objects above it (Mutex, QRNEvent, QRNThread) hold no operating-system
 // objects: they name a semaphore, recursive mutex or event by a 64-bit key,
-// and this layer keeps the sys objects in one process-wide handle table of
-// kRalSlots slots under those keys. It also starts threads, sleeps, prints
+// and this layer keeps the sys objects in one process-wide handle table
+// under those keys. The table grows in pages of kRalPageSlots slots that
+// never move, up to kRalMaxPages pages; a key is found in constant time. It also starts threads, sleeps, prints
 // the internal-error log, traces its own operations (RAL_TRACE), hands out
 // arena memory and compares strings in the C locale.
 //
@@ -28,7 +29,11 @@ namespace lorvana {
 
 inline constexpr int kRalOk = 0;
 inline constexpr int kRalError = 10041;  // also "taken" for the Tests
-inline constexpr int kRalSlots = 1024;
+inline constexpr int kRalPageSlots = 1024;
+// Far beyond any real use (a long utterance keeps a few thousand objects
+// alive); past it a create refuses, so the object's maker learns that its
+// lock or event was not made.
+inline constexpr int kRalMaxPages = 1024;
 inline constexpr std::int32_t kRalDefaultStack = 65536;  // bytes
 
 // The internal-error log level of the platform classes: fixed at 9, so
@@ -157,6 +162,13 @@ int ralStrNICmp(int n, const char* a, const char* b);
 // At most n characters; n <= 0 answers 0.
 int ralStrICmp(void* unused, const char* a, const char* b, int n);
 
+// 16-bit strings, ended by a 0 unit (nothing in the running system calls
+// these). ralWideStrLen: the units before the terminator; 0 for null.
+std::uint32_t ralWideStrLen(const char16_t* s);
+// The first occurrence of pattern in s; s itself for an empty pattern;
+// null when absent or when either is null.
+const char16_t* ralWideStrStr(const char16_t* s, const char16_t* pattern);
+
 // --- Trace line of the ral and eal layers, printed only when RAL_TRACE was
 // set at start-up:
 //   "ral: %6lu %-28s key=%08lx rc=%d thread=%lx\n"
@@ -181,10 +193,16 @@ RalSlotView ralHandleSlotView(int index);
 int ralHandleFindSlot(std::uint64_t key);
 
 struct RalTableCensus {
+    int slots;    // slots made so far (whole pages)
     int live;     // slots with an object
     int pending;  // of those, deleted but still waited on
     int waiters;  // threads inside a wait, over all slots
 };
 RalTableCensus ralHandleCensus();
+
+// Lowers (or restores) the bound on the table's pages, never below the
+// pages already made; answers the previous bound. For tests that need a
+// full table without making a million objects.
+int ralHandleSetPageLimit(int pages);
 
 }  // namespace lorvana

@@ -1,12 +1,27 @@
 // The ral handle table and the semaphore, recursive-mutex and event
 // families built on it.
 //
-// A slot stays allocated while any thread waits on its object, even after
-// the key is gone (delete or re-registration), so a waiter's slot index and
-// object stay valid from the moment it counted itself in until it leaves.
+// The table grows in pages of kRalPageSlots slots, up to kRalMaxPages
+// pages. A page is never moved or given back, so a slot index found under
+// the table lock names the same slot for the rest of the process: a waiter
+// keeps its slot index across its wait. A slot stays allocated while any
+// thread waits on its object, even after the key is gone (delete or
+// re-registration), so that index and object stay valid from the moment
+// the waiter counted itself in until it leaves.
+//
+// The table used to be one fixed block of 1024 slots that refused the
+// 1025th live object; every Mutex, event and message lock takes a slot, and
+// a long utterance keeps thousands of messages alive, so a fixed table made
+// locks fail and their users run unlocked. Growing keeps them locked; the
+// bound only stops a runaway, and past it the creator is told.
+//
+// Keys are found through an open-addressing index (linear probing, kept at
+// most half full) that maps each live key to its slot, so a lookup costs
+// the same however many objects are alive. Free slots form a stack.
 #include <pthread.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "platform/ral.h"
 #include "platform/sys.h"
@@ -16,24 +31,147 @@ namespace {
 
 enum : std::int32_t { kKindNone = 0, kKindSemaphore = 1, kKindEvent = 2 };
 
-// The one handle table of the process: the keys name objects that any
-// thread may reach. Every field is guarded by the handle-table lock.
-struct HandleTable {
-    std::uint64_t key[kRalSlots];
-    SysSync* object[kRalSlots];
-    std::int32_t kind[kRalSlots];
+struct Slot {
+    std::uint64_t key;  // 0: free, or its object is being deleted
+    SysSync* object;    // none when the slot is free
+    std::int32_t kind;
     // Owner of a recursive mutex, by full thread identity (a 32-bit hash
     // could confuse two threads); meaningful only while `owned`.
-    pthread_t owner[kRalSlots];
-    bool owned[kRalSlots];
-    std::int32_t recursion[kRalSlots];
-    std::int32_t waiters[kRalSlots];
-    bool pending_delete[kRalSlots];
+    pthread_t owner;
+    bool owned;
+    std::int32_t recursion;
+    std::int32_t waiters;
+    bool pending_delete;
+    std::int32_t next_free;  // free-stack link, -1 at the bottom
+};
+
+struct Page {
+    Slot slots[kRalPageSlots];
+};
+
+constexpr std::uint32_t kIndexEmpty = 0;  // index entries hold slot + 1
+constexpr std::uint32_t kFirstIndexSize = 2 * kRalPageSlots;
+
+// The one handle table of the process: the keys name objects that any
+// thread may reach. Every field is guarded by the handle-table lock.
+// Pages and the index come from the ordinary heap, not the arena: they are
+// the table's own and live until the process exits.
+struct HandleTable {
+    Page* pages[kRalMaxPages];
+    int page_count;
+    int page_limit;          // kRalMaxPages, lowered only by tests
+    std::int32_t free_top;   // top of the free-slot stack, -1 when empty
+    std::uint32_t* index;    // index_size entries, power of two; null until first use
+    std::uint32_t index_size;
+    std::uint32_t index_used;  // live keys in the index
     std::uint64_t key_counter;  // last key drawn by ralSemaphoreCreate
 };
 
-HandleTable table{.key = {}, .object = {}, .kind = {}, .owner = {}, .owned = {},
-                  .recursion = {}, .waiters = {}, .pending_delete = {}, .key_counter = 1};
+HandleTable table{.pages = {}, .page_count = 0, .page_limit = kRalMaxPages, .free_top = -1,
+                  .index = nullptr, .index_size = 0, .index_used = 0, .key_counter = 1};
+
+Slot& slot_at(int slot) { return table.pages[slot / kRalPageSlots]->slots[slot % kRalPageSlots]; }
+
+int slots_made() { return table.page_count * kRalPageSlots; }
+
+// --- The key index. Under the table lock.
+
+std::uint32_t home_of(std::uint64_t key, std::uint32_t size) {
+    // Keys are mostly aligned addresses: mix every bit into the low ones.
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdull;
+    key ^= key >> 33;
+    return static_cast<std::uint32_t>(key) & (size - 1);
+}
+
+void index_put(std::uint32_t* index, std::uint32_t size, std::uint64_t key, int slot) {
+    std::uint32_t i = home_of(key, size);
+    while (index[i] != kIndexEmpty) i = (i + 1) & (size - 1);
+    index[i] = static_cast<std::uint32_t>(slot) + 1;
+}
+
+// Position of the key in the index, or -1.
+std::int64_t index_position(std::uint64_t key) {
+    if (table.index == nullptr) return -1;
+    const std::uint32_t mask = table.index_size - 1;
+    for (std::uint32_t i = home_of(key, table.index_size);; i = (i + 1) & mask) {
+        const std::uint32_t entry = table.index[i];
+        if (entry == kIndexEmpty) return -1;
+        if (slot_at(static_cast<int>(entry - 1)).key == key) return i;
+    }
+}
+
+// Room for one more key; false when the memory for a larger index cannot
+// be had.
+bool index_reserve() {
+    if (table.index != nullptr && 2 * (table.index_used + 1) <= table.index_size) return true;
+    const std::uint32_t size = table.index == nullptr ? kFirstIndexSize : table.index_size * 2;
+    auto* const bigger = static_cast<std::uint32_t*>(std::calloc(size, sizeof(std::uint32_t)));
+    if (bigger == nullptr) return false;
+    for (std::uint32_t i = 0; i < table.index_size; ++i) {
+        const std::uint32_t entry = table.index[i];
+        if (entry != kIndexEmpty) {
+            index_put(bigger, size, slot_at(static_cast<int>(entry - 1)).key, static_cast<int>(entry - 1));
+        }
+    }
+    std::free(table.index);
+    table.index = bigger;
+    table.index_size = size;
+    return true;
+}
+
+// After index_reserve.
+void index_insert(std::uint64_t key, int slot) {
+    index_put(table.index, table.index_size, key, slot);
+    table.index_used += 1;
+}
+
+// Removes the key, shifting later entries of its probe run back so that
+// no lookup stops early at the hole.
+void index_remove(std::uint64_t key) {
+    const std::int64_t found = index_position(key);
+    if (found < 0) return;
+    const std::uint32_t mask = table.index_size - 1;
+    std::uint32_t hole = static_cast<std::uint32_t>(found);
+    for (std::uint32_t j = (hole + 1) & mask; table.index[j] != kIndexEmpty; j = (j + 1) & mask) {
+        const std::uint32_t home = home_of(slot_at(static_cast<int>(table.index[j] - 1)).key, table.index_size);
+        // The entry at j may fill the hole unless its home lies in (hole, j].
+        if (((j - home) & mask) >= ((j - hole) & mask)) {
+            table.index[hole] = table.index[j];
+            hole = j;
+        }
+    }
+    table.index[hole] = kIndexEmpty;
+    table.index_used -= 1;
+}
+
+// --- Slots. Under the table lock.
+
+void push_free(int slot) {
+    slot_at(slot).next_free = table.free_top;
+    table.free_top = slot;
+}
+
+// A new page, its slots on the free stack (lowest index on top). False at
+// the bound or when its memory cannot be had.
+bool add_page() {
+    if (table.page_count >= table.page_limit) return false;
+    auto* const page = static_cast<Page*>(std::calloc(1, sizeof(Page)));
+    if (page == nullptr) return false;
+    table.pages[table.page_count] = page;
+    table.page_count += 1;
+    const int first = slots_made() - kRalPageSlots;
+    for (int s = slots_made() - 1; s >= first; --s) push_free(s);
+    return true;
+}
+
+// A free slot taken off the stack, or -1.
+int take_free() {
+    if (table.free_top < 0 && !add_page()) return -1;
+    const int slot = table.free_top;
+    table.free_top = slot_at(slot).next_free;
+    return slot;
+}
 
 void destroy_object(std::int32_t kind, SysSync* object) {
     if (kind == kKindEvent) {
@@ -43,32 +181,35 @@ void destroy_object(std::int32_t kind, SysSync* object) {
     }
 }
 
+// The slot's object is gone: the slot is free again.
 void clear_slot(int slot) {
-    table.object[slot] = nullptr;
-    table.kind[slot] = kKindNone;
-    table.owned[slot] = false;
-    table.recursion[slot] = 0;
-    table.pending_delete[slot] = false;
+    Slot& s = slot_at(slot);
+    s.object = nullptr;
+    s.kind = kKindNone;
+    s.owned = false;
+    s.recursion = 0;
+    s.pending_delete = false;
+    push_free(slot);
 }
 
-// Under the table lock.
 int find_slot(std::uint64_t key) {
     if (key == 0) return -1;
-    for (int i = 0; i < kRalSlots; ++i) {
-        if (table.key[i] == key && table.object[i] != nullptr) return i;
-    }
-    return -1;
+    const std::int64_t at = index_position(key);
+    if (at < 0) return -1;
+    const int slot = static_cast<int>(table.index[at] - 1);
+    return slot_at(slot).object != nullptr ? slot : -1;
 }
 
-// Under the table lock: the slot's key is gone; its object goes now, or
-// with the last waiter.
+// The slot's key is gone; its object goes now, or with the last waiter.
 void retire_slot(int slot) {
-    table.key[slot] = 0;
-    if (table.waiters[slot] > 0) {
-        table.pending_delete[slot] = true;
+    Slot& s = slot_at(slot);
+    index_remove(s.key);
+    s.key = 0;
+    if (s.waiters > 0) {
+        s.pending_delete = true;
         return;
     }
-    destroy_object(table.kind[slot], table.object[slot]);
+    destroy_object(s.kind, s.object);
     clear_slot(slot);
 }
 
@@ -82,39 +223,37 @@ int handle_register(std::uint64_t key, SysSync* object, std::int32_t kind) {
         return kRalError;
     }
     int slot = find_slot(key);
-    if (slot >= 0 && table.waiters[slot] > 0) {
-        retire_slot(slot);  // the old object stays with its waiters
-        slot = -1;
-    } else if (slot >= 0) {
-        destroy_object(table.kind[slot], table.object[slot]);
-    }
-    if (slot < 0) {
-        for (int i = 0; i < kRalSlots; ++i) {
-            if (table.object[i] == nullptr && !table.pending_delete[i]) {
-                slot = i;
-                break;
-            }
+    if (slot >= 0 && slot_at(slot).waiters == 0) {
+        Slot& s = slot_at(slot);
+        destroy_object(s.kind, s.object);
+    } else {
+        // A new slot and an index entry for it; refused as a whole when
+        // either cannot be had, before the old object is touched.
+        const int fresh = take_free();
+        if (fresh < 0 || !index_reserve()) {
+            if (fresh >= 0) push_free(fresh);
+            destroy_object(kind, object);
+            return kRalError;
         }
+        if (slot >= 0) retire_slot(slot);  // the old object stays with its waiters
+        slot = fresh;
+        slot_at(slot).key = key;
+        index_insert(key, slot);
     }
-    if (slot < 0) {
-        destroy_object(kind, object);
-        return kRalError;
-    }
-    table.key[slot] = key;
-    table.object[slot] = object;
-    table.kind[slot] = kind;
-    table.owned[slot] = false;
-    table.recursion[slot] = 0;
-    table.waiters[slot] = 0;
-    table.pending_delete[slot] = false;
+    Slot& s = slot_at(slot);
+    s.object = object;
+    s.kind = kind;
+    s.owned = false;
+    s.recursion = 0;
+    s.waiters = 0;
+    s.pending_delete = false;
     return kRalOk;
 }
-
 // ralHandleLeave, under the table lock: a wait on the slot's object ended.
 void handle_leave(int slot) {
-    if (table.waiters[slot] > 0) table.waiters[slot] -= 1;
-    if (table.waiters[slot] == 0 && table.pending_delete[slot]) {
-        destroy_object(table.kind[slot], table.object[slot]);
+    if (slot_at(slot).waiters > 0) slot_at(slot).waiters -= 1;
+    if (slot_at(slot).waiters == 0 && slot_at(slot).pending_delete) {
+        destroy_object(slot_at(slot).kind, slot_at(slot).object);
         clear_slot(slot);
     }
 }
@@ -155,9 +294,9 @@ int handle_wait(RalHandleRequest* request, const char* name, int taken, int othe
         ralTrace(name, key, other);
         return other;
     }
-    table.waiters[slot] += 1;
-    SysSync* const object = table.object[slot];
-    const std::int32_t kind = table.kind[slot];
+    slot_at(slot).waiters += 1;
+    SysSync* const object = slot_at(slot).object;
+    const std::int32_t kind = slot_at(slot).kind;
     sysTableUnlock();
 
     ralTrace(name, key, -1);
@@ -177,7 +316,7 @@ int handle_signal(RalHandleRequest* request, const char* name) {
     const std::uint64_t key = key_of(request);
     sysTableLock();
     const int slot = find_slot(key);
-    if (slot >= 0) sysSemPost(table.object[slot], 1);  // a refusal at the maximum is fine
+    if (slot >= 0) sysSemPost(slot_at(slot).object, 1);  // a refusal at the maximum is fine
     sysTableUnlock();
     const int rc = slot >= 0 ? kRalOk : kRalError;
     ralTrace(name, key, rc);
@@ -192,7 +331,7 @@ int event_change(RalHandleRequest* request, EventChange change, const char* name
     sysTableLock();
     const int slot = find_slot(key);
     if (slot >= 0) {
-        SysSync* const event = table.object[slot];
+        SysSync* const event = slot_at(slot).object;
         switch (change) {
             case EventChange::kSet: sysEventSet(event); break;
             case EventChange::kPulse: sysEventPulse(event); break;
@@ -271,14 +410,14 @@ int ralRecMutexSemaphoreTest(RalHandleRequest* request) {
         ralTrace(kName, key, kRalOk);
         return kRalOk;
     }
-    if (table.recursion[slot] > 0 && table.owned[slot] && pthread_equal(table.owner[slot], self)) {
-        table.recursion[slot] += 1;
+    if (slot_at(slot).recursion > 0 && slot_at(slot).owned && pthread_equal(slot_at(slot).owner, self)) {
+        slot_at(slot).recursion += 1;
         sysTableUnlock();
         ralTrace(kName, key, kRalError);
         return kRalError;
     }
-    table.waiters[slot] += 1;
-    SysSync* const mutex = table.object[slot];
+    slot_at(slot).waiters += 1;
+    SysSync* const mutex = slot_at(slot).object;
     sysTableUnlock();
 
     ralTrace(kName, key, -1);
@@ -286,9 +425,9 @@ int ralRecMutexSemaphoreTest(RalHandleRequest* request) {
 
     sysTableLock();
     if (taken) {
-        table.recursion[slot] = 1;
-        table.owner[slot] = self;
-        table.owned[slot] = true;
+        slot_at(slot).recursion = 1;
+        slot_at(slot).owner = self;
+        slot_at(slot).owned = true;
     }
     handle_leave(slot);
     sysTableUnlock();
@@ -300,10 +439,10 @@ int ralRecMutexSemaphoreSignal(RalHandleRequest* request) {
     sysTableLock();
     const int slot = find_slot(key);
     if (slot >= 0) {
-        if (table.recursion[slot] > 0) table.recursion[slot] -= 1;
-        if (table.recursion[slot] == 0) {
-            table.owned[slot] = false;
-            sysSemPost(table.object[slot], 1);  // stays 1 when nobody held it
+        if (slot_at(slot).recursion > 0) slot_at(slot).recursion -= 1;
+        if (slot_at(slot).recursion == 0) {
+            slot_at(slot).owned = false;
+            sysSemPost(slot_at(slot).object, 1);  // stays 1 when nobody held it
         }
     }
     sysTableUnlock();
@@ -346,16 +485,19 @@ int ralEventDelete(RalHandleRequest* request) { return handle_delete(request, "r
 
 RalSlotView ralHandleSlotView(int index) {
     RalSlotView view{};
-    if (index < 0 || index >= kRalSlots) return view;
     sysTableLock();
-    view.key = table.key[index];
-    view.object = table.object[index];
+    if (index < 0 || index >= slots_made()) {
+        sysTableUnlock();
+        return view;
+    }
+    view.key = slot_at(index).key;
+    view.object = slot_at(index).object;
     view.has_object = view.object != nullptr;
-    view.kind = table.kind[index];
-    view.owned = table.owned[index];
-    view.recursion = table.recursion[index];
-    view.waiters = table.waiters[index];
-    view.pending_delete = table.pending_delete[index];
+    view.kind = slot_at(index).kind;
+    view.owned = slot_at(index).owned;
+    view.recursion = slot_at(index).recursion;
+    view.waiters = slot_at(index).waiters;
+    view.pending_delete = slot_at(index).pending_delete;
     if (view.object != nullptr) {
         pthread_mutex_lock(&view.object->lock);
         view.count = view.object->count;
@@ -375,13 +517,23 @@ int ralHandleFindSlot(std::uint64_t key) {
 RalTableCensus ralHandleCensus() {
     RalTableCensus census{};
     sysTableLock();
-    for (int i = 0; i < kRalSlots; ++i) {
-        if (table.object[i] != nullptr) census.live += 1;
-        if (table.pending_delete[i]) census.pending += 1;
-        census.waiters += table.waiters[i];
+    census.slots = slots_made();
+    for (int i = 0; i < census.slots; ++i) {
+        if (slot_at(i).object != nullptr) census.live += 1;
+        if (slot_at(i).pending_delete) census.pending += 1;
+        census.waiters += slot_at(i).waiters;
     }
     sysTableUnlock();
     return census;
+}
+
+int ralHandleSetPageLimit(int pages) {
+    sysTableLock();
+    const int previous = table.page_limit;
+    if (pages > kRalMaxPages) pages = kRalMaxPages;
+    table.page_limit = pages < table.page_count ? table.page_count : pages;
+    sysTableUnlock();
+    return previous;
 }
 
 }  // namespace lorvana

@@ -43,4 +43,21 @@ int ralStrICmp(void* /*unused*/, const char* a, const char* b, int n) {
     return str_compare(a, b, n, true);
 }
 
+std::uint32_t ralWideStrLen(const char16_t* s) {
+    if (s == nullptr) return 0;
+    std::uint32_t n = 0;
+    while (s[n] != 0) ++n;
+    return n;
+}
+
+const char16_t* ralWideStrStr(const char16_t* s, const char16_t* pattern) {
+    if (s == nullptr || pattern == nullptr) return nullptr;
+    for (const char16_t* at = s;; ++at) {
+        std::uint32_t i = 0;
+        while (pattern[i] != 0 && at[i] == pattern[i]) ++i;
+        if (pattern[i] == 0) return at;
+        if (*at == 0) return nullptr;
+    }
+}
+
 }  // namespace lorvana

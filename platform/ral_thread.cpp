@@ -55,14 +55,20 @@ int ralThreadSleep(const RalSleepRequest* request) {
     return kRalOk;
 }
 
-int ralThreadDone(RalThreadRequest* /*request*/) { return kRalOk; }
-
-int ralThreadGetValue(RalThreadValueRequest* request) {
-    if (request == nullptr) return kRalError;
-    request->value = 0;
+int ralThreadDone(RalThreadRequest* /*request*/) {
+    sysThreadDone();
     return kRalOk;
 }
 
-int ralThreadSetValue(const RalThreadValueRequest* /*request*/) { return kRalOk; }
+int ralThreadGetValue(RalThreadValueRequest* request) {
+    if (request == nullptr) return kRalError;
+    sysThreadGetValue(request->thread_key, &request->value);
+    return kRalOk;
+}
+
+int ralThreadSetValue(const RalThreadValueRequest* request) {
+    if (request != nullptr) sysThreadSetValue(request->thread_key, request->value);
+    return kRalOk;
+}
 
 }  // namespace lorvana

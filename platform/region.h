@@ -58,6 +58,13 @@ bool arena_block_info(const void* p, std::uint32_t* tag, std::uint32_t* usable);
 bool region_block_info(const void* p, std::uint32_t* tag);
 void arena_report(const char* label);
 int region_ensure(std::uint64_t size);
+// Unmaps the region and forgets base, size, first block and free head; the
+// next allocation makes a new region. Precondition: nothing of the region
+// is in use any more: no block handed out, no frame stack, no sync object,
+// and no other thread running that might allocate. Every address and
+// region value handed out before is dangling afterwards. Takes the arena
+// lock; nothing in the running system calls it.
+void region_destroy();
 
 // What a full walk of the arena found; used by tests and reports.
 struct ArenaCensus {

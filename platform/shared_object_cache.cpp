@@ -1,6 +1,7 @@
 #include "platform/shared_object_cache.h"
 
 #include <cstring>
+#include <limits>
 
 #include "platform/file_location.h"
 #include "platform/ral.h"
@@ -51,7 +52,29 @@ void copy_words(const DeviceRequest& from, DeviceRequest* to) {
     std::memcpy(to->trail, from.trail, sizeof to->trail);
 }
 
+// The seven words of a request, in the order the device fills them.
+void request_words(DeviceRequest& r, std::int32_t* (&words)[7]) {
+    std::int32_t* const all[7] = {&r.lead[0], &r.lead[1], &r.lead[2], &r.trail[0],
+                                  &r.trail[1], &r.trail[2], &r.trail[3]};
+    for (int i = 0; i < 7; ++i) words[i] = all[i];
+}
+
 }  // namespace
+
+std::int32_t SharedObjectEntry::addRef() { return ++reference_count; }
+
+std::int32_t SharedObjectEntry::release(const DeviceThreadOps& ops) {
+    const std::int32_t count = --reference_count;
+    if (count == 0) entry_destroy(&ops, this);
+    return count;
+}
+
+bool SharedObjectEntry::open(const DeviceThreadOps& ops) {
+    if (thread == nullptr) return false;
+    std::int32_t* words[7];
+    request_words(request, words);
+    return ops.open(thread, request.name, words) == 1;
+}
 
 SharedObjectCache::~SharedObjectCache() {
     count_ = 0;
@@ -61,7 +84,7 @@ SharedObjectCache::~SharedObjectCache() {
 }
 
 void SharedObjectCache::install(const DeviceThreadOps* ops, void* timer) {
-    lock_.wait();
+    if (!lock_.wait()) return;
     ops_ = ops;
     timer_ = timer;
     lock_.release();
@@ -72,7 +95,7 @@ void SharedObjectCache::normaliseRequest(DeviceRequest* request) {
 }
 
 int SharedObjectCache::create(DeviceRequest* request, SharedObjectEntry** out) {
-    lock_.wait();
+    if (!lock_.wait()) return kCacheNoMemory;  // a cache that was not made
     if (out == nullptr) {
         lock_.release();
         return kCacheNoOut;
@@ -115,10 +138,11 @@ int SharedObjectCache::create(DeviceRequest* request, SharedObjectEntry** out) {
 }
 
 void SharedObjectCache::release(SharedObjectEntry* entry) {
-    lock_.wait();
-    if (entry != nullptr) {
-        SharedObjectEntry* const held = entries_[entry->position];
-        if (--held->reference_count == 0) remove(held);
+    if (!lock_.wait()) return;
+    // Only an entry of this cache, found at the position it records: a
+    // stale or foreign entry must not make the cache free another one.
+    if (entry != nullptr && entry->position < count_ && entries_[entry->position] == entry) {
+        if (--entry->reference_count == 0) remove(entry);
     }
     lock_.release();
 }
@@ -138,32 +162,35 @@ void SharedObjectCache::remove(SharedObjectEntry* entry) {
 
 int SharedObjectCache::grow(std::uint32_t needed) {
     if (capacity_ >= needed) return 1;
-    const std::uint32_t capacity = needed * 2;
-    auto* bigger = static_cast<SharedObjectEntry**>(ralMemAlloc(capacity * sizeof(SharedObjectEntry*)));
+    // The array's bytes are counted in 32 bits: twice the need must fit.
+    const std::uint64_t capacity = std::uint64_t{needed} * 2;
+    const std::uint64_t bytes = capacity * sizeof(SharedObjectEntry*);
+    if (bytes > std::numeric_limits<std::uint32_t>::max()) return 0;
+    auto* bigger = static_cast<SharedObjectEntry**>(ralMemAlloc(static_cast<std::uint32_t>(bytes)));
     if (bigger == nullptr) return 0;
     if (count_ > 0) std::memcpy(bigger, entries_, count_ * sizeof(SharedObjectEntry*));
     ralMemFree(entries_);
     entries_ = bigger;
-    capacity_ = capacity;
+    capacity_ = static_cast<std::uint32_t>(capacity);
     return 1;
 }
 
 std::uint32_t SharedObjectCache::count() {
-    lock_.wait();
+    if (!lock_.wait()) return 0;
     const std::uint32_t n = count_;
     lock_.release();
     return n;
 }
 
 std::uint32_t SharedObjectCache::capacity() {
-    lock_.wait();
+    if (!lock_.wait()) return 0;
     const std::uint32_t n = capacity_;
     lock_.release();
     return n;
 }
 
 SharedObjectEntry* SharedObjectCache::entryAt(std::uint32_t i) {
-    lock_.wait();
+    if (!lock_.wait()) return nullptr;
     SharedObjectEntry* const entry = i < count_ ? entries_[i] : nullptr;
     lock_.release();
     return entry;

@@ -49,6 +49,20 @@ struct SharedObjectEntry {
     CommandQueueThread* thread;  // null when none
     std::uint32_t position;      // index in the cache
     DeviceRequest request;       // its name is the entry's own arena copy
+
+    // For an entry held outside a cache's bookkeeping (nothing in the
+    // running system calls these; entries of a cache go through
+    // SharedObjectCache::release). The device operations are the layer
+    // above's, so release and open are given them. No lock: the holder
+    // serialises.
+    // Reference count + 1; the new count.
+    std::int32_t addRef();
+    // Reference count - 1; at 0 the device is stopped, its thread deleted
+    // and the entry freed. The new count.
+    std::int32_t release(const DeviceThreadOps& ops);
+    // Opens the device again with the entry's own request (device command
+    // 1009); true when it opened. False without a device thread.
+    bool open(const DeviceThreadOps& ops);
 };
 
 // Answers of create.
@@ -67,6 +81,10 @@ public:
     SharedObjectCache(const SharedObjectCache&) = delete;
     SharedObjectCache& operator=(const SharedObjectCache&) = delete;
 
+    // True when its lock was made. One that was not refuses every create
+    // (-2) and changes nothing; its maker checks this and gives it up.
+    bool made() const { return lock_.made(); }
+
     // Installs the device operations and the timer (owner, before any
     // create; takes the cache lock).
     void install(const DeviceThreadOps* ops, void* timer);
@@ -82,7 +100,8 @@ public:
     // installed). Entries are never shared by name.
     int create(DeviceRequest* request, SharedObjectEntry** out);
     // Drops one reference; at 0 the device is stopped, its thread deleted,
-    // the entry freed and the last entry moved into its place. Null is
+    // the entry freed and the last entry moved into its place. Null, and an
+    // entry that is not at its recorded position in this cache, are
     // ignored.
     void release(SharedObjectEntry* entry);
 
@@ -91,9 +110,12 @@ public:
     SharedObjectEntry* entryAt(std::uint32_t i);  // takes the cache lock; null past the count
     void* timer() const { return timer_; }
 
-private:
-    // Room for `needed` entries: twice that when it must grow. 1, or 0.
+    // Room for `needed` entries: twice that when it must grow. 1, or 0
+    // when out of memory or when the array would pass 32-bit byte counts
+    // (nothing changes then). Under the cache lock, or by the only user.
     int grow(std::uint32_t needed);
+
+private:
     // The entry is at its position; destroy it and close the gap.
     void remove(SharedObjectEntry* entry);
 

@@ -85,9 +85,21 @@ SysThread* sysThreadCreate(SysThreadEntry entry, void* argument, std::int32_t st
 // is the start record made by sysThreadCreate. Internal.
 void* sysThreadTrampoline(void* start_record);
 
+// Threads started by sysThreadCreate that have not yet ended (counted
+// until the very end of their clean-up, after their runtime and handle
+// went back to the arena). For tests and reports; any thread, no lock.
+int sysThreadsRunning();
+
 // The calling thread's number: its pthread identity folded bytewise
 // (h = h * 31 + byte), never 0. Used for trace lines, not for ownership.
 std::uint32_t sysThreadId();
+
+// Per-thread values are not kept by this layer; these three stand in for
+// them (nothing in the running system calls them).
+void sysThreadDone();  // does nothing
+// Stores 0 into *value when given; answers 0.
+int sysThreadGetValue(std::uint64_t key, std::int32_t* value);
+int sysThreadSetValue(std::uint64_t key, std::int32_t value);  // answers 0
 
 // --- Time. Any thread, no lock.
 

@@ -2,6 +2,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +23,15 @@ struct SysThreadStart {
 
 }  // namespace
 
+namespace {
+
+// Threads between their start request and the end of their clean-up.
+std::atomic<int> threads_running{0};
+
+}  // namespace
+
+int sysThreadsRunning() { return threads_running.load(); }
+
 SysThread* sysThreadCreate(SysThreadEntry entry, void* argument, std::int32_t stack_bytes) {
     if (entry == nullptr) return nullptr;
     auto* handle = static_cast<SysThread*>(region_malloc(sizeof(SysThread)));
@@ -41,6 +51,7 @@ SysThread* sysThreadCreate(SysThreadEntry entry, void* argument, std::int32_t st
         {static_cast<std::size_t>(std::max(stack_bytes, 0)),
          static_cast<std::size_t>(kSysMinimumStack), static_cast<std::size_t>(PTHREAD_STACK_MIN)});
 
+    threads_running.fetch_add(1);
     pthread_attr_t attr;
     bool started = false;
     if (pthread_attr_init(&attr) == 0) {
@@ -51,6 +62,7 @@ SysThread* sysThreadCreate(SysThreadEntry entry, void* argument, std::int32_t st
         pthread_attr_destroy(&attr);
     }
     if (!started) {
+        threads_running.fetch_sub(1);
         region_free(start);
         region_free(handle);
         return nullptr;
@@ -74,6 +86,7 @@ void* sysThreadTrampoline(void* start_record) {
 
     thread_runtime_release();
     region_free(handle);
+    threads_running.fetch_sub(1);  // the thread's last touch of anything shared
     return nullptr;
 }
 
@@ -85,5 +98,14 @@ std::uint32_t sysThreadId() {
     for (unsigned char b : bytes) h = h * 31u + b;
     return h == 0 ? 1u : h;
 }
+
+void sysThreadDone() {}
+
+int sysThreadGetValue(std::uint64_t /*key*/, std::int32_t* value) {
+    if (value != nullptr) *value = 0;
+    return 0;
+}
+
+int sysThreadSetValue(std::uint64_t /*key*/, std::int32_t /*value*/) { return 0; }
 
 }  // namespace lorvana

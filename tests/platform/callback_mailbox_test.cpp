@@ -50,7 +50,7 @@ struct Client {
 
 constexpr std::uintptr_t kHandle = 0x5150;
 
-class CallbackMailboxTest : public testing::Test {
+class CallbackMailboxTest : public test::MessageTest {
 protected:
     void SetUp() override {
         box_ = new CallbackMailbox;
@@ -59,9 +59,8 @@ protected:
     void TearDown() override {
         box_->close();  // what the engine does when it stops
         delete box_;
-        baseline_.check();
+        MessageTest::TearDown();
     }
-    test::Baseline baseline_;
     Client client_;
     CallbackMailbox* box_ = nullptr;
 };
@@ -221,6 +220,39 @@ TEST_F(CallbackMailboxTest, NoMemoryForTheMessageAnswersFalse) {
     test::ArenaDrought drought;
     EXPECT_FALSE(box_->postCallback(1, 10));
     EXPECT_FALSE(box_->sendCallback(1, 10));
+}
+
+// The client re-registers while the worker delivers: every callback runs
+// with its own registration's handle and data, and the worker reads the
+// registration it posts with under the same lock (the thread build checks
+// that no access races).
+std::atomic<int> mismatched{0};
+std::atomic<int> delivered{0};
+
+std::int32_t pair_callback(std::uintptr_t handle, std::int32_t, std::int32_t, std::uintptr_t data) {
+    if (handle != data) mismatched += 1;
+    delivered += 1;
+    return kCallbackDone;
+}
+
+TEST_F(CallbackMailboxTest, ReRegisteringWhileTheWorkerDeliversKeepsEachPairWhole) {
+    mismatched = 0;
+    delivered = 0;
+    constexpr int kEvents = 2000;
+    box_->setAwaitedSync(1);
+    RalTestThread worker([&] {
+        for (int i = 0; i < kEvents; ++i) ASSERT_TRUE(box_->postCallback(1, i));
+        ASSERT_TRUE(box_->postCallback(kEndOfRequest, 1));
+    });
+    int answer = kSyncNotYet;
+    for (std::uintptr_t n = 1; answer != kSyncReached; ++n) {
+        box_->setCallback(n, &pair_callback, n, static_cast<std::int16_t>(n), n);
+        answer = box_->pollSync();
+        ASSERT_TRUE(answer == kSyncNotYet || answer == kSyncReached) << answer;
+    }
+    worker.join();
+    EXPECT_EQ(delivered.load(), kEvents);
+    EXPECT_EQ(mismatched.load(), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "mailbox_test_support.h"
@@ -26,7 +27,7 @@ public:
     std::atomic<int> handed{0};
 };
 
-class CommandQueueThreadTest : public testing::Test {
+class CommandQueueThreadTest : public test::MessageTest {
 protected:
     void SetUp() override {
         worker_ = arena_new<CountingWorker>();
@@ -34,7 +35,7 @@ protected:
     }
     void TearDown() override {
         if (worker_ != nullptr) worker_->destroy(1);
-        baseline_.check();
+        MessageTest::TearDown();
     }
     // Posts a new message and drops the creator's reference.
     int post(int id, std::function<void()> body = {}) {
@@ -43,8 +44,6 @@ protected:
         m->release();
         return answer;
     }
-    test::Baseline baseline_;
-    Tally tally_;
     CountingWorker* worker_ = nullptr;
 };
 
@@ -174,6 +173,43 @@ TEST_F(CommandQueueThreadTest, AThreadThatNeverStartedEndsWithoutWaiting) {
     EXPECT_FALSE(worker_->stopSent());
     EXPECT_EQ(worker_->join(), 0);
     ASSERT_EQ(post(0), 0);  // not running: refused
+}
+
+// Senders on other threads race a stop: each send is either refused (0)
+// or queued ahead of the StopMessage and run, so no sender is left waiting
+// behind a worker that has stopped.
+TEST_F(CommandQueueThreadTest, SendsRacingAStopAreRunOrRefusedNeverStranded) {
+    ASSERT_EQ(worker_->start(0), 1);
+    constexpr int kSenders = 6;
+    std::atomic<int> sent{0};
+    std::atomic<int> next_id{0};
+    std::vector<std::unique_ptr<RalTestThread>> senders;
+    for (int t = 0; t < kSenders; ++t) {
+        senders.push_back(std::make_unique<RalTestThread>([&] {
+            for (;;) {
+                TallyMessage* m = TallyMessage::make(&tally_, next_id.fetch_add(1));
+                const int answer = worker_->gatedSend(m);
+                m->release();
+                if (answer == 0) return;
+                EXPECT_EQ(answer, kMailboxDone);
+                sent += 1;
+            }
+        }));
+    }
+    wait_until([&] { return sent.load() >= 50; });
+    worker_->stop();
+    EXPECT_TRUE(worker_->stopSent());
+    // Every sender finds the stop within a few sends of its own.
+    bool all_back = false;
+    for (int i = 0; i < 2000 && !all_back; ++i) {
+        all_back = true;
+        for (const auto& s : senders) all_back &= s->done();
+        if (!all_back) sysSleepMs(1);
+    }
+    EXPECT_TRUE(all_back) << "a sender waits behind the stop";
+    if (!all_back) worker_->mailbox().close();  // frees it, so the test can end
+    senders.clear();
+    EXPECT_EQ(static_cast<int>(tally_.order().size()), sent.load());
 }
 
 }  // namespace

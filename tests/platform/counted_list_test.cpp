@@ -6,6 +6,7 @@
 #include "platform/counted_list.h"
 #include "platform/ral.h"
 #include "platform/region.h"
+#include "ral_test_support.h"
 
 namespace lorvana {
 namespace {
@@ -61,6 +62,7 @@ TEST(CountedList, EmptyListAnswersZeroAndChangesNothing) {
 }
 
 TEST(CountedList, DestroyThroughTheListFreesEverything) {
+    ASSERT_TRUE(test::quiesce());  // no earlier thread still giving memory back
     const ArenaCensus before = arena_census();
     void* memory = ralMemAlloc(sizeof(CountedList));
     ASSERT_NE(memory, nullptr);

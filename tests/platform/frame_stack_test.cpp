@@ -5,6 +5,7 @@
 
 #include "platform/region.h"
 #include "platform/thread_runtime.h"
+#include "ral_test_support.h"
 
 namespace lorvana {
 namespace {
@@ -59,6 +60,7 @@ TEST(FrameStack, RequestPastTheLimitFailsAndLeavesTheTop) {
 }
 
 TEST(FrameStack, EndingThreadGivesItsStackBack) {
+    ASSERT_TRUE(test::quiesce());  // earlier tests' threads are done with the arena
     const std::uint64_t baseline = arena_census().used_bytes;
     std::thread([] { ASSERT_NE(frame_alloc(100), nullptr); }).join();
     EXPECT_EQ(arena_census().used_bytes, baseline);

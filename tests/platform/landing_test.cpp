@@ -130,5 +130,21 @@ TEST(LandingDeathTest, NowhereToJumpStops) {
                  "qlm: landing 0x50 was never planted");
 }
 
+TEST(Landing, UnplantRangeUnplantsOnlyKeysInsideAndKeepsTheDepth) {
+    on_fresh_thread([] {
+        const std::uint64_t keys[] = {0x1000, 0x1010, 0x1ff0, 0x2000};
+        for (std::uint64_t k : keys) landing_plant(k);
+        landing_unplant_range(0x1010, 0x2000);  // high end excluded
+        EXPECT_EQ(landing_depth(), 4);
+        landing_set_enclosing(0x1000);
+        // Unplanted keys now land on the enclosing one; planted keys on their own.
+        EXPECT_EQ(landing_find(0x1010), landing_find(0x1000));
+        EXPECT_EQ(landing_find(0x1ff0), landing_find(0x1000));
+        EXPECT_NE(landing_find(0x2000), landing_find(0x1000));
+        landing_clear_enclosing();
+        landing_unwind(0);
+    });
+}
+
 }  // namespace
 }  // namespace lorvana

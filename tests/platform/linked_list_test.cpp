@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "platform/linked_list.h"
+#include "platform/value_list.h"
 #include "platform/ral.h"
 #include "platform/region.h"
+#include "ral_test_support.h"
 
 namespace lorvana {
 namespace {
@@ -97,6 +99,7 @@ TEST(ListIterator, WalksTheList) {
 }
 
 TEST(LinkedList, NodesGoBackToTheArena) {
+    ASSERT_TRUE(test::quiesce());  // no earlier thread still giving memory back
     const ArenaCensus before = arena_census();
     {
         LinkedList list;
@@ -116,6 +119,19 @@ TEST(LinkedList, NodesGoBackToTheArena) {
     EXPECT_TRUE(after.sound);
     EXPECT_EQ(after.used_blocks, before.used_blocks);
     EXPECT_EQ(after.used_bytes, before.used_bytes);
+}
+
+TEST(ValueList, WorksAsAListAndGivesEveryNodeBackWhenEndedThroughTheBase) {
+    ASSERT_TRUE(test::quiesce());  // no earlier thread still giving memory back
+    const ArenaCensus before = arena_census();
+    void* memory = ralMemAlloc(sizeof(ValueList));
+    ASSERT_NE(memory, nullptr);
+    LinkedList* list = new (memory) ValueList;
+    for (std::uint64_t v : {1u, 2u, 3u}) ASSERT_EQ(list->pushBack(v), 1);
+    EXPECT_EQ(list->count(), 3u);
+    EXPECT_EQ(list->head()->value, 1u);
+    list->destroy(1);
+    EXPECT_EQ(arena_census().used_bytes, before.used_bytes);
 }
 
 }  // namespace

@@ -33,12 +33,7 @@ void consume_one(Mailbox& box, bool& executed_before_complete) {
     m->release();
 }
 
-class MailboxTest : public testing::Test {
-protected:
-    void TearDown() override { baseline_.check(); }
-    test::Baseline baseline_;
-    Tally tally_;
-};
+using MailboxTest = test::MessageTest;
 
 TEST_F(MailboxTest, SixtyFourPostsGrowTheRingTo128AndComeOutInOrder) {
     {

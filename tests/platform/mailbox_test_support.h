@@ -16,6 +16,7 @@
 #include "platform/ral.h"
 #include "platform/region.h"
 #include "platform/sys.h"
+#include "ral_test_support.h"
 
 namespace lorvana::test {
 
@@ -74,7 +75,7 @@ public:
 
     // A new message holding its creator's reference.
     static TallyMessage* make(Tally* tally, int id, std::function<void()> body = {}) {
-        TallyMessage* m = arena_new<TallyMessage>(tally, id, std::move(body));
+        TallyMessage* m = message_new<TallyMessage>(tally, id, std::move(body));
         if (m != nullptr) m->addRef();
         return m;
     }
@@ -89,22 +90,33 @@ private:
 };
 
 // Records the arena's used bytes and the ral table's live objects when
-// made; check() waits (briefly, for threads still finishing their own
-// clean-up after a join) until both are back, then compares.
+// made, once the threads of earlier tests have ended their clean-up;
+// check() waits the same way for this test's threads, then compares.
 class Baseline {
 public:
-    Baseline() : used_(arena_census().used_bytes), live_(ralHandleCensus().live) {}
+    Baseline() : quiet_(quiesce()), used_(arena_census().used_bytes), live_(ralHandleCensus().live) {}
     void check() const {
-        for (int i = 0; i < 5000 && !back(); ++i) sysSleepMs(1);
+        EXPECT_TRUE(quiet_) << "threads of earlier tests still running";
+        EXPECT_TRUE(quiesce()) << "threads of this test still running";
         EXPECT_EQ(arena_census().used_bytes, used_);
         EXPECT_EQ(ralHandleCensus().live, live_);
         EXPECT_TRUE(arena_census().sound);
     }
 
 private:
-    bool back() const { return arena_census().used_bytes == used_ && ralHandleCensus().live == live_; }
+    bool quiet_;
     std::uint64_t used_;
     int live_;
+};
+
+// The set-up the message, mailbox and worker tests share: a Tally for their
+// messages and a Baseline that TearDown checks (a subclass ends its own
+// objects first, then calls this TearDown).
+class MessageTest : public testing::Test {
+protected:
+    void TearDown() override { baseline_.check(); }
+    Baseline baseline_;
+    Tally tally_;
 };
 
 // Takes every byte the arena has left, until given back.

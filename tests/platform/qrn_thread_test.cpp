@@ -107,5 +107,17 @@ TEST(QRNThread, ARefusedStartLogsCreateAndLeavesStateThree) {
                 testing::Eq(std::string("log[8]: ERROR-Internal Error: QRNThread: create\n\n")));
 }
 
+TEST(QRNThread, MarkFinishedSetsStateTwoAndValuesAreNotKept) {
+    Quick* t = arena_new<Quick>();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getValue(), 0);
+    t->setValue(9);
+    EXPECT_EQ(t->getValue(), 0);
+    t->markFinished();
+    EXPECT_EQ(t->state(), kThreadFinished);
+    EXPECT_EQ(t->join(), 1);  // nothing running to wait for
+    t->destroy(1);  // done was released: taking it on the way out cannot block
+}
+
 }  // namespace
 }  // namespace lorvana

@@ -59,6 +59,7 @@ TEST(RalKeys, NullRequestsAndUnknownKeysAreRefused) {
     }
     // Key 0 would be unreachable: refused rather than holding a slot.
     RalHandleRequest zero{};
+    ASSERT_TRUE(test::quiesce());  // no earlier thread still giving memory back
     const int live = ralHandleCensus().live;
     EXPECT_EQ(ralRecMutexSemaphoreCreate(&zero), kRalError);
     EXPECT_EQ(ralHandleCensus().live, live);
@@ -250,6 +251,7 @@ TEST(RalDelete, RecreatingAKeyWithWaitersKeepsTheOldObjectForThem) {
     create.initial = 0;
     ASSERT_EQ(ralEventCreate(&create), kRalOk);
     const int slot = ralHandleFindSlot(e.key);
+    ASSERT_TRUE(test::quiesce());  // no earlier thread still giving memory back
     const int live = ralHandleCensus().live;
     ASSERT_EQ(ralEventCreate(&create), kRalOk);
     EXPECT_EQ(ralHandleFindSlot(e.key), slot);
@@ -257,39 +259,68 @@ TEST(RalDelete, RecreatingAKeyWithWaitersKeepsTheOldObjectForThem) {
     EXPECT_EQ(ralEventDelete(&e), kRalOk);
 }
 
-TEST(RalTable, TheObjectPastTheLastSlotIsRefusedWithoutLeaking) {
-    const int live_before = ralHandleCensus().live;
+// The table once refused the 1025th live object, which left every later
+// Mutex unlocked; now it grows by whole pages and refuses only past its
+// bound.
+TEST(RalTable, GrowsPastTheFirstPageAndKeepsEveryKey) {
+    ASSERT_TRUE(test::quiesce());  // no earlier thread still giving memory back
+    const RalTableCensus before = ralHandleCensus();
+    std::vector<RalHandleRequest> made(3 * kRalPageSlots);
+    for (RalHandleRequest& r : made) ASSERT_EQ(ralBinarySemaphoreCreate(&r), kRalOk);
+    EXPECT_GE(ralHandleCensus().slots, before.live + 3 * kRalPageSlots);
+    EXPECT_EQ(ralHandleCensus().slots % kRalPageSlots, 0);
+    for (RalHandleRequest& r : made) {
+        const int slot = ralHandleFindSlot(r.key);
+        ASSERT_GE(slot, 0);
+        EXPECT_EQ(ralHandleSlotView(slot).key, r.key);
+    }
+    // Every third one gone: the others are still found, the gone ones not.
+    for (std::size_t i = 0; i < made.size(); i += 3) ASSERT_EQ(ralBinarySemaphoreDelete(&made[i]), kRalOk);
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        EXPECT_EQ(ralHandleFindSlot(made[i].key) >= 0, i % 3 != 0) << i;
+    }
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        if (i % 3 != 0) {
+            ASSERT_EQ(ralBinarySemaphoreDelete(&made[i]), kRalOk);
+        }
+    }
+    EXPECT_EQ(ralHandleCensus().live, before.live);
+}
+
+// In a fresh process whose table may not grow: exit status 0 when the
+// object past the last slot is refused without leaking and room returns
+// once objects go.
+[[noreturn]] void past_the_bound() {
+    ralHandleSetPageLimit(1);
     std::vector<RalHandleRequest> made;
     for (;;) {
         RalHandleRequest r{};
         if (ralBinarySemaphoreCreate(&r) != kRalOk) break;
         made.push_back(r);
     }
-    EXPECT_EQ(live_before + static_cast<int>(made.size()), kRalSlots);
-
+    bool ok = ralHandleCensus().live == ralHandleCensus().slots;
     const ArenaCensus full = arena_census();
     RalHandleRequest extra{};
     extra.key = 77;
-    EXPECT_EQ(ralBinarySemaphoreCreate(&extra), kRalError);
-    EXPECT_EQ(extra.key, 77u);  // untouched on failure
+    ok &= ralBinarySemaphoreCreate(&extra) == kRalError;
+    ok &= extra.key == 77u;  // untouched on failure
     int anchor = 0;
     RalHandleRequest m = keyed(&anchor);
-    EXPECT_EQ(ralRecMutexSemaphoreCreate(&m), kRalError);
+    ok &= ralRecMutexSemaphoreCreate(&m) == kRalError;
     RalEventCreateRequest ev{};
     ev.key = m.key;
-    EXPECT_EQ(ralEventCreate(&ev), kRalError);
+    ok &= ralEventCreate(&ev) == kRalError;
     const ArenaCensus after = arena_census();
-    EXPECT_TRUE(after.sound);
-    EXPECT_EQ(after.used_blocks, full.used_blocks);
-    EXPECT_EQ(after.used_bytes, full.used_bytes);
-    EXPECT_EQ(ralHandleCensus().live, kRalSlots);
-
-    for (RalHandleRequest& r : made) EXPECT_EQ(ralBinarySemaphoreDelete(&r), kRalOk);
-    EXPECT_EQ(ralHandleCensus().live, live_before);
-    // Room again.
+    ok &= after.sound && after.used_blocks == full.used_blocks && after.used_bytes == full.used_bytes;
+    for (RalHandleRequest& r : made) ok &= ralBinarySemaphoreDelete(&r) == kRalOk;
     RalHandleRequest again{};
-    EXPECT_EQ(ralBinarySemaphoreCreate(&again), kRalOk);
-    EXPECT_EQ(ralBinarySemaphoreDelete(&again), kRalOk);
+    ok &= ralBinarySemaphoreCreate(&again) == kRalOk;
+    std::exit(ok ? 0 : 1);
+}
+
+TEST(RalTable, PastItsBoundTheTableRefusesWithoutLeaking) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(past_the_bound(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -79,6 +79,14 @@ void wait_until(Pred pred) {
     }
 }
 
+// Waits (briefly) until every thread that an earlier step started has
+// ended its own clean-up, so that arena and handle-table readings do not
+// count what a finishing thread is about to give back. True when quiet.
+inline bool quiesce() {
+    for (int i = 0; i < 5000 && sysThreadsRunning() != 0; ++i) sysSleepMs(1);
+    return sysThreadsRunning() == 0;
+}
+
 // Waiters counted in the handle-table slot of `key` (0 when not found).
 inline int waiters_on(std::uint64_t key) {
     const int slot = ralHandleFindSlot(key);
@@ -112,16 +120,19 @@ namespace lorvana::test {
 // (1 semaphores and recursive mutexes, 2 events).
 inline int waiters_of_kind(std::int32_t kind) {
     int n = 0;
-    for (int i = 0; i < kRalSlots; ++i) {
+    const int slots = ralHandleCensus().slots;
+    for (int i = 0; i < slots; ++i) {
         const RalSlotView v = ralHandleSlotView(i);
         if (v.has_object && v.kind == kind) n += v.waiters;
     }
     return n;
 }
 
-// Fills every free slot of the handle table with binary semaphores (for
-// child processes that need a full table; nothing is given back).
+// Bounds the handle table at the pages it has and fills every free slot
+// with binary semaphores (for child processes that need a full table;
+// nothing is given back).
 inline void fill_handle_table() {
+    ralHandleSetPageLimit(1);
     for (;;) {
         RalHandleRequest r{};
         if (ralBinarySemaphoreCreate(&r) != kRalOk) return;

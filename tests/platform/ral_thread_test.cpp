@@ -125,6 +125,19 @@ TEST(RalThreadMisc, SleepDoneAndValues) {
     EXPECT_EQ(v.value, 0);
     EXPECT_EQ(ralThreadGetValue(nullptr), kRalError);
     EXPECT_EQ(ralThreadSetValue(&v), kRalOk);
+    EXPECT_EQ(ralThreadSetValue(nullptr), kRalOk);
+}
+
+TEST(SysThreadValues, KeepNothingAndAnswerZero) {
+    sysThreadDone();
+    std::int32_t value = 42;
+    EXPECT_EQ(sysThreadGetValue(7, &value), 0);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(sysThreadGetValue(7, nullptr), 0);
+    EXPECT_EQ(sysThreadSetValue(7, 5), 0);
+    value = 42;
+    sysThreadGetValue(7, &value);
+    EXPECT_EQ(value, 0);  // what was set is not kept
 }
 
 }  // namespace

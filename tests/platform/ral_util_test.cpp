@@ -82,5 +82,26 @@ TEST(RalMemory, ArenaBlocksTaggedWithTheCaller) {
     ralMemFree(nullptr);
 }
 
+TEST(RalWideStr, LengthAndSearch) {
+    const char16_t text[] = u"fala\u00e7\u00e3o falada";
+    EXPECT_EQ(ralWideStrLen(text), 14u);
+    EXPECT_EQ(ralWideStrLen(u""), 0u);
+    EXPECT_EQ(ralWideStrLen(nullptr), 0u);
+    struct Case {
+        const char16_t* pattern;
+        long at;  // offset of the answer, -1 for null
+    };
+    const Case cases[] = {
+        {u"fala", 0}, {u"\u00e3o", 5}, {u"falada", 8}, {u"", 0}, {u"faladas", -1}, {u"x", -1},
+    };
+    for (const Case& c : cases) {
+        const char16_t* found = ralWideStrStr(text, c.pattern);
+        EXPECT_EQ(found == nullptr ? -1 : found - text, c.at);
+    }
+    EXPECT_EQ(ralWideStrStr(nullptr, u"a"), nullptr);
+    EXPECT_EQ(ralWideStrStr(text, nullptr), nullptr);
+    EXPECT_EQ(ralWideStrStr(u"", u""), ralWideStrStr(u"", u""));
+}
+
 }  // namespace
 }  // namespace lorvana

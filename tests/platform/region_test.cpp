@@ -1,4 +1,5 @@
 #include "platform/region.h"
+#include "ral_test_support.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -103,20 +104,24 @@ TEST(Region, SplitsOnlyWhenThirtyTwoBytesRemain) {
 }
 
 TEST(Region, FreeMergesWithBothNeighbours) {
-    void* a = region_malloc(100);
-    void* b = region_malloc(100);
-    void* c = region_malloc(100);
-    void* fence = region_malloc(16);
-    ASSERT_EQ(static_cast<char*>(b), static_cast<char*>(a) + 128);
-    ASSERT_EQ(static_cast<char*>(c), static_cast<char*>(b) + 128);
-    region_free(a);
-    region_free(c);
-    region_free(b);  // touches free blocks on both sides
-    EXPECT_FALSE(is_used_block(a));
-    EXPECT_EQ(header_of(a)->size, 3u * 128);
-    EXPECT_TRUE(arena_census().sound);
-    region_free(fence);
-    EXPECT_TRUE(arena_census().sound);
+    // Neighbours in address order need an arena whose free space is one
+    // block: a fresh one, whatever earlier tests left behind.
+    in_fresh_process([] {
+            void* a = region_malloc(100);
+            void* b = region_malloc(100);
+            void* c = region_malloc(100);
+            void* fence = region_malloc(16);
+            CHILD_CHECK(static_cast<char*>(b) == static_cast<char*>(a) + 128);
+            CHILD_CHECK(static_cast<char*>(c) == static_cast<char*>(b) + 128);
+            region_free(a);
+            region_free(c);
+            region_free(b);  // touches free blocks on both sides
+            CHILD_CHECK(!is_used_block(a));
+            CHILD_CHECK(header_of(a)->size == 3u * 128);
+            CHILD_CHECK(arena_census().sound);
+            region_free(fence);
+            CHILD_CHECK(arena_census().sound);
+        });
 }
 
 TEST(Region, MallocAndCallocRefuseEmptyAndOverflowingRequests) {
@@ -319,6 +324,7 @@ std::uint64_t block_bytes(const void* p) { return header_of(p)->size; }
 
 TEST_P(RegionRandomized, KeepsItsInvariants) {
     const int threads = GetParam();
+    ASSERT_TRUE(test::quiesce());  // earlier tests' threads are done with the arena
     const std::uint64_t baseline = arena_census().used_bytes;
     auto worker = [threads, baseline](unsigned seed, bool* ok) {
         std::mt19937 rng(seed);
@@ -382,6 +388,28 @@ TEST_P(RegionRandomized, KeepsItsInvariants) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, RegionRandomized, testing::Values(1, 4));
+
+// In a fresh process (nothing of the region in use, no other thread):
+// exit status 0 when destroying forgets the region and the next
+// allocation lays out a new one.
+[[noreturn]] void destroy_and_begin_again() {
+    void* p = region_malloc(100);
+    bool ok = p != nullptr && region_base() != nullptr;
+    region_free(p);
+    region_destroy();
+    ok &= region_base() == nullptr && region_size() == 0;
+    ok &= !arena_block_info(p, nullptr, nullptr);
+    region_destroy();  // nothing left: a second one does nothing
+    void* q = region_malloc(100);
+    const ArenaCensus c = arena_census();
+    ok &= q != nullptr && region_base() != nullptr && c.sound && c.used_blocks == 1 && c.free_blocks == 1;
+    std::exit(ok ? 0 : 1);
+}
+
+TEST(RegionDeathTest, DestroyForgetsTheRegionAndTheNextAllocationMakesANewOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(destroy_and_begin_again(), testing::ExitedWithCode(0), "");
+}
 
 }  // namespace
 }  // namespace lorvana

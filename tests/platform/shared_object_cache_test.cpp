@@ -211,6 +211,31 @@ TEST_F(SharedObjectCacheTest, ReleasingTheFirstOfThreeMovesTheThirdIntoItsPlace)
     EXPECT_EQ(cache_->count(), 1u);
 }
 
+TEST_F(SharedObjectCacheTest, AnEntryNotAtItsRecordedPositionIsIgnored) {
+    SharedObjectEntry* e[2] = {};
+    for (auto& entry : e) ASSERT_EQ(cache_->create(nullptr, &entry), kCacheOk);
+    // A foreign entry that claims a live position, and one past the count.
+    SharedObjectEntry stranger{1, nullptr, 0, kDefaultDeviceRequest};
+    cache_->release(&stranger);
+    stranger.position = 7;
+    cache_->release(&stranger);
+    EXPECT_EQ(stranger.reference_count, 1);
+    EXPECT_EQ(cache_->count(), 2u);
+    EXPECT_EQ(cache_->entryAt(0), e[0]);
+    EXPECT_EQ(e[0]->reference_count, 1);
+}
+
+TEST_F(SharedObjectCacheTest, GrowingPastThirtyTwoBitByteCountsIsRefused) {
+    // 2^29 entries need 2^30 slots of 8 bytes: 8 GiB, more than 32 bits
+    // can count; 2^31 would even wrap the slot count.
+    for (const std::uint32_t needed : {0x20000000u, 0x80000000u, 0xFFFFFFFFu}) {
+        EXPECT_EQ(cache_->grow(needed), 0) << needed;
+        EXPECT_EQ(cache_->capacity(), 0u);
+    }
+    EXPECT_EQ(cache_->grow(3), 1);
+    EXPECT_EQ(cache_->capacity(), 6u);
+}
+
 TEST_F(SharedObjectCacheTest, CreatesAndReleasesFromSeveralThreadsKeepTheTableWhole) {
     std::vector<std::unique_ptr<RalTestThread>> users;
     for (int u = 0; u < 3; ++u) {
@@ -224,6 +249,22 @@ TEST_F(SharedObjectCacheTest, CreatesAndReleasesFromSeveralThreadsKeepTheTableWh
     }
     for (auto& u : users) u->join();
     EXPECT_EQ(cache_->count(), 0u);
+}
+
+TEST_F(SharedObjectCacheTest, AnEntryCountsItsOwnReferencesAndOpensAgain) {
+    SharedObjectEntry* e = nullptr;
+    ASSERT_EQ(cache_->create(nullptr, &e), kCacheOk);
+    devices_.taken();
+    EXPECT_EQ(e->addRef(), 2);
+    EXPECT_TRUE(e->open(kFakeOps));
+    EXPECT_EQ(devices_.taken(), std::vector<std::string>{"open 0 100 101 102 103 104 105 106"});
+    EXPECT_EQ(e->release(kFakeOps), 1);
+    EXPECT_EQ(devices_.taken(), std::vector<std::string>{});
+    devices_.refuse_open = true;
+    EXPECT_FALSE(e->open(kFakeOps));
+    devices_.taken();
+    cache_->release(e);  // the last reference: the cache destroys it
+    EXPECT_EQ(devices_.taken(), std::vector<std::string>{"stop"});
 }
 
 }  // namespace

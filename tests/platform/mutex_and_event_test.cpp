@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/mutex.h"
 #include "platform/qrn_event.h"
@@ -64,6 +66,37 @@ TEST(QRNEvent, ConstructedSetStaysSetUntilUnsignal) {
     waiter.join();
     EXPECT_TRUE(woke.load());
     EXPECT_TRUE(e.wait());  // still set
+}
+
+TEST(Mutex, FiveThousandAtOnceEachLocksAndReleases) {
+    constexpr int kMany = 5000;
+    std::vector<std::unique_ptr<Mutex>> locks;
+    locks.reserve(kMany);
+    for (int i = 0; i < kMany; ++i) {
+        locks.push_back(std::make_unique<Mutex>());
+        ASSERT_TRUE(locks.back()->made()) << i;
+    }
+    EXPECT_GT(ralHandleCensus().slots, kMany);
+    for (const auto& m : locks) {
+        ASSERT_TRUE(m->wait());
+        ASSERT_TRUE(m->wait());
+    }
+    // Held by this thread: another one must wait for each of them.
+    std::atomic<int> got{0};
+    RalTestThread other([&] {
+        for (const auto& m : locks) {
+            if (m->wait()) got += 1;
+            m->release();
+        }
+    });
+    wait_until([&] { return test::waiters_on(key_of(locks.front().get())) == 1; });
+    EXPECT_EQ(got.load(), 0);
+    for (const auto& m : locks) {
+        EXPECT_TRUE(m->release());
+        EXPECT_TRUE(m->release());
+    }
+    other.join();
+    EXPECT_EQ(got.load(), kMany);
 }
 
 class PlatformLog : public testing::Test {

@@ -16,13 +16,4 @@ void note_unwritten_body(const ProcedureRecord* record) {
     std::fflush(stderr);
 }
 
-std::uint64_t abort_unbuilt_primitive(RuleContext* ctx, const char* name) {
-    if (rule_trace_requested()) {
-        std::fprintf(stderr, "# %s is not built yet: the rules are aborted\n", name);
-        std::fflush(stderr);
-    }
-    rule_abort(ctx);
-    return 1;
-}
-
 }  // namespace lorvana

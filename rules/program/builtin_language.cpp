@@ -2,10 +2,14 @@
 
 #include <atomic>
 
+#include "rules/program/body_table.h"
 #include "rules/program/engine_config_text.h"
+#include "rules/program/entry_points.h"
 #include "rules/program/global_layout.h"
 #include "rules/program/language_stores.h"
+#include "rules/program/procedure_table.h"
 #include "rules/program/stream_schema.h"
+#include "rules/program/symbol_table.h"
 
 namespace lorvana {
 namespace {
@@ -26,20 +30,18 @@ constinit LanguageRecord g_ptbr = {
     .context_size = 0,
     .reserved1 = 0,
     .reserved_refs = {nullptr, nullptr, nullptr},
-    // The procedure and symbol tables install these three, the procedure
-    // table and the body buckets.
-    .symbol_functions = nullptr,
-    .program_image = nullptr,
-    .symbol_names = nullptr,
+    .symbol_functions = kSymbolArrays.functions,
+    .program_image = kSymbolArrays.program_image,
+    .symbol_names = kSymbolArrays.names,
     .constants = kConstants,
     .constant_count = 0,
     .reserved2 = 0,
-    .procedures = nullptr,
+    .procedures = kProcedureTable.data(),
     .procedure_count = 0,
     .reserved3 = 0,
     .frame_size = kProcedureFrameSize,
     .reserved4 = 0,
-    .body_buckets = nullptr,
+    .body_buckets = kBucketList.buckets,
     .body_cache = &g_body_cache,
     .first_stores = kFirstStoreList,
     .second_stores = kSecondStoreList,
@@ -54,19 +56,19 @@ constinit LanguageRecord g_ptbr = {
     .reserved6 = 0,
     .token_variables = kTokenVariables,
     // The context layer installs the context and store set-ups and
-    // tear-downs, and the dispatch layer the six entry points.
+    // tear-downs.
     .context_setup = nullptr,
     .context_teardown = nullptr,
     .first_store_setup = nullptr,
     .first_store_teardown = nullptr,
     .second_store_setup = nullptr,
     .second_store_teardown = nullptr,
-    .entry_start = nullptr,
-    .entry_end = nullptr,
-    .entry_flush = nullptr,
-    .entry_process_sentences = nullptr,
-    .entry_process_remaining = nullptr,
-    .entry_main = nullptr,
+    .entry_start = &entry_start,
+    .entry_end = &entry_end,
+    .entry_flush = &entry_flush,
+    .entry_process_sentences = &entry_process_sentences,
+    .entry_process_remaining = &entry_process_remaining,
+    .entry_main = &entry_main,
     .config_text = nullptr,
     .config_length = 0,
     .changed_only_flag = 1,

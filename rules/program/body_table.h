@@ -1,0 +1,45 @@
+// The compiled bodies of the rule procedures and the bucket table through
+// which the dispatcher finds them.
+//
+// While the rule program is being written, a procedure whose body does not
+// exist yet runs a placeholder body: it answers failure (94) and, when
+// RUVEL_RULE_TRACE is set, says so the first time it runs. A placeholder is
+// replaced by the written body in written_bodies.inc.
+//
+// The tables are static and read-only; any thread. The placeholders'
+// once-flags are atomic words.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "rules/runtime/language_record.h"
+
+namespace lorvana {
+
+inline constexpr std::uint32_t kBucketCount = 32;
+inline constexpr std::uint64_t kBucketEnd = 0xFFFFFFFF;  // index of a bucket's closing slot
+
+// The bucket table: kBucketCount buckets, then null. A bucket is a run of
+// slots in ascending procedure order closed by {kBucketEnd, null}.
+struct BucketList {
+    const BodySlot* buckets[kBucketCount + 1];
+};
+extern const BucketList kBucketList;
+
+// The body of procedure `number` (0 .. kProcedureCount - 1), written or
+// placeholder.
+BodyFunction procedure_body(std::uint32_t number);
+
+// True when procedure `number` has its written body.
+bool body_written(std::uint32_t number);
+
+// How many of the procedures of module `module` (an index into
+// kRuleModules) have their written bodies.
+std::uint32_t written_bodies_in_module(std::uint32_t module);
+
+// Writes one line per module, "NAME written/count", then the total line
+// "total written/count".
+void print_body_progress(std::FILE* out);
+
+}  // namespace lorvana

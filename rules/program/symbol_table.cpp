@@ -1,0 +1,108 @@
+#include "rules/program/symbol_table.h"
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+#include <utility>
+
+#include "rules/program/entry_stubs.h"
+#include "rules/runtime/rule_placeholders.h"
+#include "rules/runtime/symbol_adapter.h"
+
+namespace lorvana {
+namespace {
+
+struct SymbolEntry {
+    const char* name;
+    std::int32_t procedure;  // kNoProcedure for symbol 0 and the primitives
+    std::uint32_t mask;
+};
+
+constexpr std::array<SymbolEntry, kSymbolCount> kSymbols = {{
+#include "rules/program/symbol_table.inc"
+}};
+
+struct BuiltPrimitive {
+    std::uint32_t symbol;
+    SymbolFunction function;
+};
+
+constexpr BuiltPrimitive kBuiltPrimitives[] = {
+#include "rules/program/written_primitives.inc"
+    {kSymbolCount, nullptr},  // end of the list
+};
+
+constexpr bool tables_agree() {
+    std::uint32_t primitives = 0;
+    std::uint32_t procedures = 0;
+    for (std::uint32_t s = 1; s < kSymbolCount; ++s) {
+        const SymbolEntry& e = kSymbols[s];
+        if (e.procedure == kNoProcedure) {
+            ++primitives;
+            continue;
+        }
+        ++procedures;
+        if (e.mask != 0 || e.procedure < 0 || e.procedure >= static_cast<std::int32_t>(kProcedureCount)) return false;
+        if (std::string_view(e.name) != kProcedureTable[e.procedure].name) return false;
+    }
+    for (std::size_t i = 0; i + 1 < std::size(kBuiltPrimitives); ++i) {
+        const std::uint32_t s = kBuiltPrimitives[i].symbol;
+        if (s >= kBuiltPrimitives[i + 1].symbol || kSymbols[s].procedure != kNoProcedure || s == 0) return false;
+    }
+    return kSymbols[0].procedure == kNoProcedure && primitives == kPrimitiveCount &&
+           procedures == kProcedureSymbolCount;
+}
+static_assert(tables_agree(), "symbol table: names, procedure numbers, masks and built primitives agree");
+
+template <std::uint32_t S>
+std::uint64_t unbuilt_primitive(const std::uint64_t* args) {
+    return abort_unbuilt_primitive(symbol_argument<RuleContext*>(args[0]), kSymbols[S].name);
+}
+
+constexpr SymbolFunction built_primitive(std::uint32_t symbol) {
+    for (const BuiltPrimitive& p : kBuiltPrimitives) {
+        if (p.symbol == symbol) return p.function;
+    }
+    return nullptr;
+}
+
+template <std::uint32_t S>
+constexpr SymbolFunction symbol_function() {
+    constexpr SymbolEntry e = kSymbols[S];
+    if constexpr (S == 0) {
+        return nullptr;
+    } else if constexpr (e.procedure != kNoProcedure) {
+        return typed_adapter<entry_stub<static_cast<std::uint32_t>(e.procedure)>>;
+    } else if constexpr (built_primitive(S) != nullptr) {
+        return built_primitive(S);
+    } else {
+        return &unbuilt_primitive<S>;
+    }
+}
+
+template <std::size_t... S>
+constexpr SymbolArrays make_arrays(std::index_sequence<S...>) {
+    // The bytecode area after the masks is empty.
+    return {{kSymbols[S].name...}, {symbol_function<S>()...}, {kSymbols[S].mask...}};
+}
+
+}  // namespace
+
+constexpr SymbolArrays kSymbolArrays = make_arrays(std::make_index_sequence<kSymbolCount>{});
+
+namespace {
+constexpr SymbolTable kSymbolTable = {kSymbolArrays.names, kSymbolArrays.functions, kSymbolArrays.program_image};
+}  // namespace
+
+const SymbolTable& symbol_table() { return kSymbolTable; }
+
+std::int32_t symbol_procedure(std::uint32_t symbol) {
+    return symbol < kSymbolCount ? kSymbols[symbol].procedure : kNoProcedure;
+}
+
+bool primitive_placeholder(std::uint32_t symbol) {
+    return symbol != 0 && symbol < kSymbolCount && kSymbols[symbol].procedure == kNoProcedure &&
+           built_primitive(symbol) == nullptr;
+}
+
+}  // namespace lorvana

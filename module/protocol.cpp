@@ -68,7 +68,7 @@ bool append(MessageBuffer& message, std::string_view bytes, Reallocate grow) {
         message.bytes = bigger;
         message.capacity = capacity;
     }
-    std::memcpy(message.bytes + message.length, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(message.bytes + message.length, bytes.data(), bytes.size());
     message.length += bytes.size();
     message.bytes[message.length] = '\0';
     return true;

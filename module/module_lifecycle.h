@@ -42,7 +42,8 @@ int module_engine_create();
 // The module's defaults: queued mode, output at 11025 Hz, voice 1 as the
 // active voice; clears the interrupted flag of the speech state.
 void module_engine_defaults();
-// The null-terminated voice list: one voice, "Lorvana", "pt-BR", "none".
+// The null-terminated voice list: after module_init one voice, "Lorvana",
+// "pt-BR", "none"; before it, none.
 const VoiceRecord* const* module_voices();
 // The protocol loop on standard input, blocking: 0 after "QUIT", -1 when
 // the input ended or failed.

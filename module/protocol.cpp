@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "module/debug_log.h"
@@ -234,7 +235,7 @@ CommandHandler find_command(std::string_view line) {
     return unknown_command;
 }
 
-// -1 when the output was lost at rest; ends the process during a job.
+// True when the output was lost at rest; ends the process during a job.
 bool output_gone() {
     if (!output_lost()) return false;
     if (job_running) end_during_job(255);

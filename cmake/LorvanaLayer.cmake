@@ -20,6 +20,8 @@ function(lorvana_layer name)
   cmake_parse_arguments(L "" "DIR" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${L_DIR}/*.cpp ${CMAKE_SOURCE_DIR}/${L_DIR}/*.S)
+  # A layer's "programa" folder holds the mains of its programs.
+  list(FILTER sources EXCLUDE REGEX "/programa/")
   if(NOT sources)
     # Headers only so far: still a target, so that layers above can link it.
     add_library(lorvana_${name} INTERFACE)

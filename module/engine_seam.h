@@ -1,0 +1,43 @@
+// What the module front end uses of the engine's front-end API layer: one
+// instance for the built-in dialect, its callback, buffer output and its
+// parameters and voices.
+//
+// The engine is not in the tree yet; until it is, these calls reach a
+// stand-in (module/engine_standin.cpp) that creates an instance which
+// accepts every setting and speaks nothing. The engine replaces that file;
+// the module's calls stay as they are.
+//
+// Threads: main thread only (the module runs every engine call there).
+#pragma once
+
+#include <cstdint>
+
+namespace lorvana::engine_seam {
+
+// The engine's instance, opaque to the module.
+struct ApiInstance;
+
+// The user callback: (instance, message type, value, user data). Type 0 is
+// an audio buffer (value: samples now in the output buffer), type 2 an
+// index mark (value: the mark's number). Answers 1 handled, 2 stop this
+// utterance.
+using UserCallback = std::int32_t (*)(ApiInstance* instance, std::int32_t type,
+                                      std::uint32_t value, void* user);
+
+// The process-wide engine set-up; the module does not examine its result.
+int engine_global_init();
+// A new instance for the dialect code (language << 16 | variant << 8 |
+// dialect), or null when it could not be made.
+ApiInstance* instance_create_for_dialect(std::uint32_t dialect);
+void instance_register_callback(ApiInstance* instance, UserCallback callback, void* user);
+// Output into the caller's buffer of `samples` signed 16-bit samples: 1, or
+// 0 when refused.
+int instance_set_output_buffer(ApiInstance* instance, std::int32_t samples, std::int16_t* buffer);
+// The old value, or -1 when refused.
+std::int32_t instance_set_param(ApiInstance* instance, std::int32_t index, std::int32_t value);
+// Copies voice `from` over voice `to` (0 is the active voice): 1, or 0.
+int voice_copy(ApiInstance* instance, std::int32_t from, std::int32_t to);
+// Stops and releases the instance; 0.
+int instance_delete(ApiInstance* instance);
+
+}  // namespace lorvana::engine_seam

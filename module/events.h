@@ -1,0 +1,23 @@
+// The events the module sends unasked while it speaks, each written
+// through reply (output mutex, then a flush).
+//
+//   index mark reached   "700-NAME\n700 INDEX MARK\n"  (nothing without a name)
+//   speech began         "701 BEGIN\n"
+//   speech ended         "702 END\n"
+//   speech stopped       "703 STOP\n"
+//   speech paused        "704 PAUSE\n"
+//   icon                 "706-NAME\n706 ICON\n"        (nothing without a name)
+//
+// Threads: main thread; each takes the output mutex.
+#pragma once
+
+namespace lorvana {
+
+void event_index_mark(const char* name);
+void event_begin();
+void event_end();
+void event_stop();
+void event_pause();
+void event_icon(const char* name);
+
+}  // namespace lorvana

@@ -1,0 +1,40 @@
+// Everything the module writes to the server after start-up goes to
+// standard output under one output mutex: replies, events, audio blocks
+// and voice lists, each whole under one hold, and standard output is
+// flushed after each.
+//
+// A write that fails (the server closed the pipe: SIGPIPE is ignored, so
+// the write answers EPIPE) marks the output as lost; the command loop then
+// ends the module as it does at the end of its input.
+//
+// Threads: any thread may write; in practice only the main thread does.
+// Each call takes the output mutex itself, except where a caller is told
+// to hold it.
+#pragma once
+
+#include <cstdio>
+#include <mutex>
+
+namespace lorvana {
+
+// The output mutex: guards every write to standard output after start-up.
+// Process-wide because standard output is.
+std::mutex& output_mutex();
+
+// Writes the formatted text to standard output under the output mutex,
+// releases it, then flushes standard output. Takes the output mutex.
+void reply(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Flushes standard output and notes whether the output is lost. Takes no
+// lock (standard output's own lock only).
+void flush_output();
+// True once a write or flush of standard output failed.
+bool output_lost();
+
+// The stop-output flag: set by "STOP" and "PAUSE", cleared when a message
+// has been received and before its speech job starts; while it is set no
+// audio block is written. Main thread only.
+bool stop_output();
+void set_stop_output(bool on);
+
+}  // namespace lorvana

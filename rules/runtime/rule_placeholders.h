@@ -10,15 +10,9 @@
 #include <cstdint>
 
 #include "rules/runtime/procedure_record.h"
+#include "rules/runtime/rule_abort.h"
 
 namespace lorvana {
-
-struct RuleContext;
-
-// Aborts the running rules: sets the rule state's abort flag and leaves for
-// the running procedure's landing. Returns only when no rules are running.
-// Defined with the rule state.
-void rule_abort(RuleContext* ctx);
 
 // True when RUVEL_RULE_TRACE is set (to anything, also empty).
 bool rule_trace_requested();

@@ -14,6 +14,8 @@
 
 #include "platform/region.h"
 #include "recording_dispatch.h"
+#include "rules/runtime/rule_abort.h"
+#include "rules/runtime/rule_context.h"
 #include "rules/program/body_table.h"
 #include "rules/program/builtin_language.h"
 #include "rules/program/entry_points.h"
@@ -204,14 +206,16 @@ TEST(Placeholders, UnwrittenBodyFailsAndSaysSoOnceWhenTraced) {
 }
 
 bool unbuilt_primitive_aborts() {
-    reset_recordings();
-    alignas(8) static unsigned char context[64];
-    const std::uint64_t words[] = {static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(context)), 0, 0,
+    // A context with only its rule state: no rules run, so the abort sets
+    // the flag and returns.
+    auto* ctx = static_cast<RuleContext*>(region_calloc(1, sizeof(RuleContext)));
+    auto* state = static_cast<RuleState*>(region_calloc(1, sizeof(RuleState)));
+    ctx->rule_state = region_value(state);
+    const std::uint64_t words[] = {static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(ctx)), 0, 0,
                                    0, 0, 0};
     if (!primitive_placeholder(1)) return false;  // ventproc
     if (symbol_table().functions[1](words) != 1) return false;
-    return recorded_abort().calls == 1 &&
-           recorded_abort().ctx == reinterpret_cast<RuleContext*>(context);
+    return get_abort_flag(ctx) == 1;
 }
 
 TEST(Placeholders, UnbuiltPrimitiveAbortsTheRulesAndSaysSoWhenTraced) {

@@ -1,6 +1,6 @@
-// Test-only stand-ins for the procedure dispatcher and the rules' abort,
-// which the rule runtime defines with the engine context: each call is
-// recorded so that a test can see what a stub or a placeholder handed on.
+// Test-only stand-in for the procedure dispatcher, until the rule runtime
+// defines it: each call is recorded so that a test can see what a stub
+// handed on.
 // Single-threaded test use.
 #pragma once
 
@@ -21,13 +21,7 @@ struct RecordedDispatch {
     std::int32_t answer;  // what the stand-in answers
 };
 
-struct RecordedAbort {
-    int calls;
-    RuleContext* ctx;
-};
-
 RecordedDispatch& recorded_dispatch();
-RecordedAbort& recorded_abort();
 void reset_recordings();
 
 }  // namespace lorvana

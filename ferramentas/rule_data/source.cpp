@@ -119,8 +119,8 @@ void read_constant(Reader& r, int line_no, const Line& line) {
             c.bytes = bytes;
         } else if (bytes != c.bytes) {
             r.fail(line_no, "constant " + std::to_string(c.index) +
-                                ": its readings differ (the first gives " + std::to_string(c.bytes.size()) +
-                                " bytes " + hex_text(c.bytes) + ", another " + hex_text(bytes) + ")");
+                                ": its readings differ (one gives " + hex_text(c.bytes) + ", another " +
+                                hex_text(bytes) + ")");
             return;
         }
         c.views.push_back(view);

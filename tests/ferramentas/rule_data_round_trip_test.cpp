@@ -78,6 +78,7 @@ TEST_F(SampleSources, ConstantsAreStoredInTheirEncodings) {
         {18, {0xCA, 0x00, 0x02, 0x00, 0x01}},
         {19, {1}},
         {20, {192}},
+        {21, {76}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.index);
@@ -91,12 +92,12 @@ TEST_F(SampleSources, ConstantsAreStoredInTheirEncodings) {
                   k.bytes);
     }
     EXPECT_EQ(c().images.constant_offsets[0], -1);  // no source defines it: null
-    EXPECT_EQ(c().images.constant_offsets[21], -1);
+    EXPECT_EQ(c().images.constant_offsets[22], -1);
     EXPECT_EQ(c().data.constants[19]->views.size(), 3u);
 }
 
 TEST_F(SampleSources, ConstantsReadBackToTheirSourceText) {
-    for (int n = 1; n <= 20; ++n) {
+    for (int n = 1; n <= 21; ++n) {
         SCOPED_TRACE(n);
         const Constant& k = *c().data.constants[n];
         const std::int32_t at = c().images.constant_offsets[n];

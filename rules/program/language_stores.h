@@ -3,10 +3,13 @@
 // stores with their reference tables and rows, and the two optional tables
 // (character map, built-in lexicon) that this language leaves empty.
 //
-// Formats and sizes are final; the contents (constant strings and dictionary
-// keys, strings of value numbers of the streams' value lists) come with the
-// rule program's data. Until then the stores are zero-filled: every constant
-// is null and every dictionary is empty.
+// Formats and sizes are final. The contents (constant strings and dictionary
+// keys, strings of value numbers of the streams' value lists) are compiled
+// from the sources in rules/data by ferramentas/compilar_dados_regras into
+// the library lorvana_rules_data, which defines the stores, reference tables
+// and rows declared here. Each store keeps its full size whatever the data
+// takes: zeros follow the data. A constant that no source defines is null;
+// a dictionary that no source defines is empty.
 //
 // All of it is static, read-only data; any thread.
 #pragma once

@@ -1,50 +1,8 @@
 #include "synth/klatt_fixed.h"
 
-#include <bit>
 #include <initializer_list>
 
 namespace lorvana {
-
-namespace {
-// Right shift applied to a large |x| by its magnitude class (leading zero
-// bits / 4): 2^28.. -> 15, 2^24.. -> 12, 2^20.. -> 8, 2^16.. -> 4.
-constexpr int kScaledShift[8] = {15, 12, 8, 4, 0, 0, 0, 0};
-}  // namespace
-
-std::int32_t mul_q15(std::int32_t x, std::int32_t c) {
-    // 64-bit products: the most negative x and factors beyond 16 bits stay
-    // defined; the result is limited to 32 bits.
-    if (x >= -65535 && x <= 65535)
-        return clamp32((std::int64_t{x} * c) >> 15);
-    const std::uint32_t mag = x < 0 ? 0u - static_cast<std::uint32_t>(x) : static_cast<std::uint32_t>(x);
-    const int s = kScaledShift[std::countl_zero(mag) / 4];
-    return clamp32((std::int64_t{x >> s} * c) >> (15 - s));
-}
-
-std::int32_t q15_div(std::int32_t a32, std::int32_t b32) {
-    std::int64_t a = a32, b = b32;
-    if (b < 0) { a = -a; b = -b; }
-    bool negate = false;
-    if (a >= 0) {
-        if (b == 0 || a >= b) return 32767;
-        if (a == 0) return 0;
-    } else {
-        if (b == 0 || -a >= b) return -32767;
-        a = -a;
-        negate = true;
-    }
-    // Normalise a so that bit 31 is set (at least 16 places), divide, and
-    // bring the quotient to 2^31 scale; bits 16..31 plus bit 15 give the
-    // Q15 result rounded half up. Numerators of 2^16 and more (a < b) keep
-    // the minimum shift of 16, computed in 64 bits.
-    int k = 16;
-    std::uint64_t n = static_cast<std::uint64_t>(a) << 16;
-    while (n < (std::uint64_t{1} << 31)) { n <<= 1; ++k; }
-    std::uint64_t q = n / static_cast<std::uint64_t>(b);
-    if (k <= 31) q <<= (31 - k);
-    const std::int32_t r = static_cast<std::int32_t>((q >> 16) + ((q >> 15) & 1));
-    return negate ? -r : r;
-}
 
 // 16384 * 2^(i/20), nearest.
 const std::int16_t kLevelTable[20] = {

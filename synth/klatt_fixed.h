@@ -6,6 +6,8 @@
 // rounds halves away from zero. Pure functions: any thread.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 
 namespace lorvana {
@@ -44,10 +46,42 @@ constexpr std::int32_t clamp16(std::int64_t v) {
 // Scaled product x * c / 2^15 that never leaves 32 bits: small samples use
 // the direct product; larger ones drop low bits of x first (shift by the
 // magnitude class of |x|: 2^16.. -> 4, 2^20.. -> 8, 2^24.. -> 12, 2^28.. -> 15).
-std::int32_t mul_q15(std::int32_t x, std::int32_t c);
+// Here in the header so that the resonator loops inline it.
+inline std::int32_t mul_q15(std::int32_t x, std::int32_t c) {
+    // 64-bit products: the most negative x and factors beyond 16 bits stay
+    // defined; the result is limited to 32 bits.
+    if (x >= -65535 && x <= 65535) [[likely]]
+        return clamp32((std::int64_t{x} * c) >> 15);
+    // Right shift by the magnitude class (leading zero bits / 4).
+    static constexpr int kScaledShift[8] = {15, 12, 8, 4, 0, 0, 0, 0};
+    const std::uint32_t mag = x < 0 ? 0u - static_cast<std::uint32_t>(x) : static_cast<std::uint32_t>(x);
+    const int s = kScaledShift[std::countl_zero(mag) / 4];
+    return clamp32((std::int64_t{x >> s} * c) >> (15 - s));
+}
 
 // a / b in Q15, saturated to +-32767, rounded to nearest (halves up).
-std::int32_t q15_div(std::int32_t a, std::int32_t b);
+inline std::int32_t q15_div(std::int32_t a32, std::int32_t b32) {
+    std::int64_t a = a32, b = b32;
+    if (b < 0) { a = -a; b = -b; }
+    bool negate = false;
+    if (a >= 0) {
+        if (b == 0 || a >= b) return 32767;
+        if (a == 0) return 0;
+    } else {
+        if (b == 0 || -a >= b) return -32767;
+        a = -a;
+        negate = true;
+    }
+    // 0 < a < b <= 2^31. a is shifted up until bit 31 is set, but by at
+    // least 16 places (k = max(16, leading zeros of a)), divided, and the
+    // quotient brought to 2^31 scale with its low bits cleared; bits 16..31
+    // plus bit 15 give the Q15 result rounded half up.
+    const int k = std::max(16, std::countl_zero(static_cast<std::uint32_t>(a)));
+    const std::uint64_t q = ((static_cast<std::uint64_t>(a) << k) / static_cast<std::uint64_t>(b))
+                            << (31 - k);
+    const std::int32_t r = static_cast<std::int32_t>((q >> 16) + ((q >> 15) & 1));
+    return negate ? -r : r;
+}
 
 // 16384 * 2^(i/20), i = 0 .. 19: one 6 dB octave in 20 steps.
 extern const std::int16_t kLevelTable[20];

@@ -153,7 +153,15 @@ void cascade_block(KlattHandle& h, std::int32_t aspiration_gain, int cnt) {
     antiresonator_run(h.res[klatt_slot::nasal_zero], h.anti[0], v, cnt);
     run_resonator(h, h.res[klatt_slot::tracheal_pole], v, cnt);
     antiresonator_run(h.res[klatt_slot::tracheal_zero], h.anti[1], v, cnt);
-    for (int m = h.cascade_count; m >= 1; --m) run_resonator(h, h.res[klatt_slot::cascade(m)], v, cnt);
+    if (h.exact_resonators) {
+        for (int m = h.cascade_count; m >= 1; --m) resonator_run_exact(h.res[klatt_slot::cascade(m)], v, cnt);
+    } else {
+        KlattResonator* chain[kResonatorChainMax];
+        int count = 0;
+        for (int m = std::min(h.cascade_count, kResonatorChainMax); m >= 1; --m)
+            chain[count++] = &h.res[klatt_slot::cascade(m)];
+        resonator_run_chain(chain, count, v, cnt);
+    }
     if (h.voiced_gain > 0)
         for (int i = 0; i < cnt; ++i)
             v[i] = clamp32(nearest_shift(std::int64_t{v[i]} * h.voiced_gain, 16));

@@ -122,9 +122,8 @@ void write_zeros(KlattHandle& h, int& pos, std::int32_t count) {
 
 void write_pulse(KlattHandle& h, int& pos, std::int32_t from, std::int32_t count, std::int32_t len,
                  std::int32_t gain) {
-    const std::int32_t rate = h.constants.rate;
-    for (std::int32_t j = 0; j < count; ++j)
-        h.source[pos + j] = glottal_pulse_sample(from + j, len, gain, rate);
+    const std::int32_t d = glottal_pulse_factor(gain, h.constants.rate);
+    for (std::int32_t j = 0; j < count; ++j) h.source[pos + j] = glottal_pulse_value(from + j, len, d);
     noise_spans_add(h, true, count);
     pos += count;
 }
@@ -156,12 +155,19 @@ void period_advance(KlattHandle& h) {
     h.period_remainder = static_cast<std::int32_t>(std::clamp<std::int64_t>(rem, 0, 999));
 }
 
-std::int32_t glottal_pulse_sample(std::int32_t j, std::int32_t op, std::int32_t gain,
-                                  std::int32_t rate) {
-    const std::int32_t d = q15_div(3 * gain, 4 * rate);
+std::int32_t glottal_pulse_factor(std::int32_t gain, std::int32_t rate) {
+    return q15_div(3 * gain, 4 * rate);
+}
+
+std::int32_t glottal_pulse_value(std::int32_t j, std::int32_t op, std::int32_t d) {
     const std::int32_t t = q15_div(j, op);
     const std::int32_t v = (((21845 - t) * t) >> 15) * 16;
     return mul_q15(v, d);
+}
+
+std::int32_t glottal_pulse_sample(std::int32_t j, std::int32_t op, std::int32_t gain,
+                                  std::int32_t rate) {
+    return glottal_pulse_value(j, op, glottal_pulse_factor(gain, rate));
 }
 
 void glottal_source_update(KlattHandle& h, const KlattFrame& frame) {

@@ -27,6 +27,10 @@ void period_advance(KlattHandle& h);
 // Sample j of an open phase of length op with the given pulse gain.
 std::int32_t glottal_pulse_sample(std::int32_t j, std::int32_t op, std::int32_t gain,
                                   std::int32_t rate);
+// The same in two steps: the factor d of a pulse, computed once per pulse,
+// then each sample from it.
+std::int32_t glottal_pulse_factor(std::int32_t gain, std::int32_t rate);
+std::int32_t glottal_pulse_value(std::int32_t j, std::int32_t op, std::int32_t d);
 
 // At the first period that begins in a frame: flutter of f0, pulse gain,
 // diplophonia and tilt.

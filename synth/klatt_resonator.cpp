@@ -25,6 +25,20 @@ inline Coeffs next_coeffs(KlattResonator& res) {
 }
 }  // namespace
 
+namespace {
+// One sample of the recursion.
+inline std::int32_t resonator_step(KlattResonator& res, std::int32_t& y1, std::int32_t& y2,
+                                   std::int32_t x) {
+    const Coeffs k = next_coeffs(res);
+    // y = C y2 + 2 B y1 + 4 A x, each product scaled to 32 bits; the sum in 64.
+    const std::int64_t y = std::int64_t{mul_q15(y2, k.c)} + 2 * std::int64_t{mul_q15(y1, k.b)} +
+                           4 * std::int64_t{mul_q15(x, k.a)};
+    y2 = y1;
+    y1 = clamp32(y);
+    return y1;
+}
+}  // namespace
+
 void set_resonator(KlattResonator& res, std::int32_t r, std::int32_t c) {
     const std::int32_t b = clear_low1((c * r) >> 15);     // r cos(theta)
     const std::int32_t cc = clear_low2((-r * r) >> 15);   // -r^2
@@ -52,17 +66,31 @@ void resonator_fill_ramp(KlattResonator& res) {
 void resonator_run(KlattResonator& res, std::int32_t* buffer, int n) {
     if (res.hold == 0) return;
     std::int32_t y1 = res.y1, y2 = res.y2;
-    for (int i = 0; i < n; ++i) {
-        const Coeffs k = next_coeffs(res);
-        // y = C y2 + 2 B y1 + 4 A x, each product scaled to 32 bits; the sum in 64.
-        const std::int64_t y = std::int64_t{mul_q15(y2, k.c)} + 2 * std::int64_t{mul_q15(y1, k.b)} +
-                               4 * std::int64_t{mul_q15(buffer[i], k.a)};
-        y2 = y1;
-        y1 = clamp32(y);
-        buffer[i] = y1;
-    }
+    for (int i = 0; i < n; ++i) buffer[i] = resonator_step(res, y1, y2, buffer[i]);
     res.y1 = y1;
     res.y2 = y2;
+}
+
+void resonator_run_chain(KlattResonator* const* chain, int count, std::int32_t* buffer, int n) {
+    KlattResonator* live[kResonatorChainMax];
+    std::int32_t y1[kResonatorChainMax], y2[kResonatorChainMax];
+    int m = 0;
+    for (int j = 0; j < count && j < kResonatorChainMax; ++j)
+        if (chain[j]->hold != 0) {
+            live[m] = chain[j];
+            y1[m] = chain[j]->y1;
+            y2[m] = chain[j]->y2;
+            ++m;
+        }
+    for (int i = 0; i < n; ++i) {
+        std::int32_t x = buffer[i];
+        for (int j = 0; j < m; ++j) x = resonator_step(*live[j], y1[j], y2[j], x);
+        buffer[i] = x;
+    }
+    for (int j = 0; j < m; ++j) {
+        live[j]->y1 = y1[j];
+        live[j]->y2 = y2[j];
+    }
 }
 
 void resonator_run_exact(KlattResonator& res, std::int32_t* buffer, int n) {

@@ -59,6 +59,12 @@ void resonator_fill_ramp(KlattResonator& res);
 
 // Runs the resonator in place over n samples (nothing while hold is 0).
 void resonator_run(KlattResonator& res, std::int32_t* buffer, int n);
+// Runs resonators one after the other over n samples, each taking the one
+// before as input: the same samples as resonator_run on each in turn, but
+// sample by sample, so that the recursions of the chain overlap.
+// Resonators whose hold is 0 take no part; at most kResonatorChainMax.
+inline constexpr int kResonatorChainMax = 8;
+void resonator_run_chain(KlattResonator* const* chain, int count, std::int32_t* buffer, int n);
 // Same recursion with 64-bit products: y = nearest((C y2 + 2B y1 + 4A x) / 2^15).
 void resonator_run_exact(KlattResonator& res, std::int32_t* buffer, int n);
 // Writes n samples of free decay (no input, no ramp), whatever the hold.

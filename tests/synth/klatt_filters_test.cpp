@@ -126,6 +126,49 @@ TEST(KlattResonator, RampStepsAQuarterEachSample) {
     EXPECT_EQ(r.ramp_count, 0);
 }
 
+// A chain gives the samples and the state of its resonators run one after
+// the other: ramps running out in the middle of a block, a member out of
+// play, loud input that reaches the shifted products and the saturation.
+TEST(KlattResonator, ChainMatchesTheResonatorsInTurn) {
+    const int formants[][2] = {{3750, 200}, {3300, 200}, {2600, 150}, {1200, 90}, {700, 80}, {250, 60}};
+    KlattResonator one_by_one[6], chained[6];
+    for (int m = 0; m < 6; ++m) {
+        KlattResonator r = resonator_for(formants[m][0], formants[m][1]);
+        r.prev_a = r.a;
+        r.prev_b = r.b;
+        r.prev_c = r.c;
+        const KlattResonator to = resonator_for(formants[m][0] + 150, formants[m][1] + 40);
+        r.a = to.a;
+        r.b = to.b;
+        r.c = to.c;
+        if (m % 2 == 0) resonator_fill_ramp(r);
+        r.y1 = 1000 * m;
+        r.y2 = -700 * m;
+        one_by_one[m] = chained[m] = r;
+    }
+    one_by_one[2].hold = chained[2].hold = 0;
+    std::vector<std::int32_t> x(400);
+    std::uint32_t seed = 45;
+    for (std::int32_t& v : x) {
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<std::int32_t>(seed) >> (seed % 3 == 0 ? 1 : 12);
+    }
+    std::vector<std::int32_t> want = x, got = x;
+    KlattResonator* chain[6];
+    for (int m = 0; m < 6; ++m) chain[m] = &chained[m];
+    for (const int n : {2, 198, 200}) {
+        const int at = n == 2 ? 0 : n == 198 ? 2 : 200;
+        for (int m = 0; m < 6; ++m) resonator_run(one_by_one[m], want.data() + at, n);
+        resonator_run_chain(chain, 6, got.data() + at, n);
+    }
+    EXPECT_EQ(got, want);
+    for (int m = 0; m < 6; ++m) {
+        EXPECT_EQ(chained[m].y1, one_by_one[m].y1) << m;
+        EXPECT_EQ(chained[m].y2, one_by_one[m].y2) << m;
+        EXPECT_EQ(chained[m].ramp_count, one_by_one[m].ramp_count) << m;
+    }
+}
+
 TEST(KlattAntiresonator, InvertsTheResonator) {
     KlattResonator zero = resonator_for(450, 120);
     KlattAntiCoeffs anti{};

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <random>
+#include <vector>
 
 #include "synth/klatt_fixed.h"
 
@@ -47,6 +49,62 @@ TEST(KlattFixed, SaturatingDivision) {
         {3, 4, 24576},
     };
     for (const Case& c : cases) EXPECT_EQ(q15_div(c.a, c.b), c.want) << c.a << " / " << c.b;
+}
+
+// The division as it was first written, normalising with a bit loop: the
+// closed form must give the same answer everywhere.
+std::int32_t q15_div_by_loop(std::int32_t a32, std::int32_t b32) {
+    std::int64_t a = a32, b = b32;
+    if (b < 0) { a = -a; b = -b; }
+    bool negate = false;
+    if (a >= 0) {
+        if (b == 0 || a >= b) return 32767;
+        if (a == 0) return 0;
+    } else {
+        if (b == 0 || -a >= b) return -32767;
+        a = -a;
+        negate = true;
+    }
+    int k = 16;
+    std::uint64_t n = static_cast<std::uint64_t>(a) << 16;
+    while (n < (std::uint64_t{1} << 31)) { n <<= 1; ++k; }
+    std::uint64_t q = n / static_cast<std::uint64_t>(b);
+    if (k <= 31) q <<= (31 - k);
+    const std::int32_t r = static_cast<std::int32_t>((q >> 16) + ((q >> 15) & 1));
+    return negate ? -r : r;
+}
+
+TEST(KlattFixed, DivisionMatchesTheBitLoop) {
+    int mismatches = 0;
+    auto compare = [&](std::int32_t a, std::int32_t b) {
+        if (q15_div(a, b) != q15_div_by_loop(a, b) && ++mismatches <= 10)
+            ADD_FAILURE() << a << " / " << b << ": " << q15_div(a, b) << " != " << q15_div_by_loop(a, b);
+    };
+    // Every small pair, signs included.
+    for (std::int32_t a = -300; a <= 300; ++a)
+        for (std::int32_t b = -300; b <= 300; ++b) compare(a, b);
+    // Every pulse position of every open phase the source can have.
+    for (std::int32_t op = 1; op <= 1500; ++op)
+        for (std::int32_t j = 0; j <= op; ++j) compare(j, op);
+    // The ends of the range and the powers of two around them.
+    std::vector<std::int32_t> edges = {0, 1, -1, INT32_MAX, INT32_MIN, INT32_MAX - 1, INT32_MIN + 1};
+    for (int p = 1; p < 31; ++p)
+        for (std::int32_t d : {-1, 0, 1}) {
+            edges.push_back((std::int32_t{1} << p) + d);
+            edges.push_back(-(std::int32_t{1} << p) + d);
+        }
+    for (std::int32_t a : edges)
+        for (std::int32_t b : edges) compare(a, b);
+    // Random pairs of every magnitude class.
+    std::mt19937_64 random(45);
+    for (int i = 0; i < 1000000; ++i) {
+        const std::uint64_t bits = random();
+        const auto a = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits) >> (bits >> 59));
+        const auto b = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 32) >> ((bits >> 54) & 31));
+        compare(a, b);
+        compare(b, a);
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(KlattFixed, LevelTableAndGain) {

@@ -59,7 +59,13 @@ std::vector<std::string> split_blanks(const std::string& s) {
 std::string describe_byte(std::uint8_t b) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%02X", b);
-    return "\"" + code_page_to_utf8(b) + "\" (" + hex + ")";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely on a chain of +.
+    std::string text = "\"";
+    text += code_page_to_utf8(b);
+    text += "\" (";
+    text += hex;
+    text += ")";
+    return text;
 }
 
 bool encode_numbers(const ElementInfo& info, const std::vector<Token>& payload, Encoded& out,

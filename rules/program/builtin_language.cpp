@@ -5,7 +5,9 @@
 #include "rules/program/engine_config_text.h"
 #include "rules/program/global_layout.h"
 #include "rules/program/language_stores.h"
+#include "rules/program/program_context.h"
 #include "rules/program/stream_schema.h"
+#include "rules/runtime/config_text.h"
 
 namespace lorvana {
 namespace {
@@ -55,12 +57,12 @@ constinit LanguageRecord g_ptbr = {
     .token_variables = kTokenVariables,
     // The context layer installs the context and store set-ups and
     // tear-downs, and the dispatch layer the six entry points.
-    .context_setup = nullptr,
-    .context_teardown = nullptr,
-    .first_store_setup = nullptr,
-    .first_store_teardown = nullptr,
-    .second_store_setup = nullptr,
-    .second_store_teardown = nullptr,
+    .context_setup = &init_program_context,
+    .context_teardown = &term_program_context,
+    .first_store_setup = &init_dict_store1,
+    .first_store_teardown = &term_dict_store1,
+    .second_store_setup = &init_dict_store2,
+    .second_store_teardown = &term_dict_store2,
     .entry_start = nullptr,
     .entry_end = nullptr,
     .entry_flush = nullptr,
@@ -98,6 +100,7 @@ void init_language_record() {
 const LanguageRecord* const* language_list() {
     if (!g_languages_filled.load(std::memory_order_acquire)) {
         init_language_record();
+        register_language_list(g_language_list);
         g_languages_filled.store(true, std::memory_order_release);
     }
     return g_language_list;

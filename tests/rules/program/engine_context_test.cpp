@@ -314,6 +314,16 @@ TEST(EngineContextDeathTest, FirstCreationStopsWhenACopyFindsNoRoom) {
         testing::ExitedWithCode(0), "");
 }
 
+TEST(EngineContextDeathTest, CreationNeedsALanguageInForce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            set_language_in_force(nullptr);
+            context_create();
+        },
+        "qlm: a table of the language was read with no language in force\n");
+}
+
 TEST_F(EngineContext, StartRunsTheSetUpAndResets) {
     RuleContext* ctx = context_create();
     ASSERT_NE(ctx, nullptr);
@@ -573,6 +583,7 @@ TEST(ContextBlock, HeaderHoldsTheLanguage) {
     EXPECT_EQ(context_alloc(nullptr), nullptr);
     EXPECT_EQ(context_language(nullptr), nullptr);
     context_free(nullptr);
+    context_free(context_alloc(builtin()));  // the region exists from here on
     const ArenaCensus before = arena_census();
     void* ctx = context_alloc(builtin());
     ASSERT_NE(ctx, nullptr);

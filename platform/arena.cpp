@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/arena_internal.h"
+#include "platform/arena_test_hooks.h"
 #include "platform/fatal.h"
 #include "platform/region.h"
 #include "platform/region_map.h"
@@ -82,6 +83,7 @@ bool plausible_data_address(const RegionState& r, const void* p) {
 
 void* arena_alloc(RegionState& r, std::uint64_t n, std::uint32_t tag) {
     if (n == 0 || n > kLargestRequest) return nullptr;
+    if (r.fail_countdown != 0 && --r.fail_countdown == 0) return nullptr;
     const std::uint64_t need = round16(n);
     if (r.base.load(std::memory_order_relaxed) == nullptr) region_create(r, kRegionRequest);
 
@@ -276,6 +278,18 @@ std::uint32_t region_value(const void* p) {
 void* region_address(std::uint32_t v) {
     if (v == 0) return nullptr;
     return region_state().base.load(std::memory_order_acquire) + v;
+}
+
+void arena_fail_after(std::uint64_t k) {
+    RegionState& r = region_state();
+    ArenaLock lock(r);
+    r.fail_countdown = k;
+}
+
+bool arena_fail_pending() {
+    RegionState& r = region_state();
+    ArenaLock lock(r);
+    return r.fail_countdown != 0;
 }
 
 int region_ensure(std::uint64_t size) {

@@ -19,6 +19,7 @@ struct RegionState {
     ArenaBlock* first = nullptr;       // base + 16 once the region exists
     ArenaBlock* free_head = nullptr;   // lowest free block; guarded by lock
     pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;  // the arena lock
+    std::uint64_t fail_countdown = 0;  // test hook: the allocation that answers null; guarded by lock
 };
 
 RegionState& region_state();

@@ -8,8 +8,10 @@
 #include "rules/program/global_layout.h"
 #include "rules/program/language_stores.h"
 #include "rules/program/procedure_table.h"
+#include "rules/program/program_context.h"
 #include "rules/program/stream_schema.h"
 #include "rules/program/symbol_table.h"
+#include "rules/runtime/config_text.h"
 
 namespace lorvana {
 namespace {
@@ -55,14 +57,14 @@ constinit LanguageRecord g_ptbr = {
     .global_count = 0,
     .reserved6 = 0,
     .token_variables = kTokenVariables,
-    // The context layer installs the context and store set-ups and
-    // tear-downs.
-    .context_setup = nullptr,
-    .context_teardown = nullptr,
-    .first_store_setup = nullptr,
-    .first_store_teardown = nullptr,
-    .second_store_setup = nullptr,
-    .second_store_teardown = nullptr,
+    // The context and store set-ups and tear-downs, and the six entry
+    // points that run the rule driver's procedures.
+    .context_setup = &init_program_context,
+    .context_teardown = &term_program_context,
+    .first_store_setup = &init_dict_store1,
+    .first_store_teardown = &term_dict_store1,
+    .second_store_setup = &init_dict_store2,
+    .second_store_teardown = &term_dict_store2,
     .entry_start = &entry_start,
     .entry_end = &entry_end,
     .entry_flush = &entry_flush,
@@ -100,6 +102,7 @@ void init_language_record() {
 const LanguageRecord* const* language_list() {
     if (!g_languages_filled.load(std::memory_order_acquire)) {
         init_language_record();
+        register_language_list(g_language_list);
         g_languages_filled.store(true, std::memory_order_release);
     }
     return g_language_list;

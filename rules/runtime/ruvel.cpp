@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "rules/runtime/language_data_stores.h"
 #include "rules/runtime/rule_abort.h"
 #include "rules/runtime/structure_edits.h"
 #include "rules/runtime/sync_mark.h"
@@ -10,6 +11,14 @@
 
 namespace lorvana {
 
+namespace {
+
+// The text given out for the value name "undefined"; every header shares
+// one copy in the region.
+constexpr char kUndefinedText[] = "---";
+
+}  // namespace
+
 int ruvel_header_create(RuleContext* ctx) {
     auto* h = static_cast<RuvelHeader*>(region_malloc(sizeof(RuvelHeader)));
     if (h == nullptr) {
@@ -17,15 +26,7 @@ int ruvel_header_create(RuleContext* ctx) {
         return -2;
     }
     std::memset(h, 0, sizeof(RuvelHeader));
-    // The header's own copy of "---", given out for the value name "undefined".
-    char* undefined = static_cast<char*>(region_malloc(4));
-    if (undefined == nullptr) {
-        region_free(h);
-        ctx->ruvel = 0;
-        return -2;
-    }
-    std::memcpy(undefined, "---", 4);
-    h->undefined_text = region_value(undefined);
+    h->undefined_text = region_value(store_table_copy(kUndefinedText, sizeof kUndefinedText));
     h->checked = 1;
     h->order_cache.generation = -1;
     h->order_cache.last_victim = -1;
@@ -36,7 +37,6 @@ int ruvel_header_create(RuleContext* ctx) {
 void ruvel_header_free(RuleContext* ctx) {
     if (ctx == nullptr || ctx->ruvel == 0) return;
     RuvelHeader* h = &ruvel_of(ctx);
-    region_free(region_address(h->undefined_text));
     std::memset(h, 0, sizeof(RuvelHeader));
     region_free(h);
     ctx->ruvel = 0;

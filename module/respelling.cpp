@@ -33,18 +33,8 @@ int compare_folded(std::string_view a, std::string_view b) {
 }
 
 const RespellRow* respell_find(std::string_view word) {
-    const std::span<const RespellRow> rows = respelling_rows();
-    std::size_t low = 0, high = rows.size();
-    while (low < high) {
-        const std::size_t mid = low + (high - low) / 2;
-        const int c = compare_folded(pool_text(rows[mid].key), word);
-        if (c == 0) return &rows[mid];
-        if (c < 0)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    return nullptr;
+    return find_folded(respelling_rows(), word,
+                       [](const RespellRow& row) { return pool_text(row.key); });
 }
 
 bool respell_mode_ok(const RespellRow& row, std::string_view word) {

@@ -6,6 +6,8 @@
 // to the calling thread. No locks.
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "module/word_fix_buffer.h"
@@ -16,6 +18,22 @@ namespace lorvana {
 // Compares two Latin-1 texts byte by byte after folding to lower case, then
 // by length: <0, 0 or >0.
 int compare_folded(std::string_view a, std::string_view b);
+
+// Bisection over rows sorted by their folded key; null when none matches.
+template <typename Row, typename KeyOf>
+const Row* find_folded(std::span<const Row> rows, std::string_view word, KeyOf key_of) {
+    std::size_t low = 0, high = rows.size();
+    while (low < high) {
+        const std::size_t mid = low + (high - low) / 2;
+        const int c = compare_folded(key_of(rows[mid]), word);
+        if (c == 0) return &rows[mid];
+        if (c < 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return nullptr;
+}
 
 // The row whose key equals the word ignoring case (bisection), or null.
 const RespellRow* respell_find(std::string_view word);

@@ -170,18 +170,8 @@ bool cut_before(std::string_view w, std::size_t k) {
 
 bool in_exception_list(std::string_view word) {
     const std::span<const ExceptionRow> rows = exception_rows();
-    auto find = [&](std::string_view w) -> const ExceptionRow* {
-        std::size_t low = 0, high = rows.size();
-        while (low < high) {
-            const std::size_t mid = low + (high - low) / 2;
-            const int c = compare_folded(pool_text(rows[mid].word), w);
-            if (c == 0) return &rows[mid];
-            if (c < 0)
-                low = mid + 1;
-            else
-                high = mid;
-        }
-        return nullptr;
+    auto find = [&](std::string_view w) {
+        return find_folded(rows, w, [](const ExceptionRow& row) { return pool_text(row.word); });
     };
     if (find(word) != nullptr) return true;
     if (word.size() < 2 || latin1_fold(word.back()) != 's') return false;

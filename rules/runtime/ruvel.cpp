@@ -71,19 +71,7 @@ int create_begin_end_syncs(RuleContext* ctx, int reset) {
     h.begin_sync = alloc_sync(ctx);
     h.end_sync = alloc_sync(ctx);
     if (h.begin_sync == 0 || h.end_sync == 0 || unit_pool_mark(ctx) == 0) return 0;
-    const SyncView b = sync_view(h.begin_sync, n);
-    const SyncView e = sync_view(h.end_sync, n);
-    b.prev_word() &= ~kSingleFlag;
-    e.prev_word() &= ~kSingleFlag;
-    for (int s = 0; s < n; ++s) {
-        b.fwd_word(s) |= kPassBit;
-        e.fwd_word(s) |= kPassBit;
-        b.set_fwd(s, h.end_sync);
-        e.set_back(s, h.begin_sync);
-        if (reset != 0 && reset_stream(ctx, s) == 0) return 0;
-    }
-    sync_set_next(ctx, h.begin_sync, h.end_sync);
-    sync_set_prev(ctx, h.end_sync, h.begin_sync);
+    if (link_begin_end(ctx, reset) == 0) return 0;
     reset_scan_state(ctx);
     rule_state_of(ctx).fresh_structure = 1;
     return 1;

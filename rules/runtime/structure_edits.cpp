@@ -404,7 +404,7 @@ int reset_stream(RuleContext* ctx, int s) {
     return create_token(ctx, s, h.begin_sync, h.end_sync, name);
 }
 
-void link_begin_end(RuleContext* ctx, int reset) {
+int link_begin_end(RuleContext* ctx, int reset) {
     const RuvelHeader& h = ruvel_of(ctx);
     const int n = stream_count_of(ctx);
     const SyncView b = sync_view(h.begin_sync, n);
@@ -416,12 +416,13 @@ void link_begin_end(RuleContext* ctx, int reset) {
         e.fwd_word(s) |= kPassBit;
         b.set_fwd(s, h.end_sync);
         e.set_back(s, h.begin_sync);
-        if (reset != 0) reset_stream(ctx, s);
+        if (reset != 0 && reset_stream(ctx, s) == 0) return 0;
     }
     b.set_next(h.end_sync);
     e.set_prev(h.begin_sync);
     // Every other sync is gone: answers about them must not be reused.
     sync_chain_generation_raise();
+    return 1;
 }
 
 std::uint32_t split_at_pending(RuleContext* ctx, int s, std::uint32_t h, std::int32_t c) {

@@ -56,8 +56,10 @@ int merge_time_tokens(RuleContext* ctx, int s, std::uint32_t x);
 int delete_sync_from_stream(RuleContext* ctx, int s, std::uint32_t x);
 // Empties stream s between the begin and end syncs. 1, or 0.
 int reset_stream(RuleContext* ctx, int s);
-// Empties the whole structure at once after the pool was rolled back.
-void link_begin_end(RuleContext* ctx, int reset);
+// Links the begin and end syncs to each other on every stream and in the
+// chain, emptying each stream first when `reset` is set (after the pool was
+// rolled back). 1, or 0 when a stream could not be emptied.
+int link_begin_end(RuleContext* ctx, int reset);
 
 // Splits the token beside H at distance c (c < 0: the token before H, |c|
 // before H; else the token after H, c after H) by a new sync; answers it,

@@ -50,9 +50,11 @@ protected:
     // What the engine's close gives back of a started context, then the
     // context itself.
     static void close_and_destroy(RuleContext* ctx) {
+        freeIOBuffers(ctx);
         unit_pool_destroy(ctx);
         free_stream_flags(ctx);
         free_value_stack(ctx);
+        freeLogicalFiles(ctx);
         context_destroy(ctx);
     }
 

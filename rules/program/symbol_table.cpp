@@ -6,8 +6,10 @@
 #include <utility>
 
 #include "rules/program/entry_stubs.h"
+#include "rules/runtime/command_record.h"
 #include "rules/runtime/rule_placeholders.h"
 #include "rules/runtime/symbol_adapter.h"
+#include "rules/runtime/value_io.h"
 
 namespace lorvana {
 namespace {

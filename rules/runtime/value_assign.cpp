@@ -71,7 +71,8 @@ void assign_value(const TypedValue& d, const TypedValue& s) {
         case kTypeWordEnum: std::memcpy(d.data, s.data, 2); return;
         case kTypeByteEnum: std::memcpy(d.data, s.data, 1); return;
         default:
-            if (d.type >= 0 && d.type < kStreamCount) {
+            // A scalar's storage is shorter than a unit: only a token is copied.
+            if (d.type >= 0 && d.type < kStreamCount && s.type >= 0) {
                 std::memmove(d.data, s.data, stream_descriptor(d.type).unit_size);
             }
             return;

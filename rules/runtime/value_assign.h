@@ -21,7 +21,8 @@ namespace lorvana {
 //   -5  from -3 or -4 value x 10000, wrapping in 32 bits (their undefined
 //       values give 1); from -5 a copy;
 //   -6, -2, -1  32, 16 or 8 bits copied whatever the source's type;
-//   n >= 0  the unit data size of stream n copied from the source's data.
+//   n >= 0  the unit data size of stream n copied from the source's data
+//       when the source is a token (a scalar's storage is shorter).
 // Any other pair, or a value without data, leaves the destination as it was.
 void assign_value(const TypedValue& destination, const TypedValue& source);
 

@@ -6,6 +6,9 @@
 #include <utility>
 
 #include "rules/program/entry_stubs.h"
+#include "rules/runtime/backtracking_stack.h"
+#include "rules/runtime/pointer_registry.h"
+#include "rules/runtime/procedure_frame.h"
 #include "rules/runtime/rule_placeholders.h"
 #include "rules/runtime/symbol_adapter.h"
 

@@ -33,6 +33,9 @@ ProcedureFrame* body_frame_take(RuleContext* ctx, const std::uint32_t* args, std
 LandingContext* body_landing_plant(ProcedureFrame* frame);
 // Step 4: ventproc through its symbol. 0 entered.
 std::int32_t body_enter(RuleContext* ctx, ProcedureFrame* frame);
+// Step 5: get_parm through its symbol, binding the variable cell `slot`
+// to argument word `argument` (a cell's region value) as `type`.
+std::int32_t body_bind_parameter(RuleContext* ctx, void* slot, std::uint32_t argument, std::int16_t type);
 // Entry refused: nothing was entered, so nothing of the caller's state is
 // restored; the frame is released and the procedure fails.
 std::int32_t body_refused(ProcedureFrame* frame);

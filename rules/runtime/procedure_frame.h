@@ -20,7 +20,7 @@
 
 namespace lorvana {
 
-inline constexpr std::uint32_t kProcedureFrameSize = 504;
+inline constexpr std::uint32_t kProcedureFrameBytes = 504;
 inline constexpr std::uint32_t kFrameLocalsStart = 188;
 inline constexpr std::uint32_t kFenceArrayBytes = 12;
 inline constexpr std::int32_t kProcedureFailed = 94;
@@ -60,12 +60,12 @@ struct ProcedureFrame {
     std::uint8_t fence_list[kFenceArrayBytes];
     std::uint8_t fence_map[kFenceArrayBytes];
     std::uint8_t reserved[kFrameLocalsStart - 80 - 64 - 3 * kFenceArrayBytes];
-    std::uint8_t locals[kProcedureFrameSize - kFrameLocalsStart];  // locals, then argument words
+    std::uint8_t locals[kProcedureFrameBytes - kFrameLocalsStart];  // locals, then argument words
 };
 static_assert(sizeof(ProcedureSaveRecord) == 80);
 static_assert(offsetof(ProcedureFrame, landing_slot) == 80);
 static_assert(offsetof(ProcedureFrame, locals) == kFrameLocalsStart);
-static_assert(sizeof(ProcedureFrame) == kProcedureFrameSize);
+static_assert(sizeof(ProcedureFrame) == kProcedureFrameBytes);
 static_assert(std::is_trivially_destructible_v<ProcedureFrame>);
 
 // The procedure's landing key: the region value of its landing slot.

@@ -28,9 +28,11 @@ void for_each_registered_pointer(RuleContext* ctx, void (*visit)(std::uint32_t c
     std::int32_t mark = st.ptr_mark;
     if (end < 0 || end > kPtrRegistryLimit) return;
     // Each segment is [mark, end); its marker slot, at mark - 1, holds the
-    // enclosing segment's mark. Marks only ever decrease outward.
-    while (mark >= 1 && mark <= end) {
+    // enclosing segment's mark. Marks only ever decrease outward. Slots
+    // from 0 with no marker were registered while no procedure ran.
+    while (mark >= 0 && mark <= end) {
         for (std::int32_t i = mark; i < end; ++i) visit(st.ptr_registry[i], data);
+        if (mark == 0) return;
         end = mark - 1;
         const auto previous = static_cast<std::int32_t>(st.ptr_registry[end]);
         if (previous > end) return;

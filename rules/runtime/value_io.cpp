@@ -6,6 +6,8 @@
 
 #include "rules/runtime/language_streams.h"
 #include "rules/runtime/logical_file_table.h"
+#include "rules/runtime/pta_primitives.h"
+#include "rules/runtime/resolve_ref.h"
 #include "rules/runtime/rule_abort.h"
 #include "rules/runtime/ruvel.h"
 #include "rules/runtime/ruvel_header.h"
@@ -14,6 +16,7 @@
 #include "rules/runtime/unescape_text.h"
 #include "rules/runtime/unit_pool.h"
 #include "rules/runtime/unit_record.h"
+#include "rules/runtime/value_primitives.h"
 #include "rules/runtime/value_text.h"
 
 namespace lorvana {
@@ -35,14 +38,7 @@ std::int32_t cell_word(const void* cell) {
     std::memcpy(&v, static_cast<const std::uint8_t*>(cell) + 4, 4);
     return v;
 }
-void* cell_unit_data(void* cell) { return static_cast<std::uint8_t*>(cell) + 4; }
-const void* cell_unit_data(const void* cell) { return static_cast<const std::uint8_t*>(cell) + 4; }
-
-void clear_field_selector(void* cell) {
-    if (cell_type_of(cell) < 0) return;
-    const std::int16_t whole = -1;
-    std::memcpy(static_cast<std::uint8_t*>(cell) + 2, &whole, 2);
-}
+const void* cell_unit_data(const void* cell) { return static_cast<const std::uint8_t*>(cell) + kCellUnitDataAt; }
 
 bool is_octal(int c) { return c >= '0' && c <= '7'; }
 int hex_digit(int c) {
@@ -140,14 +136,14 @@ std::int32_t open_input(RuleContext* ctx, std::int32_t row) { return open_row(ct
 std::int32_t open_output(RuleContext* ctx, std::int32_t row) { return open_row(ctx, row, kOpenOutput); }
 
 std::int32_t read_tvar(RuleContext* ctx, std::int32_t row, void* cell) {
-    const std::int16_t s = cell_type_of(cell);
-    // Only a whole token has room for a unit of its stream.
-    if (s < 0 || s >= stream_count_of(ctx) || cell_second(cell) != -1) {
-        clear_field_selector(cell);
-        return 1;
+    const TypedValue v = resolve_ref(cell);
+    // Only a whole token has room for a unit of its stream; a selected
+    // field resolves to a value of the field's own type.
+    std::int32_t answer = 1;
+    if (v.type >= 0 && v.type < stream_count_of(ctx) && v.data != nullptr) {
+        answer = read_value(ctx, static_cast<std::int8_t>(row), v.type, v.data);
     }
-    const std::int32_t answer = read_value(ctx, static_cast<std::int8_t>(row), s, cell_unit_data(cell));
-    clear_field_selector(cell);
+    tvar_clear(cell);
     return answer;
 }
 
@@ -157,7 +153,18 @@ std::int32_t print_lit(RuleContext* ctx, std::int32_t row, const char* text) {
 
 void print_var(RuleContext* ctx, std::int32_t row, void* cell) {
     format_value(ctx, static_cast<std::int8_t>(row), cell);
-    clear_field_selector(cell);
+    tvar_clear(cell);
+}
+
+void print_stream(RuleContext* ctx, std::int32_t row, std::int32_t s, std::int32_t k, const char* separator) {
+    if (span_resolve(ctx) == 0) {
+        rule_abort(ctx);
+        return;
+    }
+    const auto stream = static_cast<std::uint8_t>(s);
+    if (stream >= stream_count_of(ctx)) return;
+    print_stream_units(ctx, static_cast<std::int8_t>(row), ctx->lpta.unit, ctx->rpta.unit, stream,
+                       static_cast<std::uint8_t>(k), separator != nullptr ? separator : "");
 }
 
 // --- Reading -------------------------------------------------------------------------

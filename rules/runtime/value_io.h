@@ -45,6 +45,10 @@ std::int32_t print_lit(RuleContext* ctx, std::int32_t row, const char* text);
 // Writes the variable's value as text (format_value); a token variable's
 // field selector is -1 afterwards.
 void print_var(RuleContext* ctx, std::int32_t row, void* cell);
+// Prints field k of the units of stream s (bytes) between the stream
+// pointers lpta and rpta (print_stream_units); a span that cannot be
+// resolved aborts the running rules.
+void print_stream(RuleContext* ctx, std::int32_t row, std::int32_t s, std::int32_t k, const char* separator);
 
 // --- Their steps -------------------------------------------------------------------
 

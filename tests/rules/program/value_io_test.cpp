@@ -294,10 +294,17 @@ TEST_F(ValueIO, TokenFieldTextOfNoStreamOrFieldIsEmpty) {
     }
 }
 
-TEST_F(ValueIO, PrintStreamUnitsWritesTextsAndErasesTheLastSeparator) {
+TEST_F(ValueIO, PrintStreamWritesTextsAndErasesTheLastSeparator) {
     ASSERT_EQ(insert_stream_text(ctx_, kStreamInp, last_sync(ctx_), "abc"), 1);
     print_stream_units(ctx_, sprout(), first_sync(ctx_), 0, kStreamInp, 0, ",");
     EXPECT_EQ(take_output(input_pair()), "a,b,c,\b ");
+    // The primitive prints between the two stream pointers.
+    ctx_->lpta = Pta{first_sync(ctx_), kStreamInp, 0, kPtaResolved};
+    ctx_->rpta = Pta{last_sync(ctx_), kStreamInp, 0, kPtaResolved};
+    print_stream(ctx_, sprout(), kStreamInp, 0, "+");
+    EXPECT_EQ(take_output(input_pair()), "a+b+c+\b ");
+    print_stream(ctx_, sprout(), kStreamInp, 0, "");
+    EXPECT_EQ(take_output(input_pair()), "abc");
     // Up to a sync: the units before it.
     const int n = stream_count_of(ctx_);
     const std::uint32_t after_a = token_right(sync_view(first_sync(ctx_), n).fwd(kStreamInp));

@@ -49,8 +49,9 @@ int hex_digit(int c) {
 }
 
 // An optional sign followed by nothing but decimal digits (a lone sign
-// passes and reads as 0).
+// passes and reads as 0; an empty text does not).
 bool signed_digits(const char* text) {
+    if (*text == '\0') return false;
     if (*text == '+' || *text == '-') ++text;
     for (; *text != 0; ++text) {
         if (*text < '0' || *text > '9') return false;

@@ -163,6 +163,7 @@ TEST_F(ValueIO, IntegerFieldsAreSignedDigits) {
         {"  7   8\n\n9", {7, 8, 9}},
         {"'1 2' 3", {}},  // quotes group blanks: "1 2" is no number
         {"'12' 3", {12, 3}},
+        {"'' 3", {}},  // an empty field is no number
         {"70000", {70000 - 65536}},  // the low 16 bits
     };
     for (const NumberCase& c : cases) {

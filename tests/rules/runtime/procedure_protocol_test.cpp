@@ -162,7 +162,11 @@ LanguageRecord make_language() {
     r.body_cache = &g_body_cache;
     return r;
 }
-const LanguageRecord g_language = make_language();
+// Made at first use: the test language's record is itself made at start-up.
+const LanguageRecord& protocol_language() {
+    static const LanguageRecord language = make_language();
+    return language;
+}
 
 // A context of the protocol language with its structure, and a pointer
 // variable cell to pass as the outermost argument.
@@ -171,8 +175,8 @@ protected:
     void SetUp() override {
         previous_ = language_in_force();
         sc.create();
-        (reinterpret_cast<ContextBlockHeader*>(sc.ctx) - 1)->language = &g_language;
-        set_language_in_force(&g_language);
+        (reinterpret_cast<ContextBlockHeader*>(sc.ctx) - 1)->language = &protocol_language();
+        set_language_in_force(&protocol_language());
         rule_state_of(sc.ctx).proc_entry = ruvel_of(sc.ctx).bs_top;
         cell_ = static_cast<std::uint8_t*>(region_calloc(1, 8));
         const std::int16_t type = kTypeUnitRef;
@@ -235,7 +239,7 @@ TEST_F(Protocol, OutermostSuccessLeavesEverythingAsBefore) {
     EXPECT_EQ(frame_alloc(0), frame_top);
     EXPECT_EQ(thread_runtime().dispatcher_nesting, 0);
     EXPECT_EQ(running_procedure(), nullptr);
-    EXPECT_EQ(language_in_force(), &g_language);
+    EXPECT_EQ(language_in_force(), &protocol_language());
     // The outermost dispatch plants a landing, a nested one does not; each
     // body plants its own.
     EXPECT_EQ(g_plan.landing_depth[0], depth + 1);
@@ -281,7 +285,7 @@ TEST_F(Protocol, AnAbortThreeDeepUnwindsEveryLevel) {
     EXPECT_EQ(landing_depth(), depth);
     EXPECT_EQ(thread_runtime().dispatcher_nesting, 0);
     EXPECT_EQ(running_procedure(), nullptr);
-    EXPECT_EQ(language_in_force(), &g_language);
+    EXPECT_EQ(language_in_force(), &protocol_language());
 
     // While the flag stays set, a later procedure fails at its exit.
     g_plan = Plan{};
@@ -338,7 +342,7 @@ TEST_F(Protocol, NoFrameRoomAbortsInsteadOfSucceeding) {
     EXPECT_EQ(g_plan.ran[0], 0);
     EXPECT_EQ(get_abort_flag(ctx()), 1);
     EXPECT_EQ(rt.dispatcher_nesting, 0);
-    EXPECT_EQ(language_in_force(), &g_language);
+    EXPECT_EQ(language_in_force(), &protocol_language());
     frame_release(hog);
 }
 

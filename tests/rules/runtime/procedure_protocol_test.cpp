@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
 #include <string>
 
 #include "platform/landing.h"
@@ -107,8 +108,8 @@ std::int32_t level_body(RuleContext* ctx, const std::uint32_t* args, std::int32_
                                       state.scan_stream == L && state.cmp_result == L - 1;
     } else {
         if (g_plan.backtrack_innermost) {
-            std::int32_t depth = 0;
-            const std::uint32_t values[2] = {region_value(&depth), region_value(ctx)};
+            // The depth word lives in the frame, as in a compiled body.
+            const std::uint32_t values[2] = {region_value(locals + 16), region_value(ctx)};
             call_symbol2(7, values, 2);  // backtrack_function
         }
         if (g_plan.abort_innermost) rule_abort(ctx);
@@ -464,6 +465,79 @@ TEST_F(Protocol, APointerParameterIsRegisteredAndRefusedWhenFull) {
     rule_state_of(ctx()).ptr_count = kPtrRegistryLimit;
     EXPECT_EQ(get_parm(ctx(), slot, argument, kTypeUnitRef), 1);
     region_free(slot);
+}
+
+// In the child: the three levels once, the innermost asking for an
+// alternative, and one call in argument order; the context's and the
+// cell's region values first, for the parent to match.
+TEST_F(Protocol, ChildTrace) {
+    if (!test::in_rerun()) GTEST_SKIP();
+    std::fprintf(stderr, "ctx=%08x cell=%08x\n", region_value(ctx()), region_value(cell_));
+    g_plan.depth = 3;
+    g_plan.backtrack_innermost = true;
+    EXPECT_EQ(run(0), 0);
+    call_symbol_r3(0, region_value(cell_), 9, 0);
+    std::exit(testing::Test::HasFailure() ? 1 : 0);
+}
+
+struct TraceCase {
+    const char* value;   // RUVEL_RULE_TRACE, null for unset
+    int level;
+};
+
+TEST(RuleTrace, LinesAtEachLevel) {
+    const TraceCase kCases[] = {{nullptr, 0}, {"", 1}, {"7", 1}, {"100000", 1}, {"100001", 2}};
+    for (const TraceCase& c : kCases) {
+        SCOPED_TRACE(c.value == nullptr ? "unset" : c.value);
+        std::string text = test::rerun_alone("Protocol.ChildTrace", c.value);
+        ASSERT_EQ(text.find("<child failed>"), std::string::npos) << text;
+        const std::size_t eol = text.find('\n');
+        ASSERT_NE(eol, std::string::npos);
+        const std::string ctx = text.substr(4, 8);
+        const std::string cell = text.substr(18, 8);
+        text.erase(0, eol + 1);
+        if (c.level == 0) {
+            EXPECT_EQ(text, "");
+            continue;
+        }
+        // Level 2 also writes one line per symbol call; level 1 only the
+        // dispatches.
+        std::string dispatches;
+        std::string calls;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const std::size_t end = text.find('\n', at);
+            const std::string line = text.substr(at, end - at + 1);
+            (line.rfind("  ", 0) == 0 ? calls : dispatches) += line;
+            at = end + 1;
+        }
+        const std::regex expected("rule 1: outer\\(" + ctx + ", " + cell + "\\)\n"
+                                  "rule 2: middle\\(" + ctx + ", [0-9a-f]{8}\\)\n"
+                                  "# inner\n"
+                                  "# inner dispatches\n"
+                                  "# inner left with 00000000\n"
+                                  "# middle left with 00000000\n"
+                                  "# outer left with 00000000\n"
+                                  "rules run: 2, steps: 0\n");
+        EXPECT_TRUE(std::regex_match(dispatches, expected)) << dispatches;
+        if (c.level == 1) {
+            EXPECT_EQ(calls, "");
+            continue;
+        }
+        const std::string h = "[0-9a-f]{8}";
+        const std::regex ventproc("  ventproc\\(@" + ctx + ", @" + h + ", @" + h + ", @" + h + ", @" + h + ", @" + h + "\\)\n");
+        const std::regex get_parm("  get_parm\\(@" + ctx + ", @" + h + ", @" + h + ", fffffffa\\)\n");
+        const std::regex backtrack("  backtrack_function\\(@" + ctx + ", @" + h + "\\)\n");
+        const std::regex succeed("  succeed\\(@" + ctx + "\\)\n");
+        const auto count = [&](const std::regex& r) {
+            return std::distance(std::sregex_iterator(calls.begin(), calls.end(), r), std::sregex_iterator());
+        };
+        EXPECT_EQ(count(ventproc), 3);
+        EXPECT_EQ(count(get_parm), 3);
+        EXPECT_EQ(count(backtrack), 1);
+        EXPECT_EQ(count(succeed), 3);
+        EXPECT_NE(calls.find("  setjmp3(@" + cell + ", 00000009, @00000000)\n"), std::string::npos) << calls;
+    }
 }
 
 }  // namespace

@@ -116,9 +116,13 @@ Fit walked_fit(RegionState& r, std::uint64_t want) {
 // The last free block of the highest leaf below `leaf` that has one; every
 // block read on the way lies before the one asked about and is checked.
 ArenaBlock* last_free_before_leaf(RegionState& r, std::uint64_t leaf) {
-    const std::int64_t before = free_index_leaf_before(r.index, leaf);
-    if (before < 0) return nullptr;
-    const auto lower = static_cast<std::uint64_t>(before);
+    std::uint64_t lower = leaf;
+    do {
+        const std::int64_t before = free_index_leaf_before(r.index, lower);
+        if (before < 0) return nullptr;
+        lower = static_cast<std::uint64_t>(before);
+        if (r.index.first[lower] == 0) free_index_settle(r.index, lower, 0);  // emptied since
+    } while (r.index.first[lower] == 0);
     ArenaBlock* last = block_at(r, r.index.first[lower]);
     check_header(last);
     for (ArenaBlock* next = block_at(r, last->link);
@@ -132,6 +136,12 @@ ArenaBlock* last_free_before_leaf(RegionState& r, std::uint64_t leaf) {
 Fit indexed_fit(RegionState& r, std::uint64_t want) {
     if (want > UINT32_MAX) return {nullptr, nullptr};
     const auto size = static_cast<std::uint32_t>(want);
+    // The head is the walk's first answer, and often the right one (the
+    // free space at the top of the region).
+    if (r.free_head != nullptr) {
+        check_header(r.free_head);
+        if (r.free_head->size >= want) return {r.free_head, nullptr};
+    }
     // Each round either answers or lowers one leaf's bound below the size,
     // so the lowest leaf that may fit moves up.
     for (;;) {

@@ -62,9 +62,8 @@ void free_index_grow(FreeIndex& x, std::uint32_t value, std::uint32_t size) {
 
 void free_index_remove(FreeIndex& x, std::uint32_t value, std::uint32_t next) {
     const std::uint64_t leaf = free_index_leaf(value);
-    if (x.first[leaf] != value) return;  // the bound may now be high: a search settles it
-    x.first[leaf] = next != 0 && free_index_leaf(next) == leaf ? next : 0;
-    if (x.first[leaf] == 0) set_bound(x, leaf, 0);
+    // The bound stays as it is, perhaps too high now: a search settles it.
+    if (x.first[leaf] == value) x.first[leaf] = next != 0 && free_index_leaf(next) == leaf ? next : 0;
 }
 
 std::int64_t free_index_first_leaf(const FreeIndex& x, std::uint32_t size) {

@@ -5,12 +5,13 @@
 // The region is cut into leaves of 512 bytes; a free block belongs to the
 // leaf in which its header starts. For each leaf the index keeps the region
 // value of its lowest free block (exact) and an upper bound of the sizes of
-// its free blocks, which is 0 exactly when the leaf holds none. A max tree
-// over the bounds finds the lowest leaf that may hold a block of a given
-// size; the blocks of that leaf are then read in list order, so the answer
-// is the block the address-ordered walk would take. A bound may stay above
-// the leaf's true largest size after a block leaves or shrinks; a search
-// that finds nothing big enough in the leaf settles it.
+// its free blocks (0 only when it holds none). A max tree over the bounds
+// finds the lowest leaf that may hold a block of a given size; the blocks
+// of that leaf are then read in list order, so the answer is the block the
+// address-ordered walk would take. A bound may stay above the leaf's true
+// largest size, or above 0 for an empty leaf, after a block leaves or
+// shrinks; a search that finds nothing big enough in the leaf settles it.
+// Taking a block out thus never climbs the tree.
 //
 // The index lives in a mapping of its own beside the region: the region's
 // layout and every region value stay as they are.
@@ -48,7 +49,7 @@ void free_index_remove(FreeIndex& x, std::uint32_t value, std::uint32_t next);
 
 // The lowest leaf whose bound is at least size, or -1.
 std::int64_t free_index_first_leaf(const FreeIndex& x, std::uint32_t size);
-// The highest leaf below leaf that holds a free block, or -1.
+// The highest leaf below leaf whose bound is not 0, or -1.
 std::int64_t free_index_leaf_before(const FreeIndex& x, std::uint64_t leaf);
 // The leaf's free blocks were all read: largest is their largest size.
 void free_index_settle(FreeIndex& x, std::uint64_t leaf, std::uint32_t largest);

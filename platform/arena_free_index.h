@@ -2,7 +2,7 @@
 // a freed block's predecessor need not walk the whole list. Not part of the
 // platform interface; the arena's algorithms keep it up to date.
 //
-// The region is cut into leaves of 512 bytes; a free block belongs to the
+// The region is cut into leaves of 1024 bytes; a free block belongs to the
 // leaf in which its header starts. For each leaf the index keeps the region
 // value of its lowest free block (exact) and an upper bound of the sizes of
 // its free blocks (0 only when it holds none). A max tree over the bounds
@@ -11,7 +11,8 @@
 // address-ordered walk would take. A bound may stay above the leaf's true
 // largest size, or above 0 for an empty leaf, after a block leaves or
 // shrinks; a search that finds nothing big enough in the leaf settles it.
-// Taking a block out thus never climbs the tree.
+// Taking a block out thus never climbs the tree. The tree is 16-ary, each
+// node's 16 bounds one cache line: five levels for a 256 MiB region.
 //
 // The index lives in a mapping of its own beside the region: the region's
 // layout and every region value stay as they are.
@@ -23,13 +24,19 @@
 
 namespace lorvana::arena_detail {
 
-inline constexpr unsigned kFreeIndexLeafShift = 9;  // 512-byte leaves
+inline constexpr unsigned kFreeIndexLeafShift = 10;  // 1024-byte leaves
+inline constexpr int kFreeIndexFanOut = 16;
+inline constexpr int kFreeIndexMaxLevels = 8;       // 16^8 leaves: far beyond any region
 
 struct FreeIndex {
-    std::uint32_t* bound = nullptr;  // max tree: [1] root, [leaves + L] leaf L, [i] = max([2i], [2i+1])
+    // level[0][L]: leaf L's bound; level[l + 1][j] = max(level[l][16 j .. 16 j + 15]).
+    // Each level is a whole number of 16-entry groups; the top is one group.
+    std::uint32_t* level[kFreeIndexMaxLevels] = {};
+    int levels = 0;
     std::uint32_t* first = nullptr;  // per leaf: region value of its lowest free block, 0 for none
-    std::uint64_t leaves = 0;        // a power of two, 0 while there is no index
+    std::uint64_t leaves = 0;        // 0 while there is no index
     std::uint64_t bytes = 0;         // length of the mapping
+    void* mapping = nullptr;
 };
 
 inline std::uint64_t free_index_leaf(std::uint32_t value) { return value >> kFreeIndexLeafShift; }

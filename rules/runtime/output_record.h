@@ -13,8 +13,11 @@
 
 namespace lorvana {
 
+struct StreamArraySet;
+
 struct OutputRecord {
     std::int32_t user_dict_stream;   // stream whose text the user dictionaries look up
+    StreamArraySet* track_set;       // the context's parameter tracks (stream_array.h)
 };
 static_assert(std::is_trivially_destructible_v<OutputRecord>);
 

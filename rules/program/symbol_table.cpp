@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "rules/program/entry_stubs.h"
+#include "rules/runtime/rule_callbacks.h"
 #include "rules/runtime/rule_placeholders.h"
+#include "rules/runtime/stream_array.h"
 #include "rules/runtime/symbol_adapter.h"
 
 namespace lorvana {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "rules/runtime/output_record.h"
+#include "rules/runtime/stream_array.h"
 
 namespace lorvana {
 
@@ -15,15 +16,46 @@ int output_create(RuleContext* ctx) {
     }
     std::memset(record, 0, sizeof(OutputRecord));
     ctx->output = region_value(record);
+    if (createStreamArraySet(ctx) != 0) {
+        region_free(record);
+        ctx->output = 0;
+        return -2;
+    }
     return 0;
 }
 
 void output_destroy(RuleContext* ctx) {
     OutputRecord* record = output_of(ctx);
     if (record == nullptr) return;
+    freeStreamArraySet(ctx);
     std::memset(record, 0, sizeof(OutputRecord));
     region_free(record);
     ctx->output = 0;
+}
+
+int output_set_mark_callback(RuleContext* ctx, OutputMarkCallback function, void* user_data) {
+    OutputRecord* record = output_of(ctx);
+    if (record == nullptr) return 0;
+    record->mark_callback = function;
+    record->mark_user_data = user_data;
+    return 1;
+}
+
+int output_set_event_callback(RuleContext* ctx, OutputEventCallback function, void* user_data) {
+    OutputRecord* record = output_of(ctx);
+    if (record == nullptr) return 0;
+    record->event_callback = function;
+    record->event_user_data = user_data;
+    return 1;
+}
+
+// The stand-in synthesizes nothing, so no output lies ahead of the rules
+// and every mark is due at once.
+int output_queue_mark(RuleContext* ctx, std::int32_t value) {
+    OutputRecord* record = output_of(ctx);
+    if (record == nullptr) return 0;
+    if (record->mark_callback != nullptr) record->mark_callback(value, record->mark_user_data);
+    return 1;
 }
 
 }  // namespace lorvana

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "synth/klatt_fixed.h"
 #include "synth/klatt_resonator.h"
 #include "synth/klatt_tables.h"
 #include "synth_test_support.h"
@@ -180,9 +181,10 @@ TEST(KlattOutput, ExactResonatorsAndUnshiftedOutput) {
     EXPECT_GT(sig, 0);
 }
 
-// Frames with any 32-bit values (short frames, to stay fast) keep the
-// output in the 16-bit range; the sanitizer build checks that no arithmetic
-// on the way is undefined. The level offsets are the largest a rule program
+// Frames with any 32-bit values (short frames, to stay fast) are
+// synthesized and delivered (limited to 32 bits; the sink saturates them to
+// 16); the sanitizer build checks that no arithmetic on the way is
+// undefined. The level offsets are the largest a rule program
 // can pass (16-bit).
 TEST(KlattRobustness, ArbitraryFrameValues) {
     test::ArbitraryFrames frames;
@@ -203,10 +205,6 @@ TEST(KlattRobustness, ArbitraryFrameValues) {
                 }
                 const KlattFrame f = frames.next(i);
                 ASSERT_EQ(KlattSynthFrame(s.h, &f), 1);
-            }
-            for (std::int32_t v : s.out.samples) {
-                ASSERT_GE(v, -32768);
-                ASSERT_LE(v, 32767);
             }
             EXPECT_FALSE(s.out.samples.empty());
         }

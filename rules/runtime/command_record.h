@@ -24,16 +24,18 @@
 
 namespace lorvana {
 
-// Client callbacks: each is stored with its user data by an engine method
-// and called by a rule primitive; a null function is skipped.
-using WordCallback = void (*)(std::int32_t word, void* user_data);
-using AnnotationCallback = void (*)(std::int32_t code, std::int32_t value, void* user_data);
-using AuxCallback = void (*)(void* user_data);
-using AuxCallback3 = void (*)(void* user_data, std::int32_t word);
-using AuxCallback4 = std::int32_t (*)(std::int32_t v, void* a, void* b, void* c, void* d, void* e,
-                                      void* user_data);
+// The client callbacks that rule primitives raise. The engine stores each
+// function with its user data; a pair whose function is null is skipped.
+using WordCallback = void (*)(int word, void* user_data);
+using AnnotationCallback = void (*)(int code, int value, void* user_data);
+using AuxCallback3 = void (*)(void* user_data, int word);
+using AuxCallback4 = int (*)(int v, void* d1, void* d2, void* d3, void* d4, void* d5, void* user_data);
+// The first and second further callbacks: (value, user data) and (user
+// data, value).
+using AuxCallback1 = void (*)(int value, void* user_data);
+using AuxCallback2 = void (*)(void* user_data, int value);
 
-template <class F>
+template <typename F>
 struct CallbackPair {
     F function;
     void* user_data;
@@ -46,11 +48,11 @@ struct CommandRecord {
     std::int32_t paused;
     std::int32_t busy;            // 1 while an engine method runs the rules on new text
     CallbackPair<WordCallback> word_callback;
-    CallbackPair<AuxCallback> first_callback;    // called by an unreferenced primitive
-    CallbackPair<AuxCallback> second_callback;   // called by an unreferenced primitive
+    CallbackPair<AuxCallback1> aux_callback1;  // called by an unreferenced primitive
+    CallbackPair<AuxCallback2> aux_callback2;  // called by an unreferenced primitive
     CallbackPair<AnnotationCallback> annotation_callback;
-    CallbackPair<AuxCallback3> third_callback;
-    CallbackPair<AuxCallback4> fourth_callback;
+    CallbackPair<AuxCallback3> aux_callback3;
+    CallbackPair<AuxCallback4> aux_callback4;
     LogicalDevice pair_device;        // template of the pair device
     LogicalDevice own_buffer_device;  // template of the own-buffer device
     std::int32_t status_words[2];     // stay 0: nothing sets them

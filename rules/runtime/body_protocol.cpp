@@ -53,7 +53,7 @@ std::int32_t body_enter(RuleContext* ctx, ProcedureFrame* frame) {
 }
 
 std::int32_t body_bind_parameter(RuleContext* ctx, void* slot, std::uint32_t argument, std::int16_t type) {
-    const std::uint32_t values[4] = {static_cast<std::uint32_t>(static_cast<std::uint16_t>(type)), argument,
+    const std::uint32_t values[4] = {static_cast<std::uint32_t>(static_cast<std::int32_t>(type)), argument,
                                      region_value(slot), ctx_value(ctx)};
     return static_cast<std::int32_t>(call_symbol4(kSymbolGetParm, values, 4));
 }

@@ -46,7 +46,9 @@ std::uint64_t call_symbol(std::uint32_t row, const std::uint32_t* values, std::i
     const std::uint32_t mask = language->program_image[row];
     const SymbolFunction function = language->symbol_functions[row];
     if (function == nullptr) return 0;
-    std::uint64_t words[N > 0 ? N : 1] = {};
+    // Room for any adapter's arity, so that a row called with fewer
+    // arguments than its function takes reads zeros, not the stack.
+    std::uint64_t words[kTracedSlots] = {};
     for (std::int32_t k = 0; k < N; ++k) words[k] = argument_word(values[count - 1 - k], mask, k);
     return answer_word(function(words), mask);
 }

@@ -8,9 +8,11 @@
 // standard error, with "<child failed>" appended when it did not exit 0.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -25,11 +27,16 @@ inline std::string rerun_alone(const std::string& test_name, const char* trace) 
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0) return "pipe failed";
     const std::string filter = "--gtest_filter=" + test_name;
+    std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         close(pipe_fds[0]);
         dup2(pipe_fds[1], 2);
-        if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(3);
+        // Not through stdio: a buffer inherited from the parent must not be
+        // written out twice.
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet < 0) _exit(3);
+        dup2(quiet, 1);
         setenv(kRerunVariable, "1", 1);
         if (trace != nullptr) {
             setenv("RUVEL_RULE_TRACE", trace, 1);

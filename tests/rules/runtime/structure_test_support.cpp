@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "rules/runtime/context_block.h"
 #include "rules/runtime/ruvel.h"
 #include "rules/runtime/sync_mark.h"
 #include "rules/runtime/test_language.h"
@@ -16,8 +17,12 @@ namespace lorvana::test {
 
 void StructureContext::create() {
     install_test_language();
-    ctx = static_cast<RuleContext*>(region_calloc(1, sizeof(RuleContext)));
-    ASSERT_NE(ctx, nullptr);
+    // With the block header of a real context, so that the context's
+    // language can be read from it.
+    auto* header = static_cast<ContextBlockHeader*>(region_calloc(1, sizeof(ContextBlockHeader) + sizeof(RuleContext)));
+    ASSERT_NE(header, nullptr);
+    header->language = &test_language();
+    ctx = reinterpret_cast<RuleContext*>(header + 1);
     ctx->stream_count = kStreamCount;
     ctx->status = region_value(region_calloc(1, sizeof(StatusRecord)));
     auto* state = static_cast<RuleState*>(region_calloc(1, sizeof(RuleState)));
@@ -43,7 +48,7 @@ void StructureContext::destroy() {
     ruvel_header_free(ctx);
     region_free(region_address(ctx->rule_state));
     region_free(region_address(ctx->status));
-    region_free(ctx);
+    region_free(reinterpret_cast<ContextBlockHeader*>(ctx) - 1);
     ctx = nullptr;
 }
 

@@ -97,6 +97,11 @@ TEST_F(PtaPrimitives, LoadsTouchOnlyTheirPointer) {
     EXPECT_EQ(ctx()->lpta.move, 7);
     EXPECT_EQ(lpta_loadi(ctx(), kStreamPhone, 9), kTypeByteEnum + 4);
     EXPECT_EQ(ctx()->lpta.move, 7);
+    // A number that is no stream aborts instead of reading past the links.
+    EXPECT_FALSE(aborted());
+    lpta_loadi(ctx(), 200, 1);
+    EXPECT_TRUE(aborted());
+    EXPECT_EQ(ctx()->lpta.stream, kStreamPhone);
 }
 
 TEST_F(PtaPrimitives, GapMovesAndContexts) {

@@ -19,16 +19,19 @@ void fence(RuleContext* ctx, std::uint8_t count, const std::uint8_t* list) {
     const int n = stream_count_of(ctx);
     std::uint8_t* fence_list = fence_list_of(ctx);
     std::uint8_t* fence_map = fence_map_of(ctx);
-    if (count > n) count = static_cast<std::uint8_t>(n);
-    if (list == nullptr) count = 0;
-    rule_state_of(ctx).fence_count = count;
     if (fence_map != nullptr) {
         for (int s = 0; s < n; ++s) fence_map[s] = static_cast<std::uint8_t>(n);
     }
-    for (int i = 0; i < count; ++i) {
-        if (fence_list != nullptr) fence_list[i] = list[i];
-        if (fence_map != nullptr && list[i] < n) fence_map[list[i]] = static_cast<std::uint8_t>(i);
+    // Only stream numbers enter the list: the fence test indexes the
+    // sync's links by them.
+    std::uint8_t kept = 0;
+    for (int i = 0; list != nullptr && i < count && kept < n; ++i) {
+        if (list[i] >= n) continue;
+        if (fence_list != nullptr) fence_list[kept] = list[i];
+        if (fence_map != nullptr) fence_map[list[i]] = kept;
+        ++kept;
     }
+    rule_state_of(ctx).fence_count = fence_list != nullptr ? kept : 0;
 }
 
 std::int32_t fence_bit(RuleContext* ctx, std::uint8_t s, std::uint32_t sync) {

@@ -12,9 +12,9 @@
 namespace lorvana {
 
 // Symbol 3: the running procedure fences the `count` streams of `list`, in
-// that order; every other stream is unfenced. The pass flags stay. A count
-// beyond the stream count is cut to it, and a list entry that is no stream
-// fences nothing (the fence arrays hold one byte per stream).
+// that order; every other stream is unfenced. The pass flags stay. A list
+// entry that is no stream is left out (the fence arrays hold one byte per
+// stream, and the fence test reads a sync's links by these numbers).
 void fence(RuleContext* ctx, std::uint8_t count, const std::uint8_t* list);
 // Symbols 333, 334: set / clear the fence bit of stream s at lpta's sync as
 // lpta stands (a pending move is not resolved first); nothing without a

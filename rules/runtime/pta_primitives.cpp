@@ -21,6 +21,11 @@ namespace {
 constexpr Side kLptaInward = Side::right;
 constexpr Side kRptaInward = Side::left;
 
+// Stream numbers come from the compiled bodies; a number that is no
+// stream would index past a sync's links, so it aborts (the tested forms
+// answer 1).
+bool is_stream(RuleContext* ctx, std::uint8_t s) { return s < stream_count_of(ctx); }
+
 // A token's length along s: its name on an integer-named stream, else 0.
 std::int32_t token_length_of(int s, std::uint32_t token) {
     if (!stream_name_is_integer(s)) return 0;
@@ -43,6 +48,10 @@ std::int32_t load_from(Pta& p, const void* variable) {
 std::int32_t load_move(RuleContext* ctx, Pta& p, std::uint8_t s, void* variable, bool fixed_allowed) {
     const TypedValue v = resolve_ref(variable);
     reset_field_selector(variable);
+    if (!is_stream(ctx, s)) {
+        rule_abort(ctx);
+        return 1;
+    }
     std::int32_t move = 0;
     if (is_integer_type(v.type) && v.data != nullptr) {
         move = integer_value(v);
@@ -60,14 +69,22 @@ std::int32_t load_move(RuleContext* ctx, Pta& p, std::uint8_t s, void* variable,
     return 0;
 }
 
-std::int32_t load_number(Pta& p, std::uint8_t s, std::int32_t v) {
+std::int32_t load_number(RuleContext* ctx, Pta& p, std::uint8_t s, std::int32_t v) {
+    if (!is_stream(ctx, s)) {
+        rule_abort(ctx);
+        return 0;
+    }
     p.stream = s;
     p.state = kPtaPending;
     if (stream_name_is_integer(s)) p.move = v;
     return stream_name_type(s) + 4;
 }
 
-std::int32_t snap(Pta& p, std::uint8_t s, std::uint8_t bit) {
+std::int32_t snap(RuleContext* ctx, Pta& p, std::uint8_t s, std::uint8_t bit) {
+    if (!is_stream(ctx, s)) {
+        rule_abort(ctx);
+        return 1;
+    }
     p.stream = s;
     p.state = static_cast<std::uint8_t>(kPtaPending | bit);
     return 0;
@@ -91,7 +108,7 @@ std::int32_t move_gaps(RuleContext* ctx, Pta& p, std::uint8_t s, Side side) {
         pta_position(ctx, p);
         pta_mark_resolved(p);
     }
-    if (p.unit == 0) {
+    if (p.unit == 0 || !is_stream(ctx, s)) {
         rule_abort(ctx);
         return 1;
     }
@@ -100,7 +117,7 @@ std::int32_t move_gaps(RuleContext* ctx, Pta& p, std::uint8_t s, Side side) {
 }
 
 std::int32_t tested_move_gaps(RuleContext* ctx, Pta& p, std::uint8_t s, Side inward, Side side) {
-    if (pta_resolve_snap(ctx, p, inward) != 0 || p.unit == 0) return 1;
+    if (pta_resolve_snap(ctx, p, inward) != 0 || p.unit == 0 || !is_stream(ctx, s)) return 1;
     p.unit = side == Side::left ? sync_run_left(ctx, p.unit, s) : sync_run_right(ctx, p.unit, s);
     return 0;
 }
@@ -118,7 +135,7 @@ std::int32_t context_of(RuleContext* ctx, Pta& p, std::uint8_t s, Side side) {
         }
         if (r != kPtaInside) pta_mark_resolved(p);
     }
-    if (p.unit == 0) {
+    if (p.unit == 0 || !is_stream(ctx, s)) {
         rule_abort(ctx);
         return 1;
     }
@@ -147,7 +164,7 @@ std::int32_t tested_context_of(RuleContext* ctx, Pta& p, std::uint8_t s, Side si
             pta_mark_resolved(p);
         }
     }
-    if (p.unit == 0) return 1;
+    if (p.unit == 0 || !is_stream(ctx, s)) return 1;
     to_context(ctx, p, s, side);
     return 0;
 }
@@ -228,15 +245,15 @@ std::int32_t lpta_loadv(RuleContext* ctx, std::uint8_t s, void* variable) {
 std::int32_t rpta_loadv(RuleContext* ctx, std::uint8_t s, void* variable) {
     return load_move(ctx, ctx->rpta, s, variable, false);
 }
-std::int32_t lpta_loadi(RuleContext* ctx, std::uint8_t s, std::int16_t v) { return load_number(ctx->lpta, s, v); }
-std::int32_t rpta_loadi(RuleContext* ctx, std::uint8_t s, std::int16_t v) { return load_number(ctx->rpta, s, v); }
-std::int32_t lpta_loadi_w(RuleContext* ctx, std::uint8_t s, std::int32_t v) { return load_number(ctx->lpta, s, v); }
-std::int32_t rpta_loadi_w(RuleContext* ctx, std::uint8_t s, std::int32_t v) { return load_number(ctx->rpta, s, v); }
+std::int32_t lpta_loadi(RuleContext* ctx, std::uint8_t s, std::int16_t v) { return load_number(ctx, ctx->lpta, s, v); }
+std::int32_t rpta_loadi(RuleContext* ctx, std::uint8_t s, std::int16_t v) { return load_number(ctx, ctx->rpta, s, v); }
+std::int32_t lpta_loadi_w(RuleContext* ctx, std::uint8_t s, std::int32_t v) { return load_number(ctx, ctx->lpta, s, v); }
+std::int32_t rpta_loadi_w(RuleContext* ctx, std::uint8_t s, std::int32_t v) { return load_number(ctx, ctx->rpta, s, v); }
 
-std::int32_t lpta_snapl(RuleContext* ctx, std::uint8_t s) { return snap(ctx->lpta, s, kPtaSnapLeft); }
-std::int32_t rpta_snapl(RuleContext* ctx, std::uint8_t s) { return snap(ctx->rpta, s, kPtaSnapLeft); }
-std::int32_t lpta_snapr(RuleContext* ctx, std::uint8_t s) { return snap(ctx->lpta, s, kPtaSnapRight); }
-std::int32_t rpta_snapr(RuleContext* ctx, std::uint8_t s) { return snap(ctx->rpta, s, kPtaSnapRight); }
+std::int32_t lpta_snapl(RuleContext* ctx, std::uint8_t s) { return snap(ctx, ctx->lpta, s, kPtaSnapLeft); }
+std::int32_t rpta_snapl(RuleContext* ctx, std::uint8_t s) { return snap(ctx, ctx->rpta, s, kPtaSnapLeft); }
+std::int32_t lpta_snapr(RuleContext* ctx, std::uint8_t s) { return snap(ctx, ctx->lpta, s, kPtaSnapRight); }
+std::int32_t rpta_snapr(RuleContext* ctx, std::uint8_t s) { return snap(ctx, ctx->rpta, s, kPtaSnapRight); }
 
 std::int32_t lpta_storep(RuleContext* ctx, void* variable) { return store_into(ctx, ctx->lpta, variable); }
 std::int32_t rpta_storep(RuleContext* ctx, void* variable) { return store_into(ctx, ctx->rpta, variable); }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "rules/program/entry_stubs.h"
+#include "rules/runtime/edit_primitives.h"
 #include "rules/runtime/rule_placeholders.h"
 #include "rules/runtime/symbol_adapter.h"
 

@@ -18,6 +18,7 @@
 #include "rules/runtime/symbol_adapter.h"
 #include "rules/runtime/value_compare.h"
 #include "rules/runtime/value_primitives.h"
+#include "rules/runtime/variable_edit_primitives.h"
 
 namespace lorvana {
 namespace {

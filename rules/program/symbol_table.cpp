@@ -8,6 +8,7 @@
 #include "rules/program/entry_stubs.h"
 #include "rules/runtime/backtracking_stack.h"
 #include "rules/runtime/command_record.h"
+#include "rules/runtime/edit_primitives.h"
 #include "rules/runtime/fences.h"
 #include "rules/runtime/loop_primitives.h"
 #include "rules/runtime/output_record.h"
@@ -22,6 +23,7 @@
 #include "rules/runtime/value_compare.h"
 #include "rules/runtime/value_io.h"
 #include "rules/runtime/value_primitives.h"
+#include "rules/runtime/variable_edit_primitives.h"
 
 namespace lorvana {
 namespace {

@@ -7,6 +7,7 @@
 #include "rules/runtime/structure_edits.h"
 #include "rules/runtime/sync_mark.h"
 #include "rules/runtime/typed_value.h"
+#include "rules/runtime/value_assign.h"
 
 namespace lorvana {
 
@@ -33,26 +34,6 @@ void store_element(ValueSlot& slot, std::int16_t element_type, std::int32_t x) {
     }
 }
 
-// The element converted into the name's type, as a typed assignment does:
-// integers convert between 16 and 32 bits, enumerations take the low bits
-// of whatever they get, and an integer name leaves an enumeration element
-// alone (the slot keeps what it held).
-void convert_element(ValueSlot& dest, std::int16_t dest_type, const ValueSlot& src, std::int16_t src_type) {
-    const TypedValue s{const_cast<std::uint8_t*>(src.bytes), src_type, 0};
-    switch (dest_type) {
-        case kTypeInt32:
-        case kTypeInt16:
-            if (is_integer_type(src_type)) set_integer_value(TypedValue{dest.bytes, dest_type, 0}, integer_value(s));
-            break;
-        case kTypeWordEnum:
-            std::memcpy(dest.bytes, src.bytes, 2);
-            break;
-        default:
-            dest.bytes[0] = src.bytes[0];
-            break;
-    }
-}
-
 // Puts `elements` elements at `bytes` between lpta and rpta.
 int insert_elements(RuleContext* ctx, int s, const std::uint8_t* bytes, std::size_t elements,
                     std::int16_t element_type) {
@@ -67,7 +48,9 @@ int insert_elements(RuleContext* ctx, int s, const std::uint8_t* bytes, std::siz
         if (element_type == t) {
             dest = src;
         } else {
-            convert_element(dest, t, src, element_type);
+            // A pair that the assignment leaves alone keeps the slot as it
+            // was: 0, or the previous element's value.
+            assign_value(TypedValue{dest.bytes, t, 0}, TypedValue{src.bytes, element_type, 0});
         }
         if (create_token(ctx, s, ctx->lpta.unit, ctx->rpta.unit, value) == 0) return 0;
         if (i + 1 == elements) return 1;

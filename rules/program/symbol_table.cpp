@@ -6,6 +6,9 @@
 #include <utility>
 
 #include "rules/program/entry_stubs.h"
+#include "rules/runtime/dictionaries.h"
+#include "rules/runtime/numeric_primitives.h"
+#include "rules/runtime/pta_compare.h"
 #include "rules/runtime/rule_placeholders.h"
 #include "rules/runtime/symbol_adapter.h"
 

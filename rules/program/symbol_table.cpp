@@ -6,11 +6,20 @@
 #include <utility>
 
 #include "rules/program/entry_stubs.h"
+#include "rules/runtime/backtracking_stack.h"
 #include "rules/runtime/dictionaries.h"
+#include "rules/runtime/fences.h"
+#include "rules/runtime/loop_primitives.h"
 #include "rules/runtime/numeric_primitives.h"
+#include "rules/runtime/pointer_registry.h"
+#include "rules/runtime/procedure_frame.h"
 #include "rules/runtime/pta_compare.h"
+#include "rules/runtime/pta_primitives.h"
 #include "rules/runtime/rule_placeholders.h"
+#include "rules/runtime/scan_primitives.h"
 #include "rules/runtime/symbol_adapter.h"
+#include "rules/runtime/value_compare.h"
+#include "rules/runtime/value_primitives.h"
 
 namespace lorvana {
 namespace {

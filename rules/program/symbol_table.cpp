@@ -8,6 +8,7 @@
 #include "rules/program/entry_stubs.h"
 #include "rules/runtime/backtracking_stack.h"
 #include "rules/runtime/dictionaries.h"
+#include "rules/runtime/edit_primitives.h"
 #include "rules/runtime/fences.h"
 #include "rules/runtime/loop_primitives.h"
 #include "rules/runtime/numeric_primitives.h"

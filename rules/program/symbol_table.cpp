@@ -7,7 +7,9 @@
 
 #include "rules/program/entry_stubs.h"
 #include "rules/runtime/backtracking_stack.h"
+#include "rules/runtime/chstream.h"
 #include "rules/runtime/dictionaries.h"
+#include "rules/runtime/durations.h"
 #include "rules/runtime/edit_primitives.h"
 #include "rules/runtime/fences.h"
 #include "rules/runtime/loop_primitives.h"

@@ -4,6 +4,7 @@
 
 #include "rules/runtime/dictionary_search.h"
 #include "rules/runtime/language_streams.h"
+#include "rules/runtime/pta_primitives.h"
 #include "rules/runtime/rule_abort.h"
 #include "rules/runtime/ruvel.h"
 #include "rules/runtime/sync_mark.h"
@@ -103,6 +104,38 @@ std::uint32_t walk_tokens(RuleContext* ctx, std::uint32_t from, int s, int count
         }
     }
     return at;
+}
+
+std::int32_t setd_lookup(RuleContext* ctx, std::uint8_t stream, std::int16_t n) {
+    const std::uint8_t* row = set_dict_row(ctx, n);
+    if (row == nullptr || stream >= stream_count_of(ctx)) return 1;
+    if (ctx->lpta.unit == 0 || ctx->rpta.unit == 0) return 1;
+    if (span_resolve(ctx) == 0) {
+        rule_abort(ctx);
+        return 1;
+    }
+    return set_search(ctx, row, ctx->lpta.unit, ctx->rpta.unit, stream) != 0 ? 0 : 1;
+}
+
+std::int32_t actd_lookup(RuleContext* ctx, std::int16_t n, void* a, void* b) {
+    if (span_resolve(ctx) == 0) {
+        rule_abort(ctx);
+        return 1;
+    }
+    const std::uint8_t* row = action_dict_row(ctx, n);
+    if (row == nullptr) return 1;
+    const std::uint8_t* found = dict_lookup(ctx, row, ctx->lpta.unit, ctx->rpta.unit);
+    if (found == nullptr) return 1;
+    const ActionEntry entry = action_entry(found);
+    rule_state_of(ctx).action_label = entry.label;
+    const std::uint8_t moves[2] = {entry.move_a, entry.move_b};
+    void* const variables[2] = {a, b};
+    for (int k = 0; k < 2; ++k) {
+        if (moves[k] == kNoMove) continue;
+        const std::uint32_t reached = walk_tokens(ctx, ctx->lpta.unit, row_stream(row), moves[k]);
+        if (variables[k] != nullptr) set_pointer_cell_unit(variables[k], reached);
+    }
+    return 0;
 }
 
 std::int32_t actd_goto(RuleContext* ctx) {

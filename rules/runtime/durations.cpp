@@ -1,8 +1,14 @@
 #include "rules/runtime/durations.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "rules/runtime/language_streams.h"
+#include "rules/runtime/pta_primitives.h"
+#include "rules/runtime/resolve_ref.h"
+#include "rules/runtime/span_preparation.h"
+#include "rules/runtime/structure_edits.h"
+#include "rules/runtime/value_assign.h"
 #include "rules/runtime/rule_abort.h"
 #include "rules/runtime/ruvel.h"
 #include "rules/runtime/sync_mark.h"
@@ -117,6 +123,77 @@ std::int64_t rescaled_duration_permille(std::int32_t t, std::int32_t a, std::int
     const std::int64_t product = factor * g;
     if (!integer_names) return product / 1000;
     return (product + (factor > 0 ? 500 : -500)) / 1000;
+}
+
+namespace {
+
+using Rescale = std::int64_t (*)(std::int32_t, std::int32_t, std::int32_t, bool);
+
+// The variable's value as a 32-bit integer, by the conversions of a typed
+// assignment (a value of another type gives 0).
+std::int32_t variable_as_int32(void* variable) {
+    std::int32_t t = 0;
+    assign_value(TypedValue{&t, kTypeInt32, 0}, resolve_ref(variable));
+    return t;
+}
+
+std::int32_t rescale_span(RuleContext* ctx, std::uint8_t stream, void* variable, std::uint8_t mode, Rescale rescale) {
+    const int s = stream;
+    if (variable == nullptr || s >= stream_count_of(ctx) || prepare_span(ctx, s, mode) != 0) {
+        if (variable != nullptr) reset_field_selector(variable);
+        return 1;
+    }
+    const std::int32_t t = variable_as_int32(variable);
+    if (prepare_span(ctx, s, kSpanBetweenPointers) != 0) {
+        reset_field_selector(variable);
+        return 1;
+    }
+    std::int32_t a = span_sum(ctx, ctx->lpta, ctx->rpta, s);
+    // No token and no time: nothing to rescale, as for a time of 0.
+    if (a == kUndefinedInt32) a = 0;
+    const bool integer_names = stream_name_is_integer(s);
+    const int n = stream_count_of(ctx);
+    const std::uint32_t last = ctx->rpta.unit;
+    const std::uint32_t end = last_sync(ctx);
+    StepCounter steps = step_counter(ctx);
+    std::uint32_t at = ctx->lpta.unit;
+    while (at != 0 && at != last) {
+        if (!steps.step()) break;
+        if (is_sync(at)) {
+            if (at == end) break;
+            at = sync_view(at, n).fwd(s);
+            continue;
+        }
+        const std::int32_t g = token_duration(s, at);
+        std::int32_t name = static_cast<std::int32_t>(rescale(t, a, g, integer_names));
+        init_token_value(s, token_data(at), TypedValue{&name, stream_name_type(s), 0});
+        at = token_right(at);
+    }
+    reset_field_selector(variable);
+    return 0;
+}
+
+}  // namespace
+
+std::int32_t dur_expr(RuleContext* ctx, std::uint8_t stream, void* variable) {
+    if (pta_resolve_keep(ctx, ctx->lpta, Side::right) == 0 || pta_resolve_keep(ctx, ctx->rpta, Side::left) == 0) {
+        rule_abort(ctx);
+        return 1;
+    }
+    if (variable == nullptr) return 0;
+    std::int32_t v = stream < stream_count_of(ctx) ? span_sum(ctx, ctx->lpta, ctx->rpta, stream) : kUndefinedInt32;
+    if (v == kUndefinedInt32) v = 0;
+    assign_value(resolve_ref(variable), TypedValue{&v, kTypeInt32, 0});
+    reset_field_selector(variable);
+    return 0;
+}
+
+std::int32_t dur_ass61(RuleContext* ctx, std::uint8_t stream, void* variable, std::uint8_t mode) {
+    return rescale_span(ctx, stream, variable, mode, &rescaled_duration);
+}
+
+std::int32_t dur_ass_permille(RuleContext* ctx, std::uint8_t stream, void* variable, std::uint8_t mode) {
+    return rescale_span(ctx, stream, variable, mode, &rescaled_duration_permille);
 }
 
 }  // namespace lorvana

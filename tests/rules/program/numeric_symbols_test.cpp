@@ -29,6 +29,12 @@ std::int64_t call(std::uint32_t symbol, std::initializer_list<std::uint64_t> wor
 
 std::uint64_t word(std::int32_t x) { return static_cast<std::uint32_t>(x); }
 
+TEST(NumericSymbols, DictionaryDurationAndScanSymbolsAreBuilt) {
+    for (std::uint32_t symbol : {95u, 163u, 172u, 535u, 582u, 583u, 654u}) {
+        EXPECT_FALSE(primitive_placeholder(symbol)) << symbol;
+    }
+}
+
 TEST(NumericSymbols, ReferenceValuesThroughTheSymbols) {
     struct Case {
         const char* what;

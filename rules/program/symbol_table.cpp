@@ -74,6 +74,16 @@ std::uint64_t unbuilt_primitive(const std::uint64_t* args) {
     return abort_unbuilt_primitive(symbol_argument<RuleContext*>(args[0]), kSymbols[S].name);
 }
 
+// Whether a primitive is built is told by its number alone: comparing a
+// function's address with null is not a constant expression under the
+// undefined-behaviour sanitizer.
+constexpr bool primitive_built(std::uint32_t symbol) {
+    for (std::size_t i = 0; i + 1 < std::size(kBuiltPrimitives); ++i) {
+        if (kBuiltPrimitives[i].symbol == symbol) return true;
+    }
+    return false;
+}
+
 constexpr SymbolFunction built_primitive(std::uint32_t symbol) {
     for (const BuiltPrimitive& p : kBuiltPrimitives) {
         if (p.symbol == symbol) return p.function;
@@ -88,7 +98,7 @@ constexpr SymbolFunction symbol_function() {
         return nullptr;
     } else if constexpr (e.procedure != kNoProcedure) {
         return typed_adapter<entry_stub<static_cast<std::uint32_t>(e.procedure)>>;
-    } else if constexpr (built_primitive(S) != nullptr) {
+    } else if constexpr (primitive_built(S)) {
         return built_primitive(S);
     } else {
         return &unbuilt_primitive<S>;
@@ -117,7 +127,7 @@ std::int32_t symbol_procedure(std::uint32_t symbol) {
 
 bool primitive_placeholder(std::uint32_t symbol) {
     return symbol != 0 && symbol < kSymbolCount && kSymbols[symbol].procedure == kNoProcedure &&
-           built_primitive(symbol) == nullptr;
+           !primitive_built(symbol);
 }
 
 }  // namespace lorvana

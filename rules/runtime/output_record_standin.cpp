@@ -33,19 +33,27 @@ void output_destroy(RuleContext* ctx) {
     ctx->output = 0;
 }
 
-int output_set_mark_callback(RuleContext* ctx, OutputMarkCallback function, void* user_data) {
+int output_set_sample_callback(RuleContext* ctx, OutputSampleFn fn, void* user) {
     OutputRecord* record = output_of(ctx);
     if (record == nullptr) return 0;
-    record->mark_callback = function;
-    record->mark_user_data = user_data;
+    record->sample_callback = fn;
+    record->sample_user = user;
     return 1;
 }
 
-int output_set_event_callback(RuleContext* ctx, OutputEventCallback function, void* user_data) {
+int output_set_mark_callback(RuleContext* ctx, OutputMarkFn fn, void* user) {
     OutputRecord* record = output_of(ctx);
     if (record == nullptr) return 0;
-    record->event_callback = function;
-    record->event_user_data = user_data;
+    record->mark_callback = fn;
+    record->mark_user = user;
+    return 1;
+}
+
+int output_set_event_callback(RuleContext* ctx, OutputEventFn fn, void* user) {
+    OutputRecord* record = output_of(ctx);
+    if (record == nullptr) return 0;
+    record->event_callback = fn;
+    record->event_user = user;
     return 1;
 }
 
@@ -53,8 +61,19 @@ int output_set_event_callback(RuleContext* ctx, OutputEventCallback function, vo
 // and every mark is due at once.
 int output_queue_mark(RuleContext* ctx, std::int32_t value) {
     OutputRecord* record = output_of(ctx);
-    if (record == nullptr) return 0;
-    if (record->mark_callback != nullptr) record->mark_callback(value, record->mark_user_data);
+    if (record == nullptr || record->sample_callback == nullptr) return 0;
+    if (record->mark_callback != nullptr) record->mark_callback(value, record->mark_user);
+    return 1;
+}
+
+int output_place_phoneme_mark(RuleContext* ctx, std::int32_t value, std::int32_t time) {
+    OutputRecord* record = output_of(ctx);
+    if (record == nullptr) return 1;
+    if (record->event_callback != nullptr) {
+        record->event_callback(value, time, record->event_user);
+    } else {
+        output_queue_mark(ctx, value);
+    }
     return 1;
 }
 

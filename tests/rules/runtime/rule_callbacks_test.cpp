@@ -45,8 +45,15 @@ int g_user_word;
 
 void on_word(int word, void* user) { g_calls.push_back({word, 0, 0, user}); }
 void on_annotation(int code, int value, void* user) { g_calls.push_back({code, value, 0, user}); }
-void on_event(std::int32_t value, std::int32_t time, void* user) { g_calls.push_back({value, time, 1, user}); }
-void on_mark(std::int32_t value, void* user) { g_calls.push_back({value, 0, 2, user}); }
+int on_event(std::int32_t value, std::int32_t time, void* user) {
+    g_calls.push_back({value, time, 1, user});
+    return 0;
+}
+int on_mark(std::int32_t value, void* user) {
+    g_calls.push_back({value, 0, 2, user});
+    return 0;
+}
+int on_samples(std::int32_t, std::int32_t*, void*) { return 0; }
 
 class RuleCallbacks : public ::testing::Test {
 protected:
@@ -121,6 +128,8 @@ TEST_F(RuleCallbacks, PhonemeMarksCarryTheNameAndTime) {
 
 TEST_F(RuleCallbacks, WithoutAnEventCallbackThePhonemeMarkIsQueued) {
     command->control_value = 7;
+    // Nothing is synthesized yet, so the mark is due at once.
+    ASSERT_EQ(output_set_sample_callback(ctx, &on_samples, nullptr), 1);
     ASSERT_EQ(output_set_mark_callback(ctx, &on_mark, &g_user_word), 1);
     EXPECT_EQ(place(3, 100, 100), 0);  // "nh": the word holds the two characters and two zero bytes
     EXPECT_EQ(g_calls, (std::vector<Call>{{'n' | 'h' << 8, 0, 2, &g_user_word}}));

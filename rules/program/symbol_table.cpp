@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "rules/program/entry_stubs.h"
+#include "rules/runtime/output_record.h"
 #include "rules/runtime/rule_callbacks.h"
 #include "rules/runtime/rule_placeholders.h"
 #include "rules/runtime/stream_array.h"

@@ -7,9 +7,7 @@
 #include "rules/runtime/sync_mark.h"
 
 namespace lorvana {
-namespace {
-
-std::int32_t name_value(int s, std::uint32_t unit) {
+std::int32_t stream_unit_name_value(int s, std::uint32_t unit) {
     const void* slot = stream_descriptor(s).getters[0](token_data(unit));
     switch (stream_name_type(s)) {
         case kTypeInt16: {
@@ -27,8 +25,6 @@ std::int32_t name_value(int s, std::uint32_t unit) {
     }
 }
 
-}  // namespace
-
 std::int32_t sum_stream_values(RuleContext* ctx, std::uint32_t from, std::uint32_t to, int s) {
     if (from == to) return 0;
     const int n = stream_count_of(ctx);
@@ -40,7 +36,7 @@ std::int32_t sum_stream_values(RuleContext* ctx, std::uint32_t from, std::uint32
         if (is_sync(at)) {
             next = sync_view(at, n).fwd(s);
         } else {
-            sum += static_cast<std::uint32_t>(name_value(s, at));
+            sum += static_cast<std::uint32_t>(stream_unit_name_value(s, at));
             next = token_right(at);
         }
         if (next == to) return static_cast<std::int32_t>(sum);

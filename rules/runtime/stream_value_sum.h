@@ -12,6 +12,10 @@
 
 namespace lorvana {
 
+// The `name` value of a unit of stream s: its 16- or 32-bit integer, 0 for
+// a stream whose `name` is not an integer.
+std::int32_t stream_unit_name_value(int s, std::uint32_t unit);
+
 // Walks stream s from `from` (a sync or a unit of s) and adds the `name`
 // values of its units (0 for a stream whose `name` is not an integer) until
 // the walk meets `to`: that sum. 0 when from equals to, and when the walk

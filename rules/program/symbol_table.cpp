@@ -62,11 +62,14 @@ std::uint64_t unbuilt_primitive(const std::uint64_t* args) {
     return abort_unbuilt_primitive(symbol_argument<RuleContext*>(args[0]), kSymbols[S].name);
 }
 
-constexpr SymbolFunction built_primitive(std::uint32_t symbol) {
-    for (const BuiltPrimitive& p : kBuiltPrimitives) {
-        if (p.symbol == symbol) return p.function;
+// The symbol's place in the list of built primitives, or -1. Found by
+// number: a function address compared in a constant expression is not a
+// constant under the sanitizers.
+constexpr int built_primitive_index(std::uint32_t symbol) {
+    for (std::size_t i = 0; i + 1 < std::size(kBuiltPrimitives); ++i) {
+        if (kBuiltPrimitives[i].symbol == symbol) return static_cast<int>(i);
     }
-    return nullptr;
+    return -1;
 }
 
 template <std::uint32_t S>
@@ -76,8 +79,8 @@ constexpr SymbolFunction symbol_function() {
         return nullptr;
     } else if constexpr (e.procedure != kNoProcedure) {
         return typed_adapter<entry_stub<static_cast<std::uint32_t>(e.procedure)>>;
-    } else if constexpr (built_primitive(S) != nullptr) {
-        return built_primitive(S);
+    } else if constexpr (built_primitive_index(S) >= 0) {
+        return kBuiltPrimitives[built_primitive_index(S)].function;
     } else {
         return &unbuilt_primitive<S>;
     }
@@ -105,7 +108,7 @@ std::int32_t symbol_procedure(std::uint32_t symbol) {
 
 bool primitive_placeholder(std::uint32_t symbol) {
     return symbol != 0 && symbol < kSymbolCount && kSymbols[symbol].procedure == kNoProcedure &&
-           built_primitive(symbol) == nullptr;
+           built_primitive_index(symbol) < 0;
 }
 
 }  // namespace lorvana

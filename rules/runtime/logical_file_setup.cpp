@@ -4,6 +4,7 @@
 
 #include "rules/runtime/context_setup.h"
 #include "rules/runtime/default_message_callback.h"
+#include "rules/runtime/io_hook.h"
 #include "rules/runtime/logical_file_table.h"
 #include "rules/runtime/ruvel.h"
 
@@ -48,6 +49,7 @@ int bind_standard_files(RuleContext* ctx) {
 }  // namespace
 
 int setup_logical_files(RuleContext* ctx, int /*argc*/, const char* const* /*argv*/) {
+    initializeIOHook(ctx);  // the platform's chance to prepare its output first
     if (register_stop_hook(ctx, &request_rule_stop) == 0) return 0;
     RuleState& st = rule_state_of(ctx);
     st.sync_order_kept = 0;

@@ -6,6 +6,7 @@
 
 #include "platform/ral.h"
 #include "rules/runtime/context_setup.h"
+#include "rules/runtime/logical_file_table.h"
 #include "rules/runtime/stream_array.h"
 #include "rules/runtime/unit_pool.h"
 
@@ -99,6 +100,7 @@ void engine_clear_utterance(RuleContext* ctx) {
     sampler_state_free(output_of(ctx));
     if (ctx->ruvel != 0) free_value_stack(ctx);
     if (ctx->rule_state != 0 && ctx->ruvel != 0) free_stream_flags(ctx);
+    freeLogicalFiles(ctx);
 }
 
 int output_set_rate(RuleContext* ctx, std::int32_t rate) {

@@ -176,7 +176,7 @@ void output_destroy(RuleContext* ctx);
 void sampler_state_free(OutputRecord* record);
 // Run when the engine is closed: the units back to the pool, the pool and
 // the backtracking stack's blocks destroyed, the sampler state, the value
-// stack and the stream flags freed.
+// stack, the stream flags and the logical files freed. Safe to run twice.
 void engine_clear_utterance(RuleContext* ctx);
 
 // ---- Settings (0 without a record) -----------------------------------------

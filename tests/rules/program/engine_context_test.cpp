@@ -51,10 +51,7 @@ protected:
     // context itself.
     static void close_and_destroy(RuleContext* ctx) {
         freeIOBuffers(ctx);
-        unit_pool_destroy(ctx);
-        free_stream_flags(ctx);
-        free_value_stack(ctx);
-        freeLogicalFiles(ctx);
+        engine_clear_utterance(ctx);
         context_destroy(ctx);
     }
 

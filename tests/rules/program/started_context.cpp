@@ -5,9 +5,10 @@
 
 #include "platform/thread_runtime.h"
 #include "rules/program/builtin_language.h"
+#include "rules/runtime/command_record.h"
 #include "rules/runtime/context_lifecycle.h"
 #include "rules/runtime/context_setup.h"
-#include "rules/runtime/unit_pool.h"
+#include "rules/runtime/output_record.h"
 
 namespace lorvana::test {
 
@@ -36,10 +37,7 @@ RuleContext* start_context() {
 void close_context(RuleContext* ctx) {
     if (ctx == nullptr) return;
     freeIOBuffers(ctx);
-    unit_pool_destroy(ctx);
-    free_stream_flags(ctx);
-    free_value_stack(ctx);
-    freeLogicalFiles(ctx);
+    engine_clear_utterance(ctx);
     context_destroy(ctx);
 }
 

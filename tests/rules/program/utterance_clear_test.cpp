@@ -1,12 +1,13 @@
 // Closing the engine clears a context's utterance state: the unit pool,
 // the sampler state, the value stack and the stream flags go back to the
-// arena, and the context can still be destroyed.
+// arena with the logical files, and the context can still be destroyed.
 #include <gtest/gtest.h>
 
 #include "platform/region.h"
 #include "platform/thread_runtime.h"
 #include "rules/program/builtin_language.h"
 #include "rules/runtime/context_lifecycle.h"
+#include "rules/runtime/command_record.h"
 #include "rules/runtime/context_setup.h"
 #include "rules/runtime/output_record.h"
 #include "rules/runtime/ruvel_header.h"
@@ -27,6 +28,7 @@ TEST(EngineClearUtterance, GivesBackWhatAStartedContextTook) {
     r->sampler = static_cast<SamplerState*>(region_calloc(1, sizeof(SamplerState)));
     r->sampler->cursors = static_cast<TrackCursor*>(region_calloc(28, sizeof(TrackCursor)));
 
+    freeIOBuffers(ctx);  // as the engine's close does first
     engine_clear_utterance(ctx);
     EXPECT_EQ(r->sampler, nullptr);
     EXPECT_EQ(ruvel_of(ctx).value_stack, 0u);

@@ -2,29 +2,10 @@
 
 #include <cstring>
 
+#include "rules/runtime/cell_access.h"
 #include "rules/runtime/language_streams.h"
 
 namespace lorvana {
-
-namespace {
-
-std::int32_t read32(const void* p) {
-    std::int32_t x;
-    std::memcpy(&x, p, 4);
-    return x;
-}
-std::int16_t read16(const void* p) {
-    std::int16_t x;
-    std::memcpy(&x, p, 2);
-    return x;
-}
-void write32(void* p, std::int32_t x) { std::memcpy(p, &x, 4); }
-void write16(void* p, std::int32_t x) {
-    const auto low = static_cast<std::int16_t>(static_cast<std::uint16_t>(x));
-    std::memcpy(p, &low, 2);
-}
-
-}  // namespace
 
 std::int32_t fixed_to_int(std::int32_t fixed) { return fixed / 10000; }  // C++ truncates toward zero
 
@@ -38,33 +19,33 @@ void assign_value(const TypedValue& d, const TypedValue& s) {
     switch (d.type) {
         case kTypeInt32:
             if (s.type == kTypeInt32) {
-                write32(d.data, read32(s.data));
+                cell_write32(d.data, cell_read32(s.data));
             } else if (s.type == kTypeInt16) {
-                write32(d.data, read16(s.data));
+                cell_write32(d.data, cell_read16(s.data));
             } else if (s.type == kTypeFixed) {
-                const std::int32_t v = read32(s.data);
-                write32(d.data, v == kUndefinedFixed ? kUndefinedInt32 : fixed_to_int(v));
+                const std::int32_t v = cell_read32(s.data);
+                cell_write32(d.data, v == kUndefinedFixed ? kUndefinedInt32 : fixed_to_int(v));
             }
             return;
         case kTypeInt16:
             if (s.type == kTypeInt32) {
-                write16(d.data, read32(s.data));
+                cell_write16(d.data, cell_read32(s.data));
             } else if (s.type == kTypeInt16) {
-                write16(d.data, read16(s.data));
+                cell_write16(d.data, cell_read16(s.data));
             } else if (s.type == kTypeFixed) {
-                const std::int32_t v = read32(s.data);
-                write16(d.data, v == kUndefinedFixed ? kUndefinedInt16 : fixed_to_int(v));
+                const std::int32_t v = cell_read32(s.data);
+                cell_write16(d.data, v == kUndefinedFixed ? kUndefinedInt16 : fixed_to_int(v));
             }
             return;
         case kTypeFixed:
             if (s.type == kTypeInt32) {
-                const std::int32_t v = read32(s.data);
-                write32(d.data, v == kUndefinedInt32 ? kUndefinedFixed : int_to_fixed(v));
+                const std::int32_t v = cell_read32(s.data);
+                cell_write32(d.data, v == kUndefinedInt32 ? kUndefinedFixed : int_to_fixed(v));
             } else if (s.type == kTypeInt16) {
-                const std::int32_t v = read16(s.data);
-                write32(d.data, v == kUndefinedInt16 ? kUndefinedFixed : int_to_fixed(v));
+                const std::int32_t v = cell_read16(s.data);
+                cell_write32(d.data, v == kUndefinedInt16 ? kUndefinedFixed : int_to_fixed(v));
             } else if (s.type == kTypeFixed) {
-                write32(d.data, read32(s.data));
+                cell_write32(d.data, cell_read32(s.data));
             }
             return;
         case kTypeUnitRef: std::memcpy(d.data, s.data, 4); return;

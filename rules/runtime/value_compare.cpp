@@ -1,7 +1,7 @@
 #include "rules/runtime/value_compare.h"
 
-#include <cstring>
 
+#include "rules/runtime/cell_access.h"
 #include "rules/runtime/language_streams.h"
 #include "rules/runtime/value_assign.h"
 
@@ -14,17 +14,6 @@ std::int8_t sign_of(T a, T b) {
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-std::int32_t read32(const void* p) {
-    std::int32_t x;
-    std::memcpy(&x, p, 4);
-    return x;
-}
-std::int16_t read16(const void* p) {
-    std::int16_t x;
-    std::memcpy(&x, p, 2);
-    return x;
-}
-
 }  // namespace
 
 void compare_values(RuleContext* ctx, const TypedValue& a, const TypedValue& b) {
@@ -34,20 +23,20 @@ void compare_values(RuleContext* ctx, const TypedValue& a, const TypedValue& b) 
         case kTypeByteEnum:
             r = sign_of(*static_cast<const std::uint8_t*>(a.data), *static_cast<const std::uint8_t*>(b.data));
             return;
-        case kTypeWordEnum: r = sign_of(read16(a.data), read16(b.data)); return;
+        case kTypeWordEnum: r = sign_of(cell_read16(a.data), cell_read16(b.data)); return;
         case kTypeInt32:
-            if (b.type == kTypeInt32) r = sign_of(read32(a.data), read32(b.data));
-            if (b.type == kTypeInt16) r = sign_of<std::int32_t>(read32(a.data), read16(b.data));
+            if (b.type == kTypeInt32) r = sign_of(cell_read32(a.data), cell_read32(b.data));
+            if (b.type == kTypeInt16) r = sign_of<std::int32_t>(cell_read32(a.data), cell_read16(b.data));
             return;
         case kTypeInt16:
-            if (b.type == kTypeInt32) r = sign_of<std::int32_t>(read16(a.data), read32(b.data));
-            if (b.type == kTypeInt16) r = sign_of(read16(a.data), read16(b.data));
+            if (b.type == kTypeInt32) r = sign_of<std::int32_t>(cell_read16(a.data), cell_read32(b.data));
+            if (b.type == kTypeInt16) r = sign_of(cell_read16(a.data), cell_read16(b.data));
             return;
         case kTypeFixed:
-            if (b.type == kTypeFixed) r = sign_of(read32(a.data), read32(b.data));
-            if (b.type == kTypeInt32) r = sign_of(read32(a.data), int_to_fixed(read32(b.data)));
+            if (b.type == kTypeFixed) r = sign_of(cell_read32(a.data), cell_read32(b.data));
+            if (b.type == kTypeInt32) r = sign_of(cell_read32(a.data), int_to_fixed(cell_read32(b.data)));
             return;
-        case kTypeUnitRef: r = read32(a.data) == read32(b.data) ? 0 : 1; return;
+        case kTypeUnitRef: r = cell_read32(a.data) == cell_read32(b.data) ? 0 : 1; return;
         default:
             if (a.type < 0 || a.type >= kStreamCount) return;
             if (b.type != a.type) {

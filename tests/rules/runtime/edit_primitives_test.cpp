@@ -33,12 +33,7 @@ protected:
     void point(Pta& p, std::uint32_t unit, int s, std::int32_t move = 0) {
         p = Pta{unit, static_cast<std::uint8_t>(s), move, move == 0 ? kPtaResolved : kPtaPending};
     }
-    // The names of the tokens of s as numbers.
-    std::string names(int s) {
-        std::string out;
-        for (std::uint32_t t : test::stream_tokens(ctx(), s)) out += std::string(value_text(s, t, 0)) + " ";
-        return out;
-    }
+    std::string names(int s) { return test::token_names(ctx(), s, " "); }
     static int read_name(std::uint32_t inp_token) {
         return *static_cast<std::uint8_t*>(program_streams()[kStreamInp].getters[0](token_data(inp_token)));
     }
@@ -47,17 +42,7 @@ protected:
         for (std::uint32_t b = ruvel_of(ctx()).unit_first; b != 0; b = block_at(b)->next) total += block_at(b)->units;
         return total;
     }
-    // Ms tokens of the given lengths over the whole structure; the syncs.
-    std::vector<std::uint32_t> fill_ms(std::vector<std::int16_t> lengths) {
-        std::vector<std::uint32_t> at{begin()};
-        for (std::size_t i = 1; i < lengths.size(); ++i) at.push_back(insert_sync(ctx(), kStreamMs, at.back(), end()));
-        at.push_back(end());
-        for (std::size_t i = 0; i < lengths.size(); ++i) {
-            std::int16_t v = lengths[i];
-            EXPECT_EQ(create_token(ctx(), kStreamMs, at[i], at[i + 1], TypedValue{&v, kTypeInt16, 1}), 1);
-        }
-        return at;
-    }
+    std::vector<std::uint32_t> fill_ms(const std::vector<std::int16_t>& lengths) { return test::fill_ms(ctx(), lengths); }
 
     test::StructureContext sc;
 };

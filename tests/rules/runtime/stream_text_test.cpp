@@ -30,23 +30,8 @@ protected:
     std::uint32_t begin() { return ruvel_of(sc.ctx).begin_sync; }
     std::uint32_t end() { return ruvel_of(sc.ctx).end_sync; }
 
-    // The names of the tokens of s, joined.
-    std::string names(int s) {
-        std::string out;
-        for (std::uint32_t t : test::stream_tokens(ctx(), s)) out += std::string(value_text(s, t, 0)) + "|";
-        return out;
-    }
-    // Ms tokens of the given lengths from the begin sync; answers the syncs.
-    std::vector<std::uint32_t> fill_ms(std::vector<std::int16_t> lengths) {
-        std::vector<std::uint32_t> at{begin()};
-        for (std::size_t i = 1; i < lengths.size(); ++i) at.push_back(insert_sync(ctx(), kStreamMs, at.back(), end()));
-        at.push_back(end());
-        for (std::size_t i = 0; i < lengths.size(); ++i) {
-            std::int16_t v = lengths[i];
-            EXPECT_EQ(create_token(ctx(), kStreamMs, at[i], at[i + 1], TypedValue{&v, kTypeInt16, 1}), 1);
-        }
-        return at;
-    }
+    std::string names(int s) { return test::token_names(ctx(), s, "|"); }
+    std::vector<std::uint32_t> fill_ms(const std::vector<std::int16_t>& lengths) { return test::fill_ms(ctx(), lengths); }
 
     test::StructureContext sc;
 };

@@ -1,5 +1,6 @@
 #include "rules/runtime/span_preparation.h"
 
+#include "rules/runtime/pta_compare.h"
 #include "rules/runtime/pta_position.h"
 #include "rules/runtime/ruvel.h"
 #include "rules/runtime/structure_edits.h"
@@ -29,10 +30,11 @@ std::uint32_t new_sync_after(RuleContext* ctx, int t, std::uint32_t x) {
 }
 
 int prepare_between(RuleContext* ctx, int s) {
-    const int same = pointers_at_same_place(ctx, ctx->lpta, ctx->rpta);
-    if (same < 0) return 1;
-    rule_state_of(ctx).cmp_result = static_cast<std::int8_t>(same != 0 ? 0 : 1);
-    if (same != 0) return 1;
+    // Compared on copies: the comparison positions a pending pointer in place.
+    Pta l = ctx->lpta;
+    Pta r = ctx->rpta;
+    if (pta_pair_compare(ctx, l, r) != 0) return 1;
+    if (rule_state_of(ctx).cmp_result == 0) return 1;  // same place: no span
     // lpta collapses rightward and rpta leftward: the narrowest span that
     // coinciding syncs allow.
     if (!pta_resolved(ctx->lpta) && realize_pta(ctx, ctx->lpta, Side::right) == 0) return 1;
@@ -91,38 +93,6 @@ int prepare_from_lpta(RuleContext* ctx, int s, int mode) {
 }
 
 }  // namespace
-
-int pointers_at_same_place(RuleContext* ctx, const Pta& p, const Pta& q) {
-    Pta a = p;
-    Pta b = q;
-    const bool pending_a = !pta_resolved(a);
-    const bool pending_b = !pta_resolved(b);
-    if (!pending_a && !pending_b) return a.unit == b.unit ? 1 : 0;
-    if (pending_a && pending_b) {
-        if (pta_position(ctx, a) == kPtaFailed || pta_position(ctx, b) == kPtaFailed) return -1;
-        return a.stream == b.stream && a.unit == b.unit && a.move == b.move ? 1 : 0;
-    }
-    Pta& x = pending_a ? a : b;
-    const std::uint32_t u = pending_a ? b.unit : a.unit;
-    switch (pta_position(ctx, x)) {
-        case kPtaFailed:
-            return -1;
-        case kPtaPlain:
-            return x.unit == u ? 1 : 0;
-        case kPtaTouching: {
-            // X stands in a run of syncs joined by gaps or empty tokens: the
-            // other is at the same place when it lies within the run.
-            if (u == 0) return 0;
-            const std::uint32_t lo = collapse_left(ctx, x.stream, x.unit);
-            const std::uint32_t hi = collapse_right(ctx, x.stream, x.unit);
-            const bool after_lo = u == lo || sync_precedes(ctx, lo, u) != 0;
-            const bool before_hi = u == hi || sync_precedes(ctx, u, hi) != 0;
-            return after_lo && before_hi ? 1 : 0;
-        }
-        default:
-            return 0;
-    }
-}
 
 int prepare_span(RuleContext* ctx, int s, int mode) {
     if (mode == kSpanBetweenPointers) return prepare_between(ctx, s);

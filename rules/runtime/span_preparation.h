@@ -32,10 +32,6 @@ inline constexpr int kSpanWidenRight = 207;
 // join s. Pointers realised and syncs made before a failure stay.
 int prepare_span(RuleContext* ctx, int s, int mode);
 
-// 1 when the two pointers stand at the same place (compared on copies;
-// neither pointer changes), 0 when not, -1 when a pointer has no position.
-int pointers_at_same_place(RuleContext* ctx, const Pta& p, const Pta& q);
-
 // A new sync of s just left of rpta becomes lpta's unit (open_left_of), or
 // just right of lpta becomes rpta's unit (open_right_of); with `share` it
 // also joins every stream of the pointer's sync beside it. 1, or 0 when the

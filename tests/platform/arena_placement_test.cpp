@@ -3,6 +3,7 @@
 // walk of its own over a model of the free list and checks every address
 // handed out, and from time to time every free header and link, against it.
 #include "platform/region.h"
+#include "child_check.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,14 +16,6 @@
 
 namespace lorvana {
 namespace {
-
-#define CHILD_CHECK(cond)                                                                 \
-    do {                                                                                  \
-        if (!(cond)) {                                                                    \
-            std::fprintf(stderr, "child check failed at line %d: %s\n", __LINE__, #cond); \
-            _exit(1);                                                                     \
-        }                                                                                 \
-    } while (0)
 
 // The free list as the walk sees it: region value -> block size.
 class FirstFitModel {

@@ -1,4 +1,5 @@
 #include "platform/region.h"
+#include "child_check.h"
 #include "ral_test_support.h"
 
 #include <gtest/gtest.h>
@@ -14,15 +15,6 @@
 
 namespace lorvana {
 namespace {
-
-// Checks inside a child process: a failed one prints its line and exits 1.
-#define CHILD_CHECK(cond)                                                          \
-    do {                                                                           \
-        if (!(cond)) {                                                             \
-            std::fprintf(stderr, "child check failed at line %d: %s\n", __LINE__, #cond); \
-            _exit(1);                                                              \
-        }                                                                          \
-    } while (0)
 
 // Runs `body` in a freshly started copy of this test program, so that the
 // region does not exist yet when it begins.

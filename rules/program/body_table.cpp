@@ -16,8 +16,14 @@ inline constexpr std::int32_t kFailed = 94;
 // Once-flags of the placeholders' trace line, one per procedure.
 std::array<std::atomic<bool>, kProcedureCount> g_placeholder_said{};
 
+// Bodies that tests put in place of placeholders, one per procedure.
+std::array<std::atomic<BodyFunction>, kProcedureCount> g_test_bodies{};
+
 template <std::uint32_t P>
-std::int32_t placeholder_body(RuleContext*, const std::uint32_t*, std::int32_t) {
+std::int32_t placeholder_body(RuleContext* ctx, const std::uint32_t* args, std::int32_t count) {
+    if (const BodyFunction test_body = g_test_bodies[P].load(std::memory_order_acquire)) {
+        return test_body(ctx, args, count);
+    }
     if (!g_placeholder_said[P].exchange(true, std::memory_order_relaxed)) {
         note_unwritten_body(&kProcedureTable[P]);
     }
@@ -105,6 +111,12 @@ BodyFunction procedure_body(std::uint32_t number) {
 
 bool body_written(std::uint32_t number) {
     return number < kProcedureCount && kBodies[number].written;
+}
+
+bool set_test_body(std::uint32_t number, BodyFunction body) {
+    if (number >= kProcedureCount || kBodies[number].written) return false;
+    g_test_bodies[number].store(body, std::memory_order_release);
+    return true;
 }
 
 std::uint32_t written_bodies_in_module(std::uint32_t module) {

@@ -34,6 +34,13 @@ BodyFunction procedure_body(std::uint32_t number);
 // True when procedure `number` has its written body.
 bool body_written(std::uint32_t number);
 
+// Test-only: procedure `number`, while it has no written body, runs `body`
+// instead of its placeholder (null puts the placeholder back). Answers
+// false and changes nothing for a written procedure or a number outside
+// the table. Any thread; set it before the rules that use it run (the
+// placeholder reads it atomically).
+bool set_test_body(std::uint32_t number, BodyFunction body);
+
 // How many of the procedures of module `module` (an index into
 // kRuleModules) have their written bodies.
 std::uint32_t written_bodies_in_module(std::uint32_t module);

@@ -6,6 +6,7 @@
 #include "rules/runtime/output_record.h"
 #include "rules/runtime/ruvel_header.h"
 #include "rules/runtime/stream_descriptor.h"
+#include "rules/runtime/symbol_adapter.h"
 
 namespace lorvana {
 namespace {
@@ -74,6 +75,14 @@ std::int32_t setNonSequential(RuleContext* ctx, const void* count_cell, const st
         add_non_sequential(ctx, stream);
     }
     return 0;
+}
+
+std::uint64_t setNonSequential_symbol(const std::uint64_t* args) {
+    auto* ctx = symbol_argument<RuleContext*>(args[0]);
+    const void* count_cell = symbol_argument<const void*>(args[1]);
+    std::uint32_t cells[kNonSequentialCellWords];
+    for (std::size_t i = 0; i < kNonSequentialCellWords; ++i) cells[i] = static_cast<std::uint32_t>(args[2 + i]);
+    return symbol_answer(setNonSequential(ctx, count_cell, cells, kNonSequentialCellWords));
 }
 
 std::int32_t setUserDictStream(RuleContext* ctx, const char* stream_name) {

@@ -27,6 +27,13 @@ std::int32_t init_user_dicts(RuleContext* ctx, void* a, void* b, void* c);
 std::int32_t setNonSequential(RuleContext* ctx, const void* count_cell, const std::uint32_t* stream_cells,
                               std::size_t available);
 
+// The symbol-table form of setNonSequential: args[0] the context, args[1]
+// the count cell's address, then the stream cells as region values. The
+// caller pads the words after the last argument with 0, which ends the
+// list; at most kNonSequentialCellWords cells are read.
+inline constexpr std::size_t kNonSequentialCellWords = 23;
+std::uint64_t setNonSequential_symbol(const std::uint64_t* args);
+
 // Appends the stream to the non-sequential stream list unless it is there
 // (the list ends with 255); empties the list.
 void add_non_sequential(RuleContext* ctx, int stream);

@@ -88,7 +88,7 @@ void initruvel(RuleContext* ctx, std::uint8_t count, const std::uint8_t* list) {
         // whole sentence goes without visiting its units.
         unit_pool_release(ctx, ruvel_of(ctx).end_sync, 0);
         link_begin_end(ctx, 1);
-    } else {
+    } else if (list != nullptr) {
         for (int i = 0; i < count; ++i) {
             if (list[i] >= n) continue;  // not a stream: nothing to reset
             if (reset_stream(ctx, list[i]) == 0) rule_abort(ctx);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/arena_test_hooks.h"
 #include "platform/region.h"
@@ -16,6 +17,7 @@
 #include "rules/program/language_stores.h"
 #include "rules/program/program_context.h"
 #include "rules/program/stream_schema.h"
+#include "rules/program/symbol_table.h"
 #include "rules/runtime/command_record.h"
 #include "rules/runtime/config_text.h"
 #include "rules/runtime/context_block.h"
@@ -26,6 +28,7 @@
 #include "rules/runtime/logical_file_table.h"
 #include "rules/runtime/output_record.h"
 #include "rules/runtime/ruvel.h"
+#include "rules/runtime/symbol_call.h"
 #include "rules/runtime/unit_pool.h"
 
 namespace lorvana {
@@ -487,6 +490,67 @@ TEST_F(EngineContext, ResetFailsWhenTheSyncsCannotBeRebuilt) {
     const int answer = reset_rule_state(ctx);
     arena_fail_after(0);
     EXPECT_EQ(answer, 0);
+    close_and_destroy(ctx);
+}
+
+// The three context primitives as the rule program reaches them: by symbol
+// number, with region values converted by the symbols' masks.
+TEST_F(EngineContext, ContextPrimitivesServeTheirSymbols) {
+    RuleContext* ctx = context_create();
+    ASSERT_NE(ctx, nullptr);
+    ASSERT_EQ(start_program(ctx, 0, nullptr), 1);
+    const SymbolTable& t = symbol_table();
+    auto call = [&](std::uint32_t symbol, std::initializer_list<std::uint32_t> args) {
+        const std::vector<std::uint32_t> words(args);
+        return call_symbol_n(t.functions[symbol], t.masks[symbol], words.data(),
+                             static_cast<std::int32_t>(words.size()));
+    };
+    auto cell = [](std::int16_t type, std::int16_t value) {
+        auto* c = static_cast<std::int16_t*>(region_calloc(1, 8));
+        c[0] = type;
+        c[1] = value;
+        return c;
+    };
+    const std::uint32_t context = region_value(ctx);
+
+    // setNonSequential: count 3, the third cell names "inp"; the walk
+    // stops at the padding after the last argument.
+    std::int16_t* count = cell(kTypeInt16, 5);
+    std::int16_t* word = cell(kTypeInt16, kStreamWord);
+    std::int16_t* inp_token = cell(kStreamInp, 0);
+    EXPECT_EQ(call(78, {context, region_value(count), region_value(word), region_value(inp_token)}), 0u);
+    const auto* flags = nonseq_flags_of(ctx);
+    for (int s = 0; s < 9; ++s) EXPECT_EQ(flags[s], s == kStreamWord || s == kStreamInp ? 1 : 0) << s;
+    const auto* list = static_cast<const std::uint8_t*>(region_address(ruvel_of(ctx).nonseq_list));
+    EXPECT_EQ(list[0], kStreamWord);
+    EXPECT_EQ(list[1], kStreamInp);
+    EXPECT_EQ(list[2], 255);
+
+    // initruvel over all nine streams: the structure is the begin and end
+    // syncs again and the scan stands at its start.
+    auto* all = static_cast<std::uint8_t*>(region_calloc(1, 9));
+    for (std::uint8_t s = 0; s < 9; ++s) all[s] = s;
+    rule_state_of(ctx).scan_unit = ruvel_of(ctx).end_sync;
+    rule_state_of(ctx).scan_origin = 0;
+    EXPECT_EQ(call(102, {context, 9, region_value(all)}), 0u);
+    EXPECT_EQ(rule_state_of(ctx).scan_unit, 0u);
+    EXPECT_EQ(rule_state_of(ctx).scan_origin, 1);
+    for (int s = 0; s < 9; ++s) EXPECT_EQ(unit_after(ctx, s, first_sync(ctx)), last_sync(ctx)) << s;
+    // A partial count without a list resets nothing but the scan.
+    rule_state_of(ctx).scan_origin = 0;
+    EXPECT_EQ(call(102, {context, 3, 0}), 0u);
+    EXPECT_EQ(rule_state_of(ctx).scan_origin, 1);
+
+    // init_user_dicts: the three dictionary-kind cells get 0, 1 and 2.
+    std::int16_t* a = cell(kTypeInt16, 7);
+    std::int16_t* b = cell(kTypeInt16, 7);
+    std::int16_t* c = cell(kTypeInt16, 7);
+    output_of(ctx)->user_dict_stream = -1;
+    EXPECT_EQ(call(433, {context, region_value(a), region_value(b), region_value(c)}), 0u);
+    EXPECT_EQ(a[1], 0);
+    EXPECT_EQ(b[1], 1);
+    EXPECT_EQ(c[1], 2);
+    EXPECT_EQ(output_of(ctx)->user_dict_stream, kStreamInp);
     close_and_destroy(ctx);
 }
 

@@ -144,6 +144,35 @@ TEST(SymbolAdapter, ConvertsParametersAndAnswersByType) {
     EXPECT_EQ(g_touched, -1);
 }
 
+std::int32_t g_test_body_count = -1;
+std::int32_t answer_the_count(RuleContext*, const std::uint32_t* args, std::int32_t count) {
+    g_test_body_count = count;
+    return static_cast<std::int32_t>(args[0]);
+}
+
+TEST(TestBodies, StandInForAPlaceholderUntilTakenBack) {
+    std::uint32_t unwritten = kProcedureCount;
+    std::uint32_t written = kProcedureCount;
+    for (std::uint32_t n = kProcedureCount; n-- > 0;) {
+        (body_written(n) ? written : unwritten) = n;
+    }
+    ASSERT_LT(unwritten, kProcedureCount);
+    const std::uint32_t args[2] = {7, 0};
+    ASSERT_TRUE(set_test_body(unwritten, &answer_the_count));
+    EXPECT_EQ(procedure_body(unwritten)(nullptr, args, 2), 7);
+    EXPECT_EQ(g_test_body_count, 2);
+    ASSERT_TRUE(set_test_body(unwritten, nullptr));
+    EXPECT_EQ(procedure_body(unwritten)(nullptr, args, 2), 94);
+
+    // A written body and a number outside the table keep what they have.
+    if (written < kProcedureCount) {
+        const BodyFunction before = procedure_body(written);
+        EXPECT_FALSE(set_test_body(written, &answer_the_count));
+        EXPECT_EQ(procedure_body(written), before);
+    }
+    EXPECT_FALSE(set_test_body(kProcedureCount, &answer_the_count));
+}
+
 TEST(PlaceholdersChild, UnwrittenBodies) {
     if (!in_rerun()) GTEST_SKIP();
     // tok_dict (0) twice, RuvelProc_start (271) once.

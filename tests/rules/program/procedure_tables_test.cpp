@@ -223,6 +223,26 @@ TEST(SymbolTable, HoldsPrimitivesAndProcedureStubs) {
     EXPECT_STREQ(t.names[880], "adjust_phones");
 }
 
+TEST(SymbolTable, EveryPrimitiveIsBuiltButTheUserDictionaryCalls) {
+    // The engine's user-dictionary calls come with the user dictionaries;
+    // every other primitive the rule program reaches must be served.
+    const SymbolTable& t = symbol_table();
+    std::set<std::uint32_t> placeholders;
+    std::uint32_t built = 0;
+    for (std::uint32_t s = 1; s < kSymbolCount; ++s) {
+        if (symbol_procedure(s) != kNoProcedure) continue;
+        if (primitive_placeholder(s)) {
+            placeholders.insert(s);
+        } else {
+            ++built;
+        }
+    }
+    EXPECT_EQ(placeholders, (std::set<std::uint32_t>{321, 326}));
+    EXPECT_STREQ(t.names[321], "callUserDictLookup");
+    EXPECT_STREQ(t.names[326], "callInsertLastDictString");
+    EXPECT_EQ(built + placeholders.size(), kPrimitiveCount);
+}
+
 TEST(SymbolTable, ProceduresNoSymbolReaches) {
     const std::set<std::string> kEntries = {"RuvelProc_start", "RuvelProc_end", "RuvelProc_flush",
                                             "RuvelProc_process_sentences",

@@ -159,6 +159,19 @@ TEST_F(AudioDeviceThreadTest, AStoppingThreadExecutesNothing) {
     for (int code = 1000; code <= 1009; ++code) EXPECT_EQ(g_device.count(code), 0) << code;
 }
 
+TEST_F(AudioDeviceThreadTest, CommandsCompletedWithoutRunningAnswerSoAndRunOnceReopened) {
+    ASSERT_EQ(thread_->gatedCloseAndWait(), 1);  // the mailbox refuses and flushes
+    EXPECT_EQ(deviceCmdState(thread_), kDeviceStateCompletedUnrun);
+    EXPECT_EQ(deviceCmdPause(thread_, 3), 1);
+    EXPECT_EQ(g_device.count(kDeviceCmdState), 0);
+    EXPECT_EQ(g_device.count(kDeviceCmdPause), 0);
+    ASSERT_EQ(thread_->gatedReopen(), 1);
+    g_device.state.store(2);
+    EXPECT_EQ(deviceCmdState(thread_), 2);
+    EXPECT_EQ(deviceCmdPause(thread_, 3), 1);
+    EXPECT_EQ(g_device.count(kDeviceCmdPause), 1);
+}
+
 TEST(AudioDeviceThreadNullTest, WithoutAThreadTheSubmittersAnswerNotDone) {
     EXPECT_EQ(deviceCmdStart(nullptr), 0);
     EXPECT_EQ(deviceCmdMark(nullptr, 1), 0);
@@ -173,7 +186,7 @@ TEST(DeviceOutputThroughTheCacheTest, OpeningStartsADeviceThreadAndClosingJoinsI
     SharedObjectCache cache;
     installAudioDeviceThreads(&cache, timer);
     EXPECT_EQ(cache.timer(), timer);
-    const int baseline = test::process_thread_count();
+    const int baseline = test::settled_thread_count();
 
     DeviceRequest request{{0, 0, 0}, nullptr, {10, 2200, 0, 2200}};
     SharedObjectEntry* entry = nullptr;

@@ -19,6 +19,19 @@ inline int process_thread_count() {
     return n;
 }
 
+// The thread count once threads of earlier tests have left: unchanged over
+// a run of reads.
+inline int settled_thread_count() {
+    int count = process_thread_count();
+    for (int same = 0; same < 20;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const int now = process_thread_count();
+        same = now == count ? same + 1 : 0;
+        count = now;
+    }
+    return count;
+}
+
 // Polls `done` until it holds or a generous bound passes (threads end
 // asynchronously after they were joined). Its answer is the last poll.
 inline bool wait_for(const std::function<bool()>& done) {

@@ -136,7 +136,7 @@ TEST_F(TimerThreadTest, TheTimerRunsOnlyWhileItHasClientsAndPostsToARunningThrea
     ASSERT_EQ(target_->start(0), 1);
     timer_ = arena_new<TimerThread>();
     ASSERT_TRUE(timer_->made());
-    const int baseline = test::process_thread_count();
+    const int baseline = test::settled_thread_count();
 
     for (int round = 0; round < 2; ++round) {
         const int before = executed_.load();

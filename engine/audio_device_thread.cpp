@@ -204,4 +204,17 @@ void installAudioDeviceThreads(SharedObjectCache* cache, TimerThread* timer) {
     if (cache != nullptr) cache->install(&kAudioDeviceThreadOps, timer);
 }
 
+AudioDeviceCache::AudioDeviceCache() : timer_(arena_new<TimerThread>()) {
+    if (timer_ != nullptr && !timer_->made()) {
+        timer_->destroy(1);
+        timer_ = nullptr;
+    }
+    // Without a timer no device thread is made: a thread could not play.
+    if (timer_ != nullptr) installAudioDeviceThreads(&cache_, timer_);
+}
+
+AudioDeviceCache::~AudioDeviceCache() {
+    if (timer_ != nullptr) timer_->destroy(1);
+}
+
 }  // namespace lorvana

@@ -156,4 +156,28 @@ extern const DeviceThreadOps kAudioDeviceThreadOps;
 // Installs them with `timer` (whose life the caller keeps) into the cache.
 void installAudioDeviceThreads(SharedObjectCache* cache, TimerThread* timer);
 
+// The cache of device threads together with the timer that serves them, as
+// their owner keeps them: the timer is made and the device operations
+// installed with the cache, and the timer goes with it. Entries still in
+// the cache at the end are not destroyed (as for the cache itself).
+// Threads: construction and destruction by the owner; the cache's own
+// operations from any thread.
+class AudioDeviceCache {
+public:
+    AudioDeviceCache();
+    ~AudioDeviceCache();
+    AudioDeviceCache(const AudioDeviceCache&) = delete;
+    AudioDeviceCache& operator=(const AudioDeviceCache&) = delete;
+
+    // The cache's lock and the timer were made; one that was not makes no
+    // device thread (create answers -4 or -2).
+    bool made() const { return cache_.made() && timer_ != nullptr; }
+    SharedObjectCache& cache() { return cache_; }
+    TimerThread* timer() const { return timer_; }
+
+private:
+    SharedObjectCache cache_;
+    TimerThread* timer_;  // arena; null when it could not be made
+};
+
 }  // namespace lorvana

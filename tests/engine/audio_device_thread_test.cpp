@@ -181,10 +181,10 @@ TEST(AudioDeviceThreadNullTest, WithoutAThreadTheSubmittersAnswerNotDone) {
 }
 
 TEST(DeviceOutputThroughTheCacheTest, OpeningStartsADeviceThreadAndClosingJoinsIt) {
-    TimerThread* timer = arena_new<TimerThread>();
-    ASSERT_TRUE(timer != nullptr && timer->made());
-    SharedObjectCache cache;
-    installAudioDeviceThreads(&cache, timer);
+    AudioDeviceCache owner;
+    ASSERT_TRUE(owner.made());
+    SharedObjectCache& cache = owner.cache();
+    TimerThread* timer = owner.timer();
     EXPECT_EQ(cache.timer(), timer);
     const int baseline = test::settled_thread_count();
 
@@ -208,7 +208,23 @@ TEST(DeviceOutputThroughTheCacheTest, OpeningStartsADeviceThreadAndClosingJoinsI
     EXPECT_EQ(cache.count(), 0u);
     EXPECT_EQ(timer->clientCount(), 0u);
     EXPECT_TRUE(test::wait_for([&] { return test::process_thread_count() == baseline; }));
-    timer->destroy(1);
+}
+
+TEST(DeviceOutputThroughTheCacheTest, TwoOpenedOutputsShareTheTimer) {
+    AudioDeviceCache owner;
+    SharedObjectEntry* first = nullptr;
+    SharedObjectEntry* second = nullptr;
+    ASSERT_EQ(owner.cache().create(nullptr, &first), kCacheOk);
+    ASSERT_EQ(owner.cache().create(nullptr, &second), kCacheOk);
+    EXPECT_NE(first->thread, second->thread);  // never shared by name
+    for (SharedObjectEntry* e : {first, second})
+        EXPECT_EQ(deviceCmdSetDoneCallback(static_cast<AudioDeviceThread*>(e->thread), done_callback, nullptr), 1);
+    EXPECT_EQ(owner.timer()->clientCount(), 2u);
+    owner.cache().release(first);
+    EXPECT_EQ(owner.timer()->clientCount(), 1u);
+    EXPECT_EQ(owner.timer()->state(), kThreadRunning);
+    owner.cache().release(second);
+    EXPECT_EQ(owner.timer()->state(), kThreadFinished);
 }
 
 }  // namespace

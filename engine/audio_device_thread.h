@@ -98,8 +98,9 @@ inline constexpr int kDeviceStateCompletedUnrun = 4;
 inline constexpr int kDeviceStateNotSent = 5;
 
 // A device command: its code, result (0 until executed), the thread it
-// targets and its arguments. Commands 1003 and 1006 reach the thread (its
-// timer client), the others its device.
+// targets and its arguments. Commands 1003, 1006 and 1008 also reach the
+// thread's timer client; every command reaches the device through the
+// thread.
 class AudioDeviceCommand : public MessageBase {
 public:
     AudioDeviceCommand(std::int32_t code, AudioDeviceThread* thread) : MessageBase(code), thread_(thread) {}

@@ -15,7 +15,7 @@
 // Threads: addClient and removeClient from any thread but the timer's own
 // (they take the start/stop lock, then the list lock, and may start or join
 // the timer); stop from any thread; advance on the timer thread (run), or by
-// a caller while the timer thread is not started. Neither lock is held
+// a caller while no timer thread runs it. Neither lock is held
 // while waiting for the wake event; posting to a client's thread only
 // queues (the mailbox's queue lock), it never waits for that thread.
 #pragma once

@@ -44,9 +44,13 @@ bool parse_row(const char* value, std::uint32_t dialect, PhonemeRow* row) {
 
 }  // namespace
 
-PhonemeTable::~PhonemeTable() {
-    ralMemFree(rows);
-    rows = nullptr;
+PhonemeTable::~PhonemeTable() { phoneme_table_fini(this); }
+
+void phoneme_table_fini(PhonemeTable* table) {
+    ralMemFree(table->rows);
+    table->rows = nullptr;
+    table->capacity = 0;
+    table->count = 0;
 }
 
 PhonemeTable* phoneme_table_new() {
@@ -73,10 +77,7 @@ void phoneme_table_sort(PhonemeTable* table) {
 }
 
 PhonemeTable* loadPhonemeTable(PhonemeTable* table, const DialectKey& key) {
-    ralMemFree(table->rows);
-    table->rows = nullptr;
-    table->capacity = 0;
-    table->count = 0;
+    phoneme_table_fini(table);
     ConfigReader reader;
     config_reader_open(&reader);
     for (unsigned n = 0;; ++n) {

@@ -29,6 +29,9 @@ public:
     std::int16_t count = 0;
 };
 
+// Frees the rows, keeping the object (count and capacity 0).
+void phoneme_table_fini(PhonemeTable* table);
+
 // A PhonemeTable in the engine arena (empty), or null.
 PhonemeTable* phoneme_table_new();
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "speech_like_frames.h"
 #include "synth/klatt_synth.h"
 
 namespace {
 
 using namespace lorvana;
-namespace kp = klatt_param;
 
 // Counts the delivered samples.
 int count_samples(void* user, const KlattSampleBlock* block) {
@@ -68,48 +68,6 @@ std::vector<KlattFrame> load_script(const char* path) {
     return frames;
 }
 
-// Syllables of about 200 ms: a voiced vowel whose pitch and formants glide
-// every frame, a fricative or a nasal between them.
-std::vector<KlattFrame> speech_like(int count) {
-    std::vector<KlattFrame> frames;
-    KlattFrame f = kKlattDefaultFrame;
-    f[kp::oq] = 50;
-    f[kp::tl] = 6;
-    f[kp::fl] = 20;
-    for (int i = 0; i < count; ++i) {
-        const int s = i % 40;
-        f[kp::f0] = 1000 + 300 * (i % 97) / 97 + 4 * s;
-        f[kp::f1] = 300 + 12 * s;
-        f[kp::f2] = 1000 + 25 * s;
-        f[kp::f3] = 2400 + 5 * s;
-        f[kp::b1] = 60 + s;
-        f[kp::b2] = 90 + s;
-        if (s < 28) {  // vowel
-            f[kp::av] = 50 + s % 7;
-            f[kp::ah] = s < 3 ? 40 : 0;
-            f[kp::af] = 0;
-            f[kp::ab] = 0;
-            f[kp::a4f] = f[kp::a5f] = 0;
-            f[kp::fnp] = f[kp::fnz] = 250;
-        } else if (s < 34) {  // fricative
-            f[kp::av] = s < 30 ? 30 : 0;
-            f[kp::af] = 55 + s % 3;
-            f[kp::ab] = 25;
-            f[kp::a4f] = 50;
-            f[kp::a5f] = 55;
-        } else {  // nasal
-            f[kp::av] = 52;
-            f[kp::af] = 0;
-            f[kp::ab] = 0;
-            f[kp::a4f] = f[kp::a5f] = 0;
-            f[kp::fnp] = 270 + s;
-            f[kp::fnz] = 450 - s;
-        }
-        frames.push_back(f);
-    }
-    return frames;
-}
-
 void run_script(benchmark::State& state, const std::vector<KlattFrame>& frames) {
     std::int64_t samples = 0;
     KlattHandle* h = open_synth(&samples);
@@ -132,14 +90,14 @@ void BM_KlattGoldenScript(benchmark::State& state) {
 BENCHMARK(BM_KlattGoldenScript);
 
 void BM_KlattSpeechLikeScript(benchmark::State& state) {
-    static const std::vector<KlattFrame> frames = speech_like(400);
+    static const std::vector<KlattFrame> frames = bench::speech_like(400);
     run_script(state, frames);
 }
 BENCHMARK(BM_KlattSpeechLikeScript);
 
 // 60 s of speech-like frames in one go.
 void BM_KlattSpeechLike60s(benchmark::State& state) {
-    static const std::vector<KlattFrame> frames = speech_like(12000);
+    static const std::vector<KlattFrame> frames = bench::speech_like(12000);
     run_script(state, frames);
 }
 BENCHMARK(BM_KlattSpeechLike60s)->Unit(benchmark::kMillisecond);

@@ -2,8 +2,19 @@
 // blocks, each behind an ArenaBlock header, splitting only when a useful
 // remainder (32 bytes or more) is left and merging freed blocks with both
 // neighbours.
+//
+// The searches are indexed (platform/arena_free_index.h) rather than linear
+// walks from the free head: allocation finds the block that the walk would
+// take, and freeing finds the predecessor that the walk would stop at, so
+// every placement, header and link is what the walk gives. Where it departs
+// from the walk: free blocks that the index skips are not read, so damage to
+// one of them is found only when a search reads it. Every free block a
+// search does read is checked as before. Without an index (its mapping
+// refused) the arena walks its list.
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +75,8 @@ void region_create(RegionState& r, std::uint64_t requested) {
     r.size = size;
     r.first = block;
     r.free_head = block;
+    // The one free block sits at region value 16.
+    if (free_index_create(r.index, size)) free_index_add(r.index, 16, block->size);
     r.base.store(base, std::memory_order_release);
 }
 
@@ -81,24 +94,91 @@ bool plausible_data_address(const RegionState& r, const void* p) {
            reinterpret_cast<std::uintptr_t>(c) % 16 == 0;
 }
 
+bool indexed(const RegionState& r) { return r.index.leaves != 0; }
+
+struct Fit {
+    ArenaBlock* block;  // the first free block big enough, or null
+    ArenaBlock* prev;   // the free block before it in the list, or null
+};
+
+Fit walked_fit(RegionState& r, std::uint64_t want) {
+    ArenaBlock* prev = nullptr;
+    ArenaBlock* b = r.free_head;
+    while (b != nullptr) {
+        check_header(b);
+        if (b->size >= want) break;
+        prev = b;
+        b = block_at(r, b->link);
+    }
+    return {b, prev};
+}
+
+// The last free block of the highest leaf below `leaf` that has one; every
+// block read on the way lies before the one asked about and is checked.
+ArenaBlock* last_free_before_leaf(RegionState& r, std::uint64_t leaf) {
+    std::uint64_t lower = leaf;
+    do {
+        const std::int64_t before = free_index_leaf_before(r.index, lower);
+        if (before < 0) return nullptr;
+        lower = static_cast<std::uint64_t>(before);
+        if (r.index.first[lower] == 0) free_index_settle(r.index, lower, 0);  // emptied since
+    } while (r.index.first[lower] == 0);
+    ArenaBlock* last = block_at(r, r.index.first[lower]);
+    check_header(last);
+    for (ArenaBlock* next = block_at(r, last->link);
+         next != nullptr && free_index_leaf(value_of(r, next)) == lower; next = block_at(r, last->link)) {
+        check_header(next);
+        last = next;
+    }
+    return last;
+}
+
+Fit indexed_fit(RegionState& r, std::uint64_t want) {
+    if (want > UINT32_MAX) return {nullptr, nullptr};
+    const auto size = static_cast<std::uint32_t>(want);
+    // The head is the walk's first answer, and often the right one (the
+    // free space at the top of the region).
+    if (r.free_head != nullptr) {
+        check_header(r.free_head);
+        if (r.free_head->size >= want) return {r.free_head, nullptr};
+    }
+    // Each round either answers or lowers one leaf's bound below the size,
+    // so the lowest leaf that may fit moves up.
+    for (;;) {
+        const std::int64_t found = free_index_first_leaf(r.index, size);
+        if (found < 0) return {nullptr, nullptr};
+        const auto leaf = static_cast<std::uint64_t>(found);
+        ArenaBlock* prev = nullptr;
+        std::uint32_t largest = 0;
+        for (ArenaBlock* b = block_at(r, r.index.first[leaf]);
+             b != nullptr && free_index_leaf(value_of(r, b)) == leaf; b = block_at(r, b->link)) {
+            check_header(b);
+            if (b->size >= want) {
+                if (prev == nullptr && b != r.free_head) prev = last_free_before_leaf(r, leaf);
+                // Only a damaged list leaves the index without one: walk it as it is.
+                if (prev == nullptr && b != r.free_head) return walked_fit(r, want);
+                return {b, prev};
+            }
+            largest = std::max(largest, b->size);
+            prev = b;
+        }
+        free_index_settle(r.index, leaf, largest);
+    }
+}
+
 void* arena_alloc(RegionState& r, std::uint64_t n, std::uint32_t tag) {
     if (n == 0 || n > kLargestRequest) return nullptr;
     if (r.fail_countdown != 0 && --r.fail_countdown == 0) return nullptr;
     const std::uint64_t need = round16(n);
     if (r.base.load(std::memory_order_relaxed) == nullptr) region_create(r, kRegionRequest);
 
-    ArenaBlock* prev = nullptr;
-    ArenaBlock* b = r.free_head;
-    while (b != nullptr) {
-        check_header(b);
-        if (b->size >= need + 16) break;
-        prev = b;
-        b = block_at(r, b->link);
-    }
+    const Fit fit = indexed(r) ? indexed_fit(r, need + 16) : walked_fit(r, need + 16);
+    ArenaBlock* const b = fit.block;
     if (b == nullptr) return nullptr;
 
+    const bool split = b->size >= need + 48;
     ArenaBlock* replacement;
-    if (b->size >= need + 48) {
+    if (split) {
         auto* rest = reinterpret_cast<ArenaBlock*>(reinterpret_cast<char*>(b) + need + 16);
         rest->mark = kArenaMark;
         rest->used = 0;
@@ -109,10 +189,14 @@ void* arena_alloc(RegionState& r, std::uint64_t n, std::uint32_t tag) {
     } else {
         replacement = block_at(r, b->link);
     }
-    if (prev != nullptr) {
-        prev->link = replacement ? value_of(r, replacement) : 0;
+    if (fit.prev != nullptr) {
+        fit.prev->link = replacement ? value_of(r, replacement) : 0;
     } else {
         r.free_head = replacement;
+    }
+    if (indexed(r)) {
+        free_index_remove(r.index, value_of(r, b), replacement ? value_of(r, replacement) : 0);
+        if (split) free_index_add(r.index, value_of(r, replacement), replacement->size);
     }
     b->used = 1;
     b->link = tag;
@@ -122,6 +206,43 @@ void* arena_alloc(RegionState& r, std::uint64_t n, std::uint32_t tag) {
 void absorb(ArenaBlock* into, ArenaBlock* next) {
     into->size += next->size;
     into->link = next->link;
+}
+
+// The free block right before `block` in address order, given that the free
+// head lies before it: the block the walk from the head would stop at.
+ArenaBlock* walked_predecessor(RegionState& r, const ArenaBlock* block) {
+    ArenaBlock* pred = r.free_head;
+    for (ArenaBlock* next = block_at(r, pred->link); next != nullptr && next < block;
+         next = block_at(r, pred->link)) {
+        check_header(next);
+        pred = next;
+    }
+    return pred;
+}
+
+ArenaBlock* indexed_predecessor(RegionState& r, const ArenaBlock* block) {
+    const std::uint64_t leaf = free_index_leaf(value_of(r, block));
+    ArenaBlock* pred = nullptr;
+    for (ArenaBlock* b = block_at(r, r.index.first[leaf]); b != nullptr && b < block; b = block_at(r, b->link)) {
+        check_header(b);
+        pred = b;
+    }
+    if (pred == nullptr) pred = last_free_before_leaf(r, leaf);
+    // Only a damaged list leaves the index without one: walk it as it is.
+    return pred != nullptr ? pred : walked_predecessor(r, block);
+}
+
+void index_add(RegionState& r, const ArenaBlock* b) {
+    if (indexed(r)) free_index_add(r.index, value_of(r, b), b->size);
+}
+
+void index_grow(RegionState& r, const ArenaBlock* b) {
+    if (indexed(r)) free_index_grow(r.index, value_of(r, b), b->size);
+}
+
+// `gone` is about to be absorbed by the free block in front of it.
+void index_remove(RegionState& r, const ArenaBlock* gone) {
+    if (indexed(r)) free_index_remove(r.index, value_of(r, gone), gone->link);
 }
 
 void arena_free(RegionState& r, void* p) {
@@ -140,28 +261,32 @@ void arena_free(RegionState& r, void* p) {
     if (head == nullptr || head >= block) {
         block->link = head ? value_of(r, head) : 0;
         r.free_head = block;
-        if (head != nullptr && block_after(block) == head) absorb(block, head);
+        index_add(r, block);
+        if (head != nullptr && block_after(block) == head) {
+            index_remove(r, head);
+            absorb(block, head);
+            index_grow(r, block);
+        }
         return;
     }
-    ArenaBlock* pred = head;
-    for (ArenaBlock* next = block_at(r, pred->link); next != nullptr && next < block;
-         next = block_at(r, pred->link)) {
-        check_header(next);
-        pred = next;
-    }
+    ArenaBlock* pred = indexed(r) ? indexed_predecessor(r, block) : walked_predecessor(r, block);
     ArenaBlock* succ = block_at(r, pred->link);
     ArenaBlock* merged;
     if (block_after(pred) == block) {
         pred->size += block->size;
         merged = pred;
+        index_grow(r, pred);
     } else {
         block->link = pred->link;
         pred->link = value_of(r, block);
         merged = block;
+        index_add(r, block);
     }
     if (succ != nullptr && block_after(merged) == succ) {
         check_header(succ);
+        index_remove(r, succ);
         absorb(merged, succ);
+        index_grow(r, merged);
     }
 }
 
@@ -309,6 +434,7 @@ void region_destroy() {
     r.size = 0;
     r.first = nullptr;
     r.free_head = nullptr;
+    free_index_destroy(r.index);
 }
 
 char* region_base() { return region_state().base.load(std::memory_order_acquire); }

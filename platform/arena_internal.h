@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/arena_free_index.h"
 #include "platform/region.h"
 
 namespace lorvana::arena_detail {
@@ -20,6 +21,7 @@ struct RegionState {
     ArenaBlock* free_head = nullptr;   // lowest free block; guarded by lock
     pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;  // the arena lock
     std::uint64_t fail_countdown = 0;  // test hook: the allocation that answers null; guarded by lock
+    FreeIndex index;                   // over the free list; guarded by lock
 };
 
 RegionState& region_state();

@@ -1,6 +1,8 @@
 // The engine memory region: one anonymous mapping per process, never given
 // back, with a first-fit arena inside it. Engine records refer to each other
 // by region value (the 32-bit distance from the region's base, 0 = null).
+// The arena's searches use an index of its free list kept in a mapping of
+// its own (under 1% of the region's size), so the region holds only blocks.
 //
 // Beside it, the low region: one 64 KiB mapping wholly below 2 GiB for data
 // whose address must fit a 32-bit callback argument.

@@ -193,9 +193,9 @@ void parallel_block(KlattHandle& h, const KlattFrame& fr, int cnt) {
     if (h.af == 0) h.frication_hold = std::max(0, h.frication_hold - h.block_ms);
 }
 
-// The output gain applies to the 32-bit sample; only then is it saturated,
-// once: to 16 bits, rather than wrapped, so that loud passages do not click
-// (the wide-band synthesizer keeps its 4 fraction bits and 32 bits).
+// The output gain applies to the 32-bit sample, which stays 32-bit (limited
+// rather than wrapped): the sample sink saturates it to 16 bits once, after
+// the wide band has been mixed in, so that loud passages do not click.
 void deliver(KlattHandle& h, int cnt) {
     for (int i = 0; i < cnt; ++i) {
         const std::int32_t s = h.out[i];
@@ -205,7 +205,7 @@ void deliver(KlattHandle& h, int cnt) {
     if (!h.output_enable) return;
     for (int i = 0; i < cnt; ++i) {
         const std::int64_t g = h.output_gain != 100 ? std::int64_t{h.out[i]} * h.output_gain / 100 : h.out[i];
-        h.out[i] = h.output_shift == 4 ? clamp32(g) : clamp16(g);
+        h.out[i] = clamp32(g);
     }
     if (h.constants.delivery_mode == kKlattDeliverToSink && h.constants.sink != nullptr) {
         const KlattSampleBlock block{cnt, h.out};

@@ -1,7 +1,9 @@
 // The Klatt formant synthesizer: a cascade/parallel formant synthesizer in
-// integer fixed-point arithmetic that turns 62-parameter frames into 16-bit
-// samples, delivered in blocks of at most 200 to the sink of its constant
-// block.
+// integer fixed-point arithmetic that turns 62-parameter frames into samples
+// on the 16-bit scale, delivered in blocks of at most 200 to the sink of its
+// constant block. Delivered samples are 32-bit and not yet saturated: the
+// sink limits them to 16 bits (the speech output's sink does so after the
+// wide-band mix).
 //
 // What callers may use: the entry points below. What it needs from outside:
 // the engine region (the handle is taken from it) and, for rates without
@@ -50,8 +52,8 @@ void KlattSetConstParms(KlattHandle* h, KlattConstParams params);
 int KlattOpen(KlattHandle* h);
 void KlattClose(KlattHandle* h);
 
-// Percent applied to every delivered sample (100: unchanged) before it is
-// saturated to 16 bits. A new handle starts at 0, silent, until its owner
+// Percent applied to every delivered sample (100: unchanged), the product
+// limited to 32 bits. A new handle starts at 0, silent, until its owner
 // sets the gain of its first range.
 void KlattSetGain(KlattHandle* h, std::int32_t percent);
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "synth/dot_product.h"
 #include "synth/klatt_fixed.h"
 #include "synth/resampler_sinc_table.h"
 
@@ -57,14 +58,22 @@ std::int64_t cubic_sample(const Inputs& x, std::int64_t i, std::int64_t f, std::
 }
 
 // Runs the sinc rows over the inputs. Each product is below 2^61 and a row's
-// magnitudes sum to well under 4.0, so the 64-bit sum cannot overflow.
-std::int32_t run_sinc(ResamplerCore& core, const Inputs& x, std::int64_t end,
+// magnitudes sum to well under 4.0, so no 64-bit partial sum can overflow
+// and the vectorised dot product gives the plain loop's sum exactly.
+std::int32_t run_sinc(ResamplerCore& core, const std::int32_t* block, std::int32_t n, std::int64_t end,
                       std::int64_t* position, std::int32_t* out) {
     const std::int64_t in_rate = core.in_rate;
     const std::int64_t out_rate = core.out_rate;
     const int taps = 2 * core.half_width;
     const std::int64_t g = core.exact_phases;
     const std::int64_t phases = core.phases;
+    // The outputs whose window reaches back into the history read one
+    // contiguous copy of the history's last taps - 1 inputs and the block's
+    // first ones; the others read the block itself.
+    const int back = taps - 1;
+    std::int32_t joined[2 * kResamplerHistory];
+    std::memcpy(joined, core.history + (kResamplerHistory - back), sizeof(std::int32_t) * back);
+    std::memcpy(joined + back, block, sizeof(std::int32_t) * std::min(n, back));
     std::int64_t pos = *position;
     std::int32_t count = 0;
     while (pos < end) {
@@ -74,12 +83,8 @@ std::int32_t run_sinc(ResamplerCore& core, const Inputs& x, std::int64_t end,
             g != 0 ? f / g : std::min(nearest_div(f * phases, out_rate), phases - 1);
         const std::int32_t* row = core.table + p * taps;
         const std::int64_t first = i - taps + 1;
-        std::int64_t acc = 0;
-        int k = 0;
-        for (; k < taps && first + k < 0; ++k)
-            acc += std::int64_t{row[k]} * x.history[kResamplerHistory + first + k];
-        for (; k < taps; ++k) acc += std::int64_t{row[k]} * x.block[first + k];
-        out[count++] = clamp16(nearest_shift(acc, 30));
+        const std::int32_t* window = first < 0 ? joined + (first + back) : block + first;
+        out[count++] = clamp16(nearest_shift(dot_product(row, window, taps), 30));
         pos += in_rate;
     }
     *position = pos;
@@ -160,7 +165,7 @@ std::int32_t resampler_run(ResamplerCore& core, const std::int32_t* in, std::int
     std::int32_t count = 0;
 
     if (core.method == kResampleSinc && core.table != nullptr) {
-        count = run_sinc(core, x, end, &pos, out);
+        count = run_sinc(core, in, n, end, &pos, out);
     } else {
         std::int64_t last_index = -1;  // zeros: the input of the previous output
         for (; pos < end; pos += in_rate) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "synth/dot_product.h"
 #include "synth/klatt_fixed.h"
 #include "synth/klatt_synth.h"
 #include "synth/klatt_tables.h"
@@ -149,9 +150,9 @@ WideBandBlock wide_mix(WideBandSynth* w, std::int32_t* block, std::int32_t n) {
     const std::int32_t* kernel = w->kernel;
     for (std::int32_t i = 0; i < r; ++i) {
         const std::int32_t* s = w->history + i;
-        std::int64_t acc = std::int64_t{s[l]} * kernel[l];
-        for (std::int32_t j = 0; j < l; ++j)
-            acc += (std::int64_t{s[j]} + s[2 * l - j]) * kernel[j];
+        // Exact in any order: the history holds collected samples within
+        // +-2^27, so each pair sum fits 32 bits and no partial sum overflows.
+        const std::int64_t acc = std::int64_t{s[l]} * kernel[l] + folded_dot_product(s, kernel, l);
         const std::int64_t high = nearest_shift(std::int64_t{s[l]} * (std::int64_t{1} << 31) - acc, 19);
         const std::int64_t v = std::int64_t{w->output[i]} * (std::int64_t{1} << 32) + high * w->top_gain;
         w->output[i] = clamp16(nearest_shift(v, 32));

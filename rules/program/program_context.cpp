@@ -4,6 +4,7 @@
 
 #include "rules/program/language_stores.h"
 #include "rules/runtime/language_data_stores.h"
+#include "rules/runtime/logical_file_table.h"
 
 namespace lorvana {
 
@@ -11,6 +12,8 @@ constinit const char kStandardLogicalFileNames[kStandardLogicalFileCount][kLogic
     "pgmin", "pgmout", "cmdin",   "cmdout",    "prompt",   "prmout",
     "wordsin", "cmdfile", "sprout", "consprout", "execfile", "errorout",
 };
+// The runtime reads the names at this width.
+static_assert(kLogicalFileNameWidth == kLogicalNameBytes);
 constinit const char kDictionaryFileName[8] = "ptb.ddl";
 
 namespace {

@@ -6,8 +6,29 @@
 #include <utility>
 
 #include "rules/program/entry_stubs.h"
+#include "rules/runtime/backtracking_stack.h"
+#include "rules/runtime/chstream.h"
+#include "rules/runtime/command_record.h"
+#include "rules/runtime/dictionaries.h"
+#include "rules/runtime/durations.h"
+#include "rules/runtime/edit_primitives.h"
+#include "rules/runtime/fences.h"
+#include "rules/runtime/loop_primitives.h"
+#include "rules/runtime/numeric_primitives.h"
+#include "rules/runtime/output_record.h"
+#include "rules/runtime/pointer_registry.h"
+#include "rules/runtime/procedure_frame.h"
+#include "rules/runtime/pta_compare.h"
+#include "rules/runtime/pta_primitives.h"
+#include "rules/runtime/rule_callbacks.h"
 #include "rules/runtime/rule_placeholders.h"
+#include "rules/runtime/scan_primitives.h"
+#include "rules/runtime/stream_array.h"
 #include "rules/runtime/symbol_adapter.h"
+#include "rules/runtime/value_compare.h"
+#include "rules/runtime/value_io.h"
+#include "rules/runtime/value_primitives.h"
+#include "rules/runtime/variable_edit_primitives.h"
 
 namespace lorvana {
 namespace {
@@ -59,11 +80,14 @@ std::uint64_t unbuilt_primitive(const std::uint64_t* args) {
     return abort_unbuilt_primitive(symbol_argument<RuleContext*>(args[0]), kSymbols[S].name);
 }
 
-constexpr SymbolFunction built_primitive(std::uint32_t symbol) {
-    for (const BuiltPrimitive& p : kBuiltPrimitives) {
-        if (p.symbol == symbol) return p.function;
+// The symbol's place in the list of built primitives, or -1. Found by
+// number: a function address compared in a constant expression is not a
+// constant under the sanitizers.
+constexpr int built_primitive_index(std::uint32_t symbol) {
+    for (std::size_t i = 0; i + 1 < std::size(kBuiltPrimitives); ++i) {
+        if (kBuiltPrimitives[i].symbol == symbol) return static_cast<int>(i);
     }
-    return nullptr;
+    return -1;
 }
 
 template <std::uint32_t S>
@@ -73,8 +97,8 @@ constexpr SymbolFunction symbol_function() {
         return nullptr;
     } else if constexpr (e.procedure != kNoProcedure) {
         return typed_adapter<entry_stub<static_cast<std::uint32_t>(e.procedure)>>;
-    } else if constexpr (built_primitive(S) != nullptr) {
-        return built_primitive(S);
+    } else if constexpr (built_primitive_index(S) >= 0) {
+        return kBuiltPrimitives[built_primitive_index(S)].function;
     } else {
         return &unbuilt_primitive<S>;
     }
@@ -102,7 +126,7 @@ std::int32_t symbol_procedure(std::uint32_t symbol) {
 
 bool primitive_placeholder(std::uint32_t symbol) {
     return symbol != 0 && symbol < kSymbolCount && kSymbols[symbol].procedure == kNoProcedure &&
-           built_primitive(symbol) == nullptr;
+           built_primitive_index(symbol) < 0;
 }
 
 }  // namespace lorvana

@@ -2,6 +2,7 @@
 // nothing in the rule program calls them.
 #include <cstring>
 
+#include "rules/runtime/logical_file_table.h"
 #include "rules/runtime/rule_abort.h"
 #include "rules/runtime/ruvel.h"
 #include "rules/runtime/sync_mark.h"
@@ -14,11 +15,12 @@ namespace {
 
 constexpr std::uint32_t kVisited = 2;  // check word bit of a visited sync
 
-// Where the check reports: the logical files give the current output and
-// the stop request; until they are set up a check reports nothing and is
-// never asked to stop.
-bool check_stop_requested(RuleContext*) { return false; }
-void check_report_correct(RuleContext*) {}
+// A stop request ends the reporting of faults, not the check.
+bool check_stop_requested(RuleContext* ctx) { return ioStopRequested(ctx) != 0; }
+// The program's own output ("pgmout", bound to the null device).
+void check_report_correct(RuleContext* ctx) {
+    writeLogicalFile(ctx, standardFileIndex(ctx, kPgmout), "The ruvel is correct.\n", 1);
+}
 
 // Visits the syncs of stream s from the end sync back to the begin sync.
 template <class Visit>

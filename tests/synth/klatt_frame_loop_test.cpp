@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "synth/klatt_fixed.h"
 #include "synth/klatt_resonator.h"
 #include "synth/klatt_tables.h"
 #include "synth_test_support.h"
@@ -123,15 +124,13 @@ TEST(KlattOutput, GainEnableAndSaturation) {
     muted.frames(f, 8);
     ASSERT_EQ(a.size(), b.size());
     bool hit_top = false, hit_bottom = false;
+    // The product is limited to 32 bits, not wrapped; the 16-bit saturation
+    // is the sample sink's.
     for (size_t i = 0; i < a.size(); ++i) {
         EXPECT_EQ(b[i], a[i] * 50 / 100);
-        EXPECT_GE(c[i], -32768);
-        EXPECT_LE(c[i], 32767);
-        if (a[i] > 0) {
-            EXPECT_EQ(c[i], std::min<std::int64_t>(32767, std::int64_t{a[i]} * 1000));
-        }
-        hit_top |= c[i] == 32767;
-        hit_bottom |= c[i] == -32768;
+        EXPECT_EQ(c[i], clamp32(std::int64_t{a[i]} * 1000));
+        hit_top |= c[i] > 32767;
+        hit_bottom |= c[i] < -32768;
     }
     EXPECT_TRUE(hit_top);
     EXPECT_TRUE(hit_bottom);
@@ -142,7 +141,7 @@ TEST(KlattOutput, GainEnableAndSaturation) {
     EXPECT_EQ(KlattPeakSample(full.h), peak);
 }
 
-// The gain applies to the 32-bit sample, which is saturated once, after it:
+// The gain applies to the 32-bit sample, which is not saturated before it:
 // a loud passage at half gain is half as loud, not clipped at half scale.
 TEST(KlattOutput, GainBeforeTheOneSaturation) {
     KlattConstParams p = test::const_params();
@@ -157,7 +156,7 @@ TEST(KlattOutput, GainBeforeTheOneSaturation) {
     for (size_t i = 0; i < v.size(); ++i) {
         const std::int64_t sample = v[i] >> 4;
         beyond += sample > 32767 || sample < -32768;
-        ASSERT_EQ(y[i], std::clamp<std::int64_t>(sample * 50 / 100, -32768, 32767)) << i;
+        ASSERT_EQ(y[i], sample * 50 / 100) << i;
     }
     EXPECT_GT(beyond, 0);  // the case that clipped before the gain
     EXPECT_GT(KlattPeakSample(half.h), 32767);  // the sample before gain and saturation
@@ -182,9 +181,10 @@ TEST(KlattOutput, ExactResonatorsAndUnshiftedOutput) {
     EXPECT_GT(sig, 0);
 }
 
-// Frames with any 32-bit values (short frames, to stay fast) keep the
-// output in the 16-bit range; the sanitizer build checks that no arithmetic
-// on the way is undefined. The level offsets are the largest a rule program
+// Frames with any 32-bit values (short frames, to stay fast) are
+// synthesized and delivered (limited to 32 bits; the sink saturates them to
+// 16); the sanitizer build checks that no arithmetic on the way is
+// undefined. The level offsets are the largest a rule program
 // can pass (16-bit).
 TEST(KlattRobustness, ArbitraryFrameValues) {
     test::ArbitraryFrames frames;
@@ -205,10 +205,6 @@ TEST(KlattRobustness, ArbitraryFrameValues) {
                 }
                 const KlattFrame f = frames.next(i);
                 ASSERT_EQ(KlattSynthFrame(s.h, &f), 1);
-            }
-            for (std::int32_t v : s.out.samples) {
-                ASSERT_GE(v, -32768);
-                ASSERT_LE(v, 32767);
             }
             EXPECT_FALSE(s.out.samples.empty());
         }

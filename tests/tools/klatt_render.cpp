@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "synth/klatt_fixed.h"
 #include "synth/klatt_synth.h"
 #include "synth/klatt_tables.h"
 
@@ -160,7 +161,8 @@ struct Collector {
 
 int collect(void* user, const KlattSampleBlock* block) {
     auto* c = static_cast<Collector*>(user);
-    c->frame_samples.insert(c->frame_samples.end(), block->samples, block->samples + block->count);
+    // Saturated to 16 bits as the speech output's sample sink does.
+    for (std::int32_t i = 0; i < block->count; ++i) c->frame_samples.push_back(clamp16(block->samples[i]));
     return 1;
 }
 

@@ -50,9 +50,8 @@ protected:
     // What the engine's close gives back of a started context, then the
     // context itself.
     static void close_and_destroy(RuleContext* ctx) {
-        unit_pool_destroy(ctx);
-        free_stream_flags(ctx);
-        free_value_stack(ctx);
+        freeIOBuffers(ctx);
+        engine_clear_utterance(ctx);
         context_destroy(ctx);
     }
 

@@ -7,17 +7,25 @@
 #include <set>
 #include <sstream>
 
+#include "rules/runtime/context_block.h"
+#include "rules/runtime/language_streams.h"
 #include "rules/runtime/ruvel.h"
+#include "rules/runtime/structure_edits.h"
 #include "rules/runtime/sync_mark.h"
 #include "rules/runtime/test_language.h"
 #include "rules/runtime/unit_pool.h"
+#include "rules/runtime/value_text.h"
 
 namespace lorvana::test {
 
 void StructureContext::create() {
     install_test_language();
-    ctx = static_cast<RuleContext*>(region_calloc(1, sizeof(RuleContext)));
-    ASSERT_NE(ctx, nullptr);
+    // With the block header of a real context, so that the context's
+    // language can be read from it.
+    auto* header = static_cast<ContextBlockHeader*>(region_calloc(1, sizeof(ContextBlockHeader) + sizeof(RuleContext)));
+    ASSERT_NE(header, nullptr);
+    header->language = &test_language();
+    ctx = reinterpret_cast<RuleContext*>(header + 1);
     ctx->stream_count = kStreamCount;
     ctx->status = region_value(region_calloc(1, sizeof(StatusRecord)));
     auto* state = static_cast<RuleState*>(region_calloc(1, sizeof(RuleState)));
@@ -43,7 +51,7 @@ void StructureContext::destroy() {
     ruvel_header_free(ctx);
     region_free(region_address(ctx->rule_state));
     region_free(region_address(ctx->status));
-    region_free(ctx);
+    region_free(reinterpret_cast<ContextBlockHeader*>(ctx) - 1);
     ctx = nullptr;
 }
 
@@ -246,5 +254,24 @@ private:
 }  // namespace
 
 std::string validate_structure(RuleContext* ctx) { return Validator(ctx).run(); }
+
+std::vector<std::uint32_t> fill_ms(RuleContext* ctx, const std::vector<std::int16_t>& lengths) {
+    const std::uint32_t begin = ruvel_of(ctx).begin_sync;
+    const std::uint32_t end = ruvel_of(ctx).end_sync;
+    std::vector<std::uint32_t> at{begin};
+    for (std::size_t i = 1; i < lengths.size(); ++i) at.push_back(insert_sync(ctx, kStreamMs, at.back(), end));
+    at.push_back(end);
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        std::int16_t v = lengths[i];
+        EXPECT_EQ(create_token(ctx, kStreamMs, at[i], at[i + 1], TypedValue{&v, kTypeInt16, 1}), 1);
+    }
+    return at;
+}
+
+std::string token_names(RuleContext* ctx, int s, const char* separator) {
+    std::string out;
+    for (std::uint32_t t : stream_tokens(ctx, s)) out += std::string(value_text(s, t, 0)) + separator;
+    return out;
+}
 
 }  // namespace lorvana::test

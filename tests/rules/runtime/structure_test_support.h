@@ -46,4 +46,12 @@ std::string validate_structure(RuleContext* ctx);
 std::vector<std::uint32_t> stream_syncs(RuleContext* ctx, int s);
 std::vector<std::uint32_t> stream_tokens(RuleContext* ctx, int s);
 
+// Ms tokens of the given lengths from the begin to the end sync, with the
+// syncs between them inserted; answers the syncs, begin and end included.
+std::vector<std::uint32_t> fill_ms(RuleContext* ctx, const std::vector<std::int16_t>& lengths);
+
+// The names of the tokens of s (their field 0 as text), each followed by
+// `separator`.
+std::string token_names(RuleContext* ctx, int s, const char* separator);
+
 }  // namespace lorvana::test

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/thread_runtime.h"
+#include "rules/program/stream_schema.h"
 
 namespace lorvana::test {
 
@@ -77,5 +78,17 @@ const LanguageRecord g_record = make_record();
 const LanguageRecord& test_language() { return g_record; }
 
 void install_test_language() { set_language_in_force(&g_record); }
+
+void install_program_schema() {
+    static const LanguageRecord record = [] {
+        LanguageRecord r{};
+        r.language_code = "schema";
+        r.language_name = "Schema of the built-in language";
+        r.streams = program_streams();
+        return r;
+    }();
+    init_stream_feature_columns();
+    set_language_in_force(&record);
+}
 
 }  // namespace lorvana::test

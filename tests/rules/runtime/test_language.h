@@ -11,4 +11,9 @@ namespace lorvana::test {
 const LanguageRecord& test_language();
 void install_test_language();
 
+// The built-in language's stream schema (value names, feature tables, the
+// feature widths set up) in a record of its own, without the rest of the
+// rule program; installs it as the language in force.
+void install_program_schema();
+
 }  // namespace lorvana::test

@@ -10,7 +10,8 @@ const char kEngineConfigText[] =
     "Desc_Filter0=Orlen SSML Filter\0"
     "Path_Filter0=zpissml.dll\0"
     "Path_Cat31=zpictts.dll\0"
-    "LogPath=\\release\0"
+    // "\r" is a carriage return (0x0D); nothing reads the key.
+    "LogPath=\release\0"
     "LogLevel=4\0"
     "\n\n\n\n"
     "[7.0]\0"
@@ -62,6 +63,7 @@ const char kEngineConfigText[] =
     "Phoneme35=117 126 0 0 0 0 0 25 0 130 90 60 60 0 255\0"
     "\xFF";
 
-const std::size_t kEngineConfigTextSize = sizeof kEngineConfigText;
+// The length counts up to the final 0xFF; the NUL after it is not counted.
+const std::size_t kEngineConfigTextSize = sizeof kEngineConfigText - 1;
 
 }  // namespace lorvana

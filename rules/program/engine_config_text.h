@@ -8,7 +8,8 @@
 namespace lorvana {
 
 extern const char kEngineConfigText[];
-// Bytes of the text, the final 0xFF and NUL included.
+// Bytes of the text up to and including the final 0xFF (2280); the NUL
+// after it is not counted.
 extern const std::size_t kEngineConfigTextSize;
 
 }  // namespace lorvana

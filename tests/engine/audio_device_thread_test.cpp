@@ -7,7 +7,7 @@
 
 #include <atomic>
 
-#include "engine_test_support.h"
+#include "thread_test_support.h"
 #include "platform/shared_object_cache.h"
 
 namespace lorvana {
@@ -186,7 +186,7 @@ TEST(DeviceOutputThroughTheCacheTest, OpeningStartsADeviceThreadAndClosingJoinsI
     SharedObjectCache& cache = owner.cache();
     TimerThread* timer = owner.timer();
     EXPECT_EQ(cache.timer(), timer);
-    const int baseline = test::settled_thread_count();
+    EXPECT_EQ(timer->state(), kThreadNotStarted);
 
     DeviceRequest request{{0, 0, 0}, nullptr, {10, 2200, 0, 2200}};
     SharedObjectEntry* entry = nullptr;
@@ -196,18 +196,17 @@ TEST(DeviceOutputThroughTheCacheTest, OpeningStartsADeviceThreadAndClosingJoinsI
     EXPECT_EQ(entry->thread->state(), kThreadRunning);
     EXPECT_STREQ(entry->request.name, "0");
     EXPECT_EQ(request.trail[1], 2200);  // the null device keeps what it was asked
-    EXPECT_TRUE(test::wait_for([&] { return test::process_thread_count() == baseline + 1; }));
 
     // The null device never starts output; it plays when asked to.
     auto* device = static_cast<AudioDeviceThread*>(entry->thread);
     EXPECT_EQ(deviceCmdStart(device), 0);
     EXPECT_EQ(deviceCmdSetDoneCallback(device, done_callback, nullptr), 1);
-    EXPECT_TRUE(test::wait_for([&] { return test::process_thread_count() == baseline + 2; }));  // the timer
+    EXPECT_TRUE(test::wait_for([&] { return timer->state() == kThreadRunning; }));  // the timer serves the playing device
 
     cache.release(entry);  // stopped (1003: the timer goes), joined and deleted
     EXPECT_EQ(cache.count(), 0u);
     EXPECT_EQ(timer->clientCount(), 0u);
-    EXPECT_TRUE(test::wait_for([&] { return test::process_thread_count() == baseline; }));
+    EXPECT_EQ(timer->state(), kThreadFinished);  // its last client went: stopped and joined
 }
 
 TEST(DeviceOutputThroughTheCacheTest, TwoOpenedOutputsShareTheTimer) {

@@ -1,56 +1,42 @@
-// Helpers for the engine tests that run device and timer threads.
+// A started-or-fresh EngineObject over the scripted language, made through
+// the factory with that language in force.
 #pragma once
 
-#include <atomic>
-#include <chrono>
-#include <cstdint>
-#include <filesystem>
-#include <functional>
-#include <thread>
+#include <gtest/gtest.h>
 
-#include "platform/message.h"
+#include "engine/engine_factory.h"
+#include "engine/engine_object.h"
+#include "platform/thread_runtime.h"
+#include "rules/runtime/command_record.h"
+#include "scripted_language.h"
 
-namespace lorvana::test {
+namespace lorvana {
 
-// Threads of this process, as the kernel lists them.
-inline int process_thread_count() {
-    int n = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
-    return n;
-}
-
-// The thread count once threads of earlier tests have left: unchanged over
-// a run of reads.
-inline int settled_thread_count() {
-    int count = process_thread_count();
-    for (int same = 0; same < 20;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const int now = process_thread_count();
-        same = now == count ? same + 1 : 0;
-        count = now;
+class ScriptedEngine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_script();
+        saved_ = language_in_force();
+        set_language_in_force(scripted_language());
+        void* made = nullptr;
+        ASSERT_EQ(engine_object_create(1, &made), 1);
+        engine = static_cast<EngineObject*>(made);
+        ASSERT_NE(engine->context(), nullptr);
+        set_language_in_force(saved_);
     }
-    return count;
-}
-
-// Polls `done` until it holds or a generous bound passes (threads end
-// asynchronously after they were joined). Its answer is the last poll.
-inline bool wait_for(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    void TearDown() override {
+        if (engine != nullptr) {
+            engine->close();
+            EXPECT_EQ(engine->Release(), 0);
+        }
+        reset_script();
+        set_language_in_force(saved_);
     }
-    return true;
-}
+    CommandRecord* command() { return command_of(engine->context()); }
+    std::int32_t error_code() { return command()->error_code; }
 
-// Counts its executions.
-class CountingMessage : public MessageBase {
-public:
-    explicit CountingMessage(std::atomic<int>* count) : MessageBase(77), count_(count) {}
-    void execute() override { count_->fetch_add(1); }
-
-private:
-    std::atomic<int>* count_;
+    EngineObject* engine = nullptr;
+    const LanguageRecord* saved_ = nullptr;
 };
 
-}  // namespace lorvana::test
+}  // namespace lorvana

@@ -90,7 +90,7 @@ TEST(BuiltinLanguage, ConfigurationTextReadsBackLineByLine) {
         "Desc_Filter0=Orlen SSML Filter",
         "Path_Filter0=zpissml.dll",
         "Path_Cat31=zpictts.dll",
-        "LogPath=\\release",
+        "LogPath=\release",
         "LogLevel=4",
         "[7.0]",
         "Path=zpiptbr.syn",
@@ -165,13 +165,13 @@ TEST(BuiltinLanguage, ConfigurationTextReadsBackLineByLine) {
     EXPECT_EQ(std::string(header - 4, 4), "\n\n\n\n");
     EXPECT_STREQ(header, "[7.0]");
     // The text ends with 0xFF and a NUL, its only 0xFF.
-    ASSERT_EQ(at, size - 2);
-    EXPECT_EQ(text[size - 1], '\0');
-    EXPECT_EQ(std::memchr(text, 0xFF, size - 2), nullptr);
+    ASSERT_EQ(at, size - 1);
+    EXPECT_EQ(text[size], '\0');
+    EXPECT_EQ(std::memchr(text, 0xFF, size - 1), nullptr);
     EXPECT_EQ(lines.size(), 53u);
-    // The lines as given, with the line feeds and the end bytes, come to 2282
-    // bytes; the record's length is the text's true size.
-    EXPECT_EQ(size, 2282u);
+    // The length counts the lines, the line feeds and the 0xFF, not the NUL
+    // after it.
+    EXPECT_EQ(size, 2280u);
 }
 
 }  // namespace

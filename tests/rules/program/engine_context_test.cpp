@@ -671,8 +671,9 @@ TEST(ContextBlock, FirstAllocationBuildsTheConfigurationText) {
     ASSERT_NE(config_text(), nullptr);
     // The one language's text up to its 0xFF, then the closing 0xFF.
     const LanguageRecord& language = *builtin();
-    ASSERT_EQ(config_text_length(), language.config_length - 1);
-    EXPECT_EQ(std::memcmp(config_text(), language.config_text, language.config_length - 2), 0);
+    ASSERT_EQ(config_text_length(), language.config_length);
+    EXPECT_EQ(config_text_length(), 2280u);
+    EXPECT_EQ(std::memcmp(config_text(), language.config_text, language.config_length - 1), 0);
     EXPECT_EQ(static_cast<unsigned char>(config_text()[config_text_length() - 1]), 0xFF);
 }
 

@@ -1,0 +1,87 @@
+#include "scripted_language.h"
+
+#include <thread>
+
+#include "engine/engine_object.h"
+#include "rules/program/builtin_language.h"
+#include "rules/runtime/command_record.h"
+#include "rules/runtime/logical_file_table.h"
+#include "rules/runtime/rule_abort.h"
+#include "synth/output_sink.h"
+
+namespace lorvana {
+namespace {
+
+Script g_script;
+LanguageRecord g_language;
+
+std::int32_t run(RuleContext* ctx, ScriptedEntry entry) {
+    Script& s = g_script;
+    ++s.calls[entry];
+    if (entry == kEntrySentences || entry == kEntryRemaining || entry == kEntryFlush) {
+        CommandRecord* command = command_of(ctx);
+        if (command->input_pair != nullptr) s.texts += std::string(textbuf_data(command->input_pair->input));
+        s.texts += "|";
+        if (s.samples > 0) {
+            std::int32_t samples[64];
+            const int n = s.samples < 64 ? s.samples : 64;
+            for (int i = 0; i < n; ++i) samples[i] = i + 1;
+            const KlattSampleBlock block{n, samples};
+            output_sink(ctx, &block);
+        }
+        if (s.word != 0 && command->word_callback.function != nullptr) {
+            command->word_callback.function(s.word, command->word_callback.user_data);
+        }
+        if (s.reenter != nullptr) {
+            s.reentered_answer = s.reenter->addText("again");
+            s.reentered_error = command->error_code;
+        }
+        if (s.loop_until_stop) {
+            s.looping.store(true);
+            while (ioStopRequested(ctx) == 0) std::this_thread::yield();
+            s.looping.store(false);
+        }
+        if (s.abort_rules) set_abort_flag(ctx);
+    }
+    return s.fail[entry] ? 94 : 0;
+}
+
+std::int32_t scripted_start(RuleContext* ctx) { return run(ctx, kEntryStart); }
+std::int32_t scripted_end(RuleContext* ctx) { return run(ctx, kEntryEnd); }
+std::int32_t scripted_flush(RuleContext* ctx) { return run(ctx, kEntryFlush); }
+std::int32_t scripted_sentences(RuleContext* ctx) { return run(ctx, kEntrySentences); }
+std::int32_t scripted_remaining(RuleContext* ctx) { return run(ctx, kEntryRemaining); }
+
+}  // namespace
+
+Script& script() { return g_script; }
+
+void reset_script() {
+    Script& s = g_script;
+    for (int i = 0; i < kEntryCount; ++i) {
+        s.calls[i] = 0;
+        s.fail[i] = false;
+    }
+    s.texts.clear();
+    s.samples = 0;
+    s.word = 0;
+    s.loop_until_stop = false;
+    s.looping.store(false);
+    s.reenter = nullptr;
+    s.reentered_answer = -1;
+    s.reentered_error = 0;
+    s.abort_rules = false;
+}
+
+const LanguageRecord* scripted_language() {
+    language_list();
+    g_language = builtin_language();
+    g_language.entry_start = &scripted_start;
+    g_language.entry_end = &scripted_end;
+    g_language.entry_flush = &scripted_flush;
+    g_language.entry_process_sentences = &scripted_sentences;
+    g_language.entry_process_remaining = &scripted_remaining;
+    return &g_language;
+}
+
+}  // namespace lorvana

@@ -187,6 +187,7 @@ TEST(DeviceOutputThroughTheCacheTest, OpeningStartsADeviceThreadAndClosingJoinsI
     TimerThread* timer = owner.timer();
     EXPECT_EQ(cache.timer(), timer);
     EXPECT_EQ(timer->state(), kThreadNotStarted);
+    const int baseline = test::settled_thread_count();
 
     DeviceRequest request{{0, 0, 0}, nullptr, {10, 2200, 0, 2200}};
     SharedObjectEntry* entry = nullptr;
@@ -196,6 +197,7 @@ TEST(DeviceOutputThroughTheCacheTest, OpeningStartsADeviceThreadAndClosingJoinsI
     EXPECT_EQ(entry->thread->state(), kThreadRunning);
     EXPECT_STREQ(entry->request.name, "0");
     EXPECT_EQ(request.trail[1], 2200);  // the null device keeps what it was asked
+    EXPECT_GE(test::process_thread_count(), baseline + 1);
 
     // The null device never starts output; it plays when asked to.
     auto* device = static_cast<AudioDeviceThread*>(entry->thread);
@@ -207,6 +209,7 @@ TEST(DeviceOutputThroughTheCacheTest, OpeningStartsADeviceThreadAndClosingJoinsI
     EXPECT_EQ(cache.count(), 0u);
     EXPECT_EQ(timer->clientCount(), 0u);
     EXPECT_EQ(timer->state(), kThreadFinished);  // its last client went: stopped and joined
+    EXPECT_TRUE(test::wait_for([&] { return test::process_thread_count() <= baseline; }));
 }
 
 TEST(DeviceOutputThroughTheCacheTest, TwoOpenedOutputsShareTheTimer) {

@@ -4,12 +4,35 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
 #include "platform/message.h"
 
 namespace lorvana::test {
+
+// Threads of this process, as the kernel lists them. Other tests' threads
+// may still be ending, so compare with a settled count, and only in the
+// direction the change must go.
+inline int process_thread_count() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+// The thread count once threads of earlier tests have left: unchanged over
+// a run of reads.
+inline int settled_thread_count() {
+    int count = process_thread_count();
+    for (int same = 0; same < 20;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const int now = process_thread_count();
+        same = now == count ? same + 1 : 0;
+        count = now;
+    }
+    return count;
+}
 
 // Polls `done` until it holds or a generous bound passes (threads end
 // asynchronously after they were joined). Its answer is the last poll.

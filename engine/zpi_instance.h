@@ -283,7 +283,6 @@ private:
     static void queuedMarkHandler(void* user, int value);
     static void wordMarkHandler(int value, void* user);
     static void annotationHandler(int code, int value, void* user);
-    static void deviceMarkHandler(void* user, std::int32_t slot);
 
     Resampler* resampler_ = nullptr;
     LanguageTable languages_{};

@@ -112,6 +112,95 @@ TEST_F(InstanceTest, MarksArriveInOrderAtTheirSamplePositions) {
     }
 }
 
+// The output rate: the engine side's rate, the resampler between it and
+// the caller's, the wide band, and the annotation that tells the rules.
+TEST_F(InstanceTest, OutputRateSetUp) {
+    struct Case {
+        const char* name;
+        bool wide_band;
+        std::int32_t rate;
+        bool resampler;
+        std::int32_t engine_rate;  // the output layer's rate (0: the synthesizer's own)
+        std::int32_t wide;         // the output layer's wide-band switch
+        const char* annotation;
+    };
+    const Case cases[] = {
+        {"equal", false, 11025, false, 0, 0, "`esr1|"},
+        {"upsampled", false, 22050, true, 0, 0, "`esr1|"},
+        {"8000", false, 8000, false, 8000, 0, "`esr0|"},
+        {"wide band at 22050", true, 22050, false, 0, 1, "`esr1|"},
+        {"wide band at 44100", true, 44100, true, 0, 1, "`esr1|"},
+        {"wide band at 11025", true, 11025, false, 0, 0, "`esr1|"},
+    };
+    select();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(instance->postValue<WideBandCommand>(c.wide_band ? 1 : 0), 0);
+        ASSERT_EQ(instance->synthesize(), 0);
+        ASSERT_EQ(instance->wait(), kSyncReached);
+        EXPECT_EQ(instance->wideBand(), c.wide_band ? 1 : 0);
+        script().texts.clear();
+        const OutputFormat format{2, c.rate, 16};
+        ASSERT_EQ(instance->setAudioOutput(buffer, sizeof(buffer), &format), 0);
+        EXPECT_EQ(instance->hasResampler(), c.resampler);
+        EXPECT_EQ(instance->outputFormat().rate, c.rate);
+        const OutputRecord* out = output_of(instance->engine()->context());
+        EXPECT_EQ(out->requested_rate, c.engine_rate);
+        EXPECT_EQ(out->wide_band, c.wide);
+        EXPECT_NE(script().texts.find(c.annotation), std::string::npos) << script().texts;
+    }
+}
+
+TEST_F(InstanceTest, AudioOutputRefusals) {
+    select();
+    const OutputFormat good{2, 11025, 16};
+    struct Case {
+        const char* name;
+        std::uint32_t size;
+        OutputFormat format;
+        std::int32_t status;
+    };
+    const Case cases[] = {
+        {"odd size", 1023, good, kZpiBadArgument},
+        {"no size", 0, good, kZpiBadArgument},
+        {"rate", 1024, {2, 10000, 16}, kZpiBadAudioFormat},
+        {"tag", 1024, {3, 11025, 16}, kZpiBadAudioFormat},
+        {"bits", 1024, {2, 11025, 8}, kZpiBadAudioFormat},
+        {"defaults", 1024, {0, 0, 0}, kZpiOk},
+    };
+    for (const Case& c : cases) EXPECT_EQ(instance->setAudioOutput(buffer, c.size, &c.format), c.status) << c.name;
+    ASSERT_EQ(instance->insertHold(), 0);
+    ASSERT_EQ(instance->addText("abc", 3, 0), 0);
+    EXPECT_EQ(instance->setAudioOutput(buffer, sizeof(buffer), &good), kZpiBusy);
+    ASSERT_EQ(instance->releaseHold(), 0);
+    ASSERT_EQ(instance->synthesize(), 0);
+    ASSERT_EQ(instance->wait(), kSyncReached);
+    // Buffer output switched off: no audio reaches the client.
+    ASSERT_EQ(instance->setAudioOutput(nullptr, 0, nullptr), 0);
+    script().samples = 50;
+    record.audio.clear();
+    ASSERT_EQ(speak({"abc"}), kSyncReached);
+    EXPECT_TRUE(record.of_kind(kCbAudio).empty());
+}
+
+TEST_F(InstanceTest, NamedMarksCarryACopyOfTheirText) {
+    select();
+    ASSERT_EQ(instance->insertHold(), 0);
+    ASSERT_EQ(instance->postNamedMark(kCmdNamedMark4, "__spd_1"), 0);
+    ASSERT_EQ(instance->postNamedMark(kCmdNamedMark5, "fim"), 0);
+    ASSERT_EQ(instance->releaseHold(), 0);
+    ASSERT_EQ(instance->synthesize(), 0);
+    ASSERT_EQ(instance->wait(), kSyncReached);
+    ASSERT_EQ(record.kinds(), (std::vector<std::int32_t>{kCbNamedMark4, kCbNamedMark5}));
+    char* first = static_cast<char*>(region_address(static_cast<std::uint32_t>(record.events[0].value)));
+    char* second = static_cast<char*>(region_address(static_cast<std::uint32_t>(record.events[1].value)));
+    EXPECT_STREQ(first, "__spd_1");
+    EXPECT_STREQ(second, "fim");
+    // The copies are the client's.
+    region_free(first);
+    region_free(second);
+}
+
 TEST_F(InstanceTest, WithoutACallbackTheEndMarkerStillCompletesTheRequest) {
     select(false);
     script().samples = 100;

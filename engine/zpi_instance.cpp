@@ -599,6 +599,13 @@ void ZPIInstance::outputRateHandler(std::uint32_t value, std::uint32_t) {
     beforeSetting();
     param_put(params_, kParamOutputRate, static_cast<std::int32_t>(value));
     if (setupOutputRate(&output_format_) != 0) reportEngineFailure();
+    if (back_end_ != nullptr && romanizer_ != nullptr) {
+        romSetParam(romanizer_, 1000, 0);
+        if (back_end_active_ == 1) postEvent(kCbBackendState, 0);
+        back_end_active_ = 0;
+        romSetParam(romanizer_, 1002, static_cast<std::int32_t>(value));
+        romSetParam(romanizer_, 1003, backendGetParam17(back_end_));
+    }
     lowerPending(1);
 }
 

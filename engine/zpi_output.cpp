@@ -82,6 +82,11 @@ void ZPIInstance::reportDeviceFailure() {
 
 // ---- Output modes (client's thread) ------------------------------------------------
 
+// Device answers: the device's own operations answer 0 when they accept
+// (the null device accepts everything), and a command that a closing queue
+// completes unrun answers 1; only a negative answer is a refusal of the
+// write, drain and stop operations.
+
 int ZPIInstance::addInternalText(const char* text) {
     if (engine_ == nullptr) return 0;
     internal_text_ = 1;
@@ -338,7 +343,7 @@ int ZPIInstance::sampleHandler(std::int32_t count, std::int32_t* samples, void* 
         }
     }
     if (z->device_failed_.load() == 0 && z->device_thread_ != nullptr && count > 0) {
-        if (deviceCmdWrite(z->device_thread_, samples, count * 4) == 0) z->reportDeviceFailure();
+        if (deviceCmdWrite(z->device_thread_, samples, count * 4) < 0) z->reportDeviceFailure();
     }
     if (z->buffer_ != nullptr) {
         for (std::int32_t i = 0; i < count; ++i) {
@@ -520,8 +525,8 @@ void ZPIInstance::afterRequest() {
                     postEvent(kCbNoSlot, 0);
                 } else {
                     const std::int32_t silence = 0;
-                    if (deviceCmdMark(device_thread_, slot) != 0 && deviceCmdWrite(device_thread_, &silence, 4) != 0 &&
-                        deviceCmdDrain(device_thread_) != 0) {
+                    if (deviceCmdMark(device_thread_, slot) != 0 && deviceCmdWrite(device_thread_, &silence, 4) >= 0 &&
+                        deviceCmdDrain(device_thread_) >= 0) {
                         device_drain_.wait();
                         device_drain_.unsignal();
                     } else {
@@ -531,7 +536,7 @@ void ZPIInstance::afterRequest() {
             } else if (state == 5) {
                 reportDeviceFailure();
             }
-            if (pending_count_ == 0 && device_failed_.load() == 0 && deviceCmdStop(device_thread_) == 0) {
+            if (pending_count_ == 0 && device_failed_.load() == 0 && deviceCmdStop(device_thread_) < 0) {
                 reportDeviceFailure();
             }
         }

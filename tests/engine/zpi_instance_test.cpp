@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/engine_object.h"
+#include "engine/instance_shared_setup.h"
 #include "platform/region.h"
 #include "rules/runtime/output_record.h"
 #include "thread_test_support.h"
@@ -216,15 +217,57 @@ TEST_F(InstanceTest, WithoutACallbackTheEndMarkerStillCompletesTheRequest) {
 
 TEST_F(InstanceTest, PostingToAStoppingWorkerIsRefusedUncounted) {
     select();
-    // The worker leaves its loop; further posts are refused.
+    // A request handled but not yet polled: busy stays 1 until the poll.
+    ASSERT_EQ(instance->insertHold(), 0);
+    ASSERT_EQ(instance->addText("abc", 3, 0), 0);
+    ASSERT_EQ(instance->releaseHold(), 0);
+    ASSERT_EQ(instance->synthesize(), 0);
+    // The worker runs what was queued, then leaves its loop.
     instance->CommandQueueThread::stop();
+    ASSERT_EQ(instance->pendingCount(), 0);
+    EXPECT_EQ(instance->isBusy(), 1u);
     EXPECT_EQ(instance->addText("abc", 3, 0), kZpiNoMemory);
     EXPECT_EQ(instance->insertIndex(1), kZpiNoMemory);
+    EXPECT_EQ(instance->postValue<EndPauseCommand>(0), kZpiNoMemory);
     EXPECT_EQ(instance->synthesize(), kZpiNoMemory);
     EXPECT_EQ(instance->insertHold(), kZpiNoMemory);
     EXPECT_EQ(instance->pendingCount(), 0);
-    EXPECT_EQ(instance->isBusy(), 0u);
-    EXPECT_EQ(mailbox.awaitedSync(), 0);
+    EXPECT_EQ(instance->isBusy(), 1u);
+    EXPECT_EQ(mailbox.awaitedSync(), 2);
+    EXPECT_EQ(instance->wait(), kSyncReached);
+}
+
+TEST_F(InstanceTest, AnInstanceWithoutAWorkerRefusesCommands) {
+    CallbackMailbox other_mailbox;
+    ParamBlock other_params;
+    ZPIInstance* idle = zpi_instance_new_no_start(&other_mailbox, &other_params);
+    ASSERT_NE(idle, nullptr);
+    EXPECT_EQ(idle->dialect().code, 0u);
+    EXPECT_EQ(shared_setup_instances(), 2);
+    EXPECT_EQ(idle->addText("abc", 3, 0), kZpiNoMemory);
+    EXPECT_EQ(idle->synthesize(), kZpiNoMemory);
+    EXPECT_EQ(idle->isBusy(), 0u);
+    EXPECT_EQ(idle->stopSpeech(), 0);
+    idle->destroy(1);
+    EXPECT_EQ(shared_setup_instances(), 1);
+    EXPECT_NE(shared_device_cache(), nullptr);
+}
+
+TEST_F(InstanceTest, DeviceOutputSpeaksThroughTheNullDevice) {
+    select();
+    DeviceRequest request = kDefaultDeviceRequest;
+    request.lead[1] = 11025;
+    EXPECT_EQ(instance->setOutputDevice(&request), kZpiCallerOutput);
+    ASSERT_EQ(instance->setAudioOutput(nullptr, 0, nullptr), 0);
+    ASSERT_EQ(instance->setOutputDevice(&request), 0);
+    const OutputFormat format{2, 11025, 16};
+    EXPECT_EQ(instance->setAudioOutput(buffer, sizeof(buffer), &format), kZpiDeviceOpen);
+    script().samples = 300;
+    ASSERT_EQ(speak({"abc"}), kSyncReached);
+    EXPECT_TRUE(record.of_kind(kCbAudio).empty());
+    EXPECT_TRUE(record.of_kind(kCbDeviceFailure).empty());
+    EXPECT_EQ(instance->closeAudioDevice(), 0);
+    ASSERT_EQ(instance->setAudioOutput(buffer, sizeof(buffer), &format), 0);
 }
 
 TEST_F(InstanceTest, ReleaseBeforeAnyHoldIsRefused) { EXPECT_EQ(instance->releaseHold(), kZpiNoMemory); }

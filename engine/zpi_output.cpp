@@ -513,8 +513,6 @@ void ZPIInstance::finishOutput() {
 void ZPIInstance::afterRequest() {
     if (!mutex_.wait()) return;
     if (pending_count_ == 0) {
-        // Marks still waiting for input are due now: the input is spoken.
-        while (!marks_.isEmpty()) insertSlot(static_cast<std::int32_t>(marks_.pop()));
         input_count_ = 0;
         last_mark_input_count_ = 0;
         if (device_thread_ != nullptr && device_failed_.load() == 0) {

@@ -338,6 +338,21 @@ TEST_F(InstanceTest, StopDuringABlockedAudioSendLeavesACleanIdleInstance) {
     EXPECT_EQ(instance->isBusy(), 0u);
 }
 
+TEST_F(InstanceTest, StopFreesAWorkerWaitingOnAnUnreleasedHold) {
+    select();
+    ASSERT_EQ(instance->insertHold(), 0);
+    ASSERT_EQ(instance->addText("abc", 3, 0), 0);
+    ASSERT_EQ(instance->synthesize(), 0);
+    EXPECT_EQ(instance->stopSpeech(), 0);
+    EXPECT_EQ(instance->isBusy(), 0u);
+    EXPECT_EQ(script().texts.find("abc|"), std::string::npos) << script().texts;
+    // The next request works as usual.
+    script().samples = 10;
+    script().samples_entry = kEntrySentences;
+    ASSERT_EQ(speak({"def"}), kSyncReached);
+    EXPECT_EQ(record.audio.size(), 10u);
+}
+
 TEST_F(InstanceTest, RequestStopCyclesLeakNothing) {
     select();
     script().samples = 600;

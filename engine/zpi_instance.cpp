@@ -457,7 +457,7 @@ std::int32_t ZPIInstance::stopSpeech() {
         device_thread_->gatedCloseAndWait();
         const int state = deviceStateNow(device_thread_);
         if (state == 1 || state == 3) {
-            if (deviceFlushNow(device_thread_) == 0) status = kZpiDeviceFailed;
+            if (deviceFlushNow(device_thread_) < 0) status = kZpiDeviceFailed;
             deviceCmdRemoveClient(device_thread_);
         } else if (state == 5) {
             status = kZpiDeviceFailed;

@@ -283,6 +283,8 @@ private:
     static void queuedMarkHandler(void* user, int value);
     static void wordMarkHandler(int value, void* user);
     static void annotationHandler(int code, int value, void* user);
+    // The audio device's completion callback while it plays (device thread).
+    static int deviceDoneHandler(void* user);
 
     Resampler* resampler_ = nullptr;
     LanguageTable languages_{};

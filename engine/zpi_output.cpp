@@ -239,13 +239,18 @@ std::int32_t ZPIInstance::ensureDeviceRunning(bool* started) {
     if (state == kDeviceStateNotSent) return kZpiNoMemory;
     if (state == kDeviceRefuses) return kZpiDeviceRefuses;
     if (state != kDeviceStarted) return kZpiOk;
-    if (deviceCmdStart(device_thread_) != 0) {
+    // A stopped device: started with the completion handler, which puts it
+    // on the timer while it plays.
+    if (deviceCmdSetDoneCallback(device_thread_, &ZPIInstance::deviceDoneHandler, this) != 0 &&
+        deviceCmdStart(device_thread_) == kDeviceStarted) {
         *started = true;
         return kZpiOk;
     }
     deviceCmdStop(device_thread_);
     return kZpiNoMemory;
 }
+
+int ZPIInstance::deviceDoneHandler(void*) { return 0; }
 
 // ---- Output rate ---------------------------------------------------------------------
 

@@ -293,18 +293,18 @@ Romanizer* RomanizerHost::load(std::uint32_t language, std::uint32_t dialect) {
     return romanizer;
 }
 
-RomanizerHost* romanizer_host_new(RomanizerHostOwner* owner) {
+RomanizerHost* rom_host_new(RomanizerHostOwner* owner) {
     void* memory = ralMemAlloc(sizeof(RomanizerHost));
     if (memory == nullptr) return nullptr;
     auto* host = new (memory) RomanizerHost(owner);
     if (!host->made()) {
-        romanizer_host_delete(host);
+        rom_host_delete(host);
         return nullptr;
     }
     return host;
 }
 
-void romanizer_host_delete(RomanizerHost* host) {
+void rom_host_delete(RomanizerHost* host) {
     if (host == nullptr) return;
     host->~RomanizerHost();
     ralMemFree(host);

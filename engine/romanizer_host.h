@@ -29,8 +29,8 @@ namespace lorvana {
 // that called the host.
 class RomanizerHostOwner {
 public:
-    // Appends `length` bytes of `text` (terminated) to the engine input.
-    virtual void addEngineText(const char* text, std::int32_t length) = 0;
+    // Appends `length` bytes of `text` to the engine input.
+    virtual void addEngineText(const char* text, std::uint32_t length) = 0;
     // Finishes the input handed to the engine so far.
     virtual void endOfText() = 0;
     // True when the engine reads "|" as syntax (it grants its third
@@ -141,7 +141,30 @@ private:
 
 // A host in the engine arena (null when the arena refuses or its mutex
 // cannot be made), and its disposal.
-RomanizerHost* romanizer_host_new(RomanizerHostOwner* owner);
-void romanizer_host_delete(RomanizerHost* host);
+RomanizerHost* rom_host_new(RomanizerHostOwner* owner);
+void rom_host_delete(RomanizerHost* host);
+
+// The host operations with the host as first argument, as the instance
+// calls them.
+inline std::int32_t romAddText(RomanizerHost* host, char* text, std::int32_t length, std::int32_t flag) {
+    return host->romAddText(text, length, flag);
+}
+inline std::int32_t romProcess(RomanizerHost* host, const char** out, std::int32_t flag) {
+    return host->romProcess(out, flag);
+}
+inline std::int32_t romRemain(RomanizerHost* host, const char** out) { return host->romRemain(out); }
+inline std::int32_t romAddParam(RomanizerHost* host, const char* text, std::int32_t length) {
+    return host->romAddParam(text, length);
+}
+inline std::int32_t romIndex(RomanizerHost* host) { return host->romIndex(); }
+inline std::int32_t romSetParam(RomanizerHost* host, std::int32_t which, std::int32_t value) {
+    return host->romSetParam(which, value);
+}
+inline std::int32_t romStop(RomanizerHost* host) { return host->romStop(); }
+inline std::int32_t romResume(RomanizerHost* host) { return host->romResume(); }
+inline void romClearPending(RomanizerHost* host) { host->romClearPending(); }
+inline void romResetAll(RomanizerHost* host) { host->romResetAll(); }
+inline void romLanguageChanged(RomanizerHost* host, std::uint32_t dialect) { host->romLanguageChanged(dialect); }
+inline Romanizer* romCurrent(const RomanizerHost* host) { return host->romCurrent(); }
 
 }  // namespace lorvana

@@ -19,7 +19,7 @@ namespace {
 // Records what the host hands to the engine input.
 class RecordingOwner : public RomanizerHostOwner {
 public:
-    void addEngineText(const char* text, std::int32_t length) override {
+    void addEngineText(const char* text, std::uint32_t length) override {
         pieces.emplace_back(text, static_cast<std::size_t>(length));
     }
     void endOfText() override { ++ends; }
@@ -33,10 +33,10 @@ public:
 class RomanizerHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        host = romanizer_host_new(&owner);
+        host = rom_host_new(&owner);
         ASSERT_NE(host, nullptr);
     }
-    void TearDown() override { romanizer_host_delete(host); }
+    void TearDown() override { rom_host_delete(host); }
 
     // The worker's use: add, then process until nothing comes.
     std::vector<std::string> speak(char* text, std::int32_t flag) {
@@ -241,17 +241,17 @@ TEST_F(RomanizerHostTest, RegisteredRomanizerIsLoadedOnDemandAndOwned) {
     EXPECT_EQ(host->romSetParam(kRomParamDialect, 0x70000), 0x100000);
     EXPECT_EQ(host->romCurrent(), nullptr);
     registerRomanizer(16, 0, nullptr);
-    romanizer_host_delete(host);
+    rom_host_delete(host);
     host = nullptr;
     EXPECT_EQ(fake_destroyed, 1);
-    host = romanizer_host_new(&owner);
+    host = rom_host_new(&owner);
 }
 
 // The trace is decided once per process, so it is written by a fresh one.
 TEST(RomanizerTraceChild, WritesOneLinePerOperation) {
     if (!test::in_rerun()) GTEST_SKIP();
     RecordingOwner owner;
-    RomanizerHost* host = romanizer_host_new(&owner);
+    RomanizerHost* host = rom_host_new(&owner);
     ASSERT_NE(host, nullptr);
     char text[] = "ab";
     EXPECT_EQ(host->romAddText(text, 2, 1), 1);
@@ -264,7 +264,7 @@ TEST(RomanizerTraceChild, WritesOneLinePerOperation) {
     EXPECT_EQ(host->romStop(), 1);
     EXPECT_EQ(host->romResume(), 1);
     EXPECT_EQ(host->romRemain(&out), 0);
-    romanizer_host_delete(host);
+    rom_host_delete(host);
 }
 
 TEST(RomanizerTrace, LinesOfEachOperation) {

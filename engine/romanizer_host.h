@@ -84,7 +84,8 @@ public:
     std::int32_t romStop();
     std::int32_t romResume();
 
-    // Forgets the pending text (the instance's stop, worker finished).
+    // Forgets the pending text and the last output (the instance's stop,
+    // once the worker has finished its command).
     void romClearPending();
     // Resets every loaded romanizer (takes the host mutex).
     void romResetAll();

@@ -287,7 +287,8 @@ private:
     static void queuedMarkHandler(void* user, int value);
     static void wordMarkHandler(int value, void* user);
     static void annotationHandler(int code, int value, void* user);
-    static void deviceMarkHandler(void* user, std::int32_t slot);
+    // The audio device's completion callback while it plays (device thread).
+    static int deviceDoneHandler(void* user);
 
     Resampler* resampler_ = nullptr;
     LanguageTable languages_{};
@@ -321,6 +322,10 @@ private:
     std::atomic<std::int32_t> request_failed_{0};  // an engine failure since the request began
     void* conversion_[3] = {nullptr, nullptr, nullptr};
     EventSemaphore* hold_ = nullptr;            // made by the first hold, under mutex_
+    static constexpr std::int32_t kHoldIdle = 0;
+    static constexpr std::int32_t kHoldWaiting = 1;   // the worker waits on the hold
+    static constexpr std::int32_t kHoldStopping = 2;  // a stop runs: holds do not wait
+    std::atomic<std::int32_t> hold_state_{kHoldIdle};
     RomanizerHost* romanizer_ = nullptr;
     RingQueue* mark_queue_ = nullptr;           // {value, kind} records (flags 0x200 only)
     std::uint32_t callback_flags_ = 0;

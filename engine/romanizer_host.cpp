@@ -225,11 +225,6 @@ std::int32_t RomanizerHost::romResume() {
 void RomanizerHost::romClearPending() {
     pending_text_ = nullptr;
     pending_ = 0;
-    // Nothing reads the last output after a stop: the host starts afresh,
-    // so a stopped request leaves no block behind whether or not it got as
-    // far as a conversion.
-    ralMemFree(output_);
-    output_ = nullptr;
 }
 
 void RomanizerHost::romResetAll() {

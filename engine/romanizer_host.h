@@ -84,8 +84,7 @@ public:
     std::int32_t romStop();
     std::int32_t romResume();
 
-    // Forgets the pending text and the last output (the instance's stop,
-    // once the worker has finished its command).
+    // Forgets the pending text (the instance's stop, worker finished).
     void romClearPending();
     // Resets every loaded romanizer (takes the host mutex).
     void romResetAll();

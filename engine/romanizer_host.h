@@ -67,7 +67,7 @@ public:
     std::int32_t romAddText(char* text, std::int32_t length, std::int32_t flag);
     // Traced. Processed output into `out` (the host's buffer, valid until
     // the next call), answering its length; 0 (and null out) when there is
-    // none, -1 never without a romanizer.
+    // none (never -1: a romanizer that fails gives no output).
     std::int32_t romProcess(const char** out, std::int32_t flag);
     // Traced. The same, asking a romanizer for what it still holds back.
     std::int32_t romRemain(const char** out);

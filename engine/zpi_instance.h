@@ -256,8 +256,6 @@ protected:
     ~ZPIInstance() override;
 
 private:
-    friend struct ZpiEngineCallbacks;
-
     // Post with sequence and count; see zpi_instance.cpp.
     std::int32_t postCommand(ZPICommand* message, std::uint32_t sequence, std::int32_t count,
                              bool destroy_on_refusal);

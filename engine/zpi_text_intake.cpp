@@ -111,7 +111,10 @@ void ZPIInstance::textHandler(char* text, std::uint32_t length, std::uint32_t, s
     }
     if (filter_result && filter_copy == nullptr) {
         postEvent(kCbNoSlot, 0);  // no memory: the text is dropped
-    } else if (romanizer_ != nullptr) {
+    } else if (romanizer_ == nullptr) {
+        // An instance whose host could not be made still speaks.
+        if (given != nullptr && given[0] != '\0') addEngineText(given, static_cast<std::uint32_t>(std::strlen(given)));
+    } else {
         const auto n = given != nullptr ? static_cast<std::int32_t>(std::strlen(given)) : 0;
         if (romAddText(romanizer_, given, n, static_cast<std::int32_t>(annotation_flag)) == -1) {
             reportRomanizerFailure(0);

@@ -71,7 +71,7 @@ enum CallbackKind : std::int32_t {
     kCbRomanizerFailureSwitch = 10,
     kCbBackendEvent = 11,
     kCbBackendState = 12,
-    kCbNamedMark4 = 13,
+    kCbNamedMark4 = 13,    // region value of a copy of the mark's text, the client's to free
     kCbNamedMark5 = 14,
 };
 
@@ -141,7 +141,9 @@ public:
     // mutex, the CallbackMailbox closed (a worker waiting in a send goes
     // on), the command mailbox closed, the worker's command waited for with
     // no lock held, the engine restarted, counts and marks cleared, both
-    // mailboxes opened with sync numbers 0. 0, -15 or -16.
+    // mailboxes opened with sync numbers 0. 0, -15 or -16. (Not "stop":
+    // the base's stop, slot 1, ends the worker itself.) A worker waiting on
+    // a hold that was never released is freed too.
     std::int32_t stopSpeech();
 
     // CallbackMailbox::pollSync / waitSync; an answer of 4 clears busy.

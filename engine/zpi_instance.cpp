@@ -11,7 +11,7 @@
 #include "engine/engine_object.h"
 #include "engine/instance_shared_setup.h"
 #include "engine/param_block.h"
-#include "engine/romanizer_host_standin.h"
+#include "engine/romanizer_host.h"
 #include "platform/event_semaphore.h"
 #include "platform/ral.h"
 #include "platform/region.h"

@@ -34,6 +34,7 @@
 #include "engine/device_backend_ops.h"
 #include "engine/dialect_key.h"
 #include "engine/language_table.h"
+#include "engine/romanizer_host.h"
 #include "engine/slot_list.h"
 #include "engine/zpi_command.h"
 #include "engine/zpi_status.h"
@@ -50,7 +51,6 @@ class AudioDeviceThread;
 class EngineObject;
 class EventSemaphore;
 class RingQueue;
-class RomanizerHost;
 class FilterManager;  // the filter layer's; held opaque here
 struct Resampler;
 struct ParamBlock;
@@ -102,7 +102,7 @@ inline constexpr std::uint32_t kCallbackFlagWordMarks = 0x100;   // auxiliary-1 
 inline constexpr std::uint32_t kCallbackFlagQueuedMarks = 0x200; // mark queue + auxiliary 2
 inline constexpr std::uint32_t kMarkQueueCapacity = 512;
 
-class ZPIInstance : public CommandQueueThread {
+class ZPIInstance : public CommandQueueThread, public RomanizerHostOwner {
 public:
     // Builds every part (the construction status collects failures); the
     // worker is not started (see zpi_instance_new). Client's thread; takes
@@ -203,9 +203,13 @@ public:
     void endPauseHandler(std::uint32_t value, std::uint32_t sequence);
     void userDictionariesHandler(std::uint32_t value, std::uint32_t sequence);
 
-    // Text intake (worker; the romanizer host calls addEngineText).
-    void addEngineText(const char* text, std::uint32_t length);
-    void endOfText();
+    // Text intake (worker; the romanizer host calls addEngineText, and
+    // endOfText from romSetParam, also on the client's thread in
+    // selectLanguage). See zpi_text_intake.cpp.
+    void addEngineText(const char* text, std::uint32_t length) override;
+    void endOfText() override;
+    // The engine reads "|" as syntax when it grants its third interface.
+    bool escapesVerticalBar() override { return no_interface3_ == 0; }
     // The instance's filters for the code; the text itself without any.
     const char* runFilters(const char* text, std::uint32_t code);
 

@@ -11,7 +11,7 @@
 #include "engine/output_rate.h"
 #include "engine/param_block.h"
 #include "engine/phoneme_table.h"
-#include "engine/romanizer_host_standin.h"
+#include "engine/romanizer_host.h"
 #include "engine/zpi_instance.h"
 #include "platform/ral.h"
 #include "platform/region.h"

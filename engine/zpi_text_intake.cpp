@@ -1,0 +1,233 @@
+// The worker's text intake: what happens to the text of a text command
+// before the rule program reads it (conversion from UTF-8 for languages
+// that have a code-point table, the filters, the romanizer host, bracket
+// normalisation, the end state and the pauses), the count of input
+// characters that times the marks, the end-of-text step, and the language
+// command between codes that differ only in their variant.
+#include <cstring>
+
+#include "engine/engine_object.h"
+#include "engine/engine_text.h"
+#include "engine/language_registry.h"
+#include "engine/romanizer_host.h"
+#include "engine/utf8_engine_text.h"
+#include "engine/zpi_instance.h"
+#include "platform/ral.h"
+#include "platform/region.h"
+
+namespace lorvana {
+
+namespace {
+
+// Language 8 writes brackets that mean something of their own.
+constexpr std::uint32_t kLanguageKeepingBrackets = 8;
+
+// The pause at the end of an input: a space, annotation "p1", a space.
+constexpr char kEndPause[] = " `p1 ";
+
+// What the rules count of a text handed to the engine: every byte, one
+// more for the word break when it does not end in a space, less each
+// backslash that escapes the byte after it (a backslash right after an
+// escaping one is itself text).
+std::int32_t counted_input(const char* text, std::uint32_t n) {
+    if (n == 0) return 0;
+    auto count = static_cast<std::int32_t>(n);
+    if (text[n - 1] != ' ') ++count;
+    bool escaping = false;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        escaping = text[i] == '\\' && !escaping;
+        if (escaping) --count;
+    }
+    return count;
+}
+
+// A new arena block holding `n` bytes of `text`, terminated, with `tail`
+// appended (may be null); null when the arena refuses.
+char* text_block(const char* text, std::uint32_t n, const char* tail) {
+    const std::size_t extra = tail != nullptr ? std::strlen(tail) : 0;
+    auto* block = static_cast<char*>(ralMemAlloc(static_cast<std::uint32_t>(n + extra + 1)));
+    if (block == nullptr) return nullptr;
+    if (n != 0) std::memcpy(block, text, n);
+    if (extra != 0) std::memcpy(block + n, tail, extra);
+    block[n + extra] = '\0';
+    return block;
+}
+
+}  // namespace
+
+const char* ZPIInstance::runFilters(const char* text, std::uint32_t) {
+    // The filter layer attaches its manager to the instance; until it does
+    // there is none, and the text goes on as it is.
+    return text;
+}
+
+void ZPIInstance::textHandler(char* text, std::uint32_t length, std::uint32_t, std::uint32_t annotation_flag) {
+    // The back end's state: it is never active here, so this only keeps
+    // the recorded state true.
+    const bool back_end_active = back_end_ != nullptr && backendIsActive(back_end_) != 0;
+    if (back_end_active && back_end_active_ == 0) {
+        postEvent(kCbBackendState, 1);
+        back_end_active_ = 1;
+    } else if (!back_end_active && back_end_active_ == 1) {
+        postEvent(kCbBackendState, 0);
+        back_end_active_ = 0;
+        if (romanizer_ != nullptr) romSetParam(romanizer_, kRomParamAudioOutput, 0);
+    }
+    output_mode_changed_ = 0;
+
+    if (text != nullptr && text[0] == '`' && text[1] == '*') {
+        // A text for the back end; without one that takes it, dropped.
+        if (back_end_active || no_interface3_ == 0) {
+            backendTakeText(static_cast<std::int32_t>(region_value(text + 1)),
+                            static_cast<std::int32_t>(length) - 1);
+        }
+        lowerPending(static_cast<std::int32_t>(length));
+        return;
+    }
+
+    char* converted = nullptr;  // arena; freed when the text has been handed on
+    char* source = text;
+    if (dialect_.code != 0 && text != nullptr) {
+        const LanguageRecord* language = language_record_find(dialect_.code);
+        if (language != nullptr && language->character_map != nullptr && language->character_count > 0) {
+            converted = static_cast<char*>(ralMemAlloc(length + 1));
+            if (converted != nullptr && utf8_to_engine_text(text, static_cast<std::int32_t>(length), converted,
+                                                            language) == 0) {
+                ralMemFree(converted);
+                converted = nullptr;
+            }
+            if (converted != nullptr) source = converted;
+        }
+    }
+
+    const char* filtered = source != nullptr ? runFilters(source, dialect_.code) : nullptr;
+    // The host maps the text in place, so a filter's own result is copied.
+    const bool filter_result = filtered != nullptr && filtered != source;
+    char* given = filtered == source ? source : nullptr;
+    char* filter_copy = nullptr;
+    if (filter_result) {
+        filter_copy = text_block(filtered, static_cast<std::uint32_t>(std::strlen(filtered)), nullptr);
+        given = filter_copy;
+    }
+    if (filter_result && filter_copy == nullptr) {
+        postEvent(kCbNoSlot, 0);  // no memory: the text is dropped
+    } else if (romanizer_ == nullptr) {
+        // An instance whose host could not be made still speaks.
+        if (given != nullptr && given[0] != '\0') addEngineText(given, static_cast<std::uint32_t>(std::strlen(given)));
+    } else {
+        const auto n = given != nullptr ? static_cast<std::int32_t>(std::strlen(given)) : 0;
+        if (romAddText(romanizer_, given, n, static_cast<std::int32_t>(annotation_flag)) == -1) {
+            reportRomanizerFailure(0);
+        } else {
+            for (;;) {
+                const char* piece = nullptr;
+                const std::int32_t got = romProcess(romanizer_, &piece, static_cast<std::int32_t>(annotation_flag));
+                if (got == -1) {
+                    reportRomanizerFailure(0);
+                    break;
+                }
+                if (got <= 0) break;
+                addEngineText(piece, static_cast<std::uint32_t>(got));
+            }
+        }
+    }
+    ralMemFree(filter_copy);
+    ralMemFree(converted);
+    lowerPending(static_cast<std::int32_t>(length));
+}
+
+void ZPIInstance::addEngineText(const char* text, std::uint32_t n) {
+    char* copy = text_block(text, n, nullptr);
+    if (copy == nullptr) {
+        postEvent(kCbNoSlot, 0);
+        return;
+    }
+    if (code_language(dialect_.code) != kLanguageKeepingBrackets) {
+        normalise_brackets(&text_mode_, copy, static_cast<std::int32_t>(n));
+    }
+    end_state_ = text_end_state(copy, static_cast<std::int32_t>(n), end_state_);
+    if (end_pause_mode_ == 2 && phoneme_buffer_ == nullptr) {
+        std::int32_t paused_length = 0;
+        if (char* paused = insert_punctuation_pauses(copy, static_cast<std::int32_t>(n), &paused_length)) {
+            ralMemFree(copy);
+            copy = paused;
+            n = static_cast<std::uint32_t>(paused_length);
+        }
+    }
+    input_count_ += counted_input(copy, n);
+    if (engine_ != nullptr) {
+        if (engine_->addText(copy) != 0) reportEngineFailure();
+        if (phoneme_buffer_ != nullptr) readPhonemeOutput();
+    }
+    ralMemFree(copy);
+}
+
+void ZPIInstance::endOfText() {
+    if (engine_ == nullptr) return;
+    auto flush = [this](const char* text) {
+        end_state_ = kEndStateNone;
+        if (engine_->addTextAndFlush(text) != 0) reportEngineFailure();
+    };
+    const char* rest = nullptr;
+    const std::int32_t got = romanizer_ != nullptr ? romRemain(romanizer_, &rest) : 0;
+    if (got == -1) reportRomanizerFailure(0);
+    if (got > 0 || got == -1) {
+        // A remainder (a failure is handled as one): it is the host's
+        // buffer, so it is worked on in a copy.
+        const auto n = static_cast<std::uint32_t>(got > 0 ? got : rest != nullptr ? std::strlen(rest) : 0);
+        char* remainder = text_block(rest != nullptr ? rest : "", rest != nullptr ? n : 0, nullptr);
+        if (remainder == nullptr) {
+            postEvent(kCbNoSlot, 0);
+            flush(nullptr);
+        } else {
+            const auto length = static_cast<std::int32_t>(std::strlen(remainder));
+            if (code_language(dialect_.code) != kLanguageKeepingBrackets) {
+                normalise_brackets(&text_mode_, remainder, length);
+            }
+            end_state_ = text_end_state(remainder, length, end_state_);
+            char* paused = nullptr;
+            std::int32_t paused_length = length;
+            if (end_pause_mode_ == 2 && phoneme_buffer_ == nullptr && length != 0) {
+                paused = insert_punctuation_pauses(remainder, length, &paused_length);
+            }
+            const char* body = paused != nullptr ? paused : remainder;
+            if (end_pause_mode_ == 0 || phoneme_buffer_ != nullptr || end_state_ != kEndStateOpen) {
+                flush(body);
+            } else {
+                char* ended = text_block(body, static_cast<std::uint32_t>(paused_length), kEndPause);
+                if (ended == nullptr) postEvent(kCbNoSlot, 0);
+                flush(ended != nullptr ? ended : body);
+                ralMemFree(ended);
+            }
+            ralMemFree(paused);
+            ralMemFree(remainder);
+        }
+    } else if (end_pause_mode_ != 0 && phoneme_buffer_ == nullptr && end_state_ == kEndStateOpen) {
+        flush(kEndPause);
+    } else {
+        flush(nullptr);  // the engine finishes what its input already holds
+    }
+    if (input_count_ > 0) consumeMarks(input_count_);
+}
+
+void ZPIInstance::switchLanguage(DialectKey key, std::uint32_t) {
+    endOfText();
+    if (phoneme_buffer_ != nullptr) flushPhonemeOutput();
+    if (!mutex_.wait()) return;
+    // Codes that differ at most in the variant byte share the engine: only
+    // the code and the romanizer host's selection change.
+    if ((key.code & 0xFFFF00FFu) == (dialect_.code & 0xFFFF00FFu) && key.code != dialect_.code) {
+        dialect_.code = key.code;
+        dialect_key_refresh(&dialect_);
+        if (romanizer_ != nullptr && romSetParam(romanizer_, kRomParamDialect, static_cast<std::int32_t>(key.code)) == -1) {
+            reportRomanizerFailure(1);
+        }
+        if (back_end_ != nullptr) backendSetParam(back_end_, kBackendParam2, static_cast<std::int32_t>(key.code));
+    }
+    // A switch to another language or dialect is not built yet: the
+    // current dialect and its engine stay.
+    lowerPending(1);
+    mutex_.release();
+}
+
+}  // namespace lorvana

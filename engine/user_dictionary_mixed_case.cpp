@@ -57,7 +57,8 @@ int split_mixed_case_text(const char* word, char* out, std::size_t size) {
 }
 
 std::int32_t mixed_case_split(RuleContext* ctx, std::uint32_t left, std::uint32_t right) {
-    OutputRecord* out = output_of(ctx);
+    OutputRecord* out = ctx == nullptr ? nullptr : output_of(ctx);
+    if (out == nullptr) return 1;
     char* word = out->user_dict_words[0];
     if (!user_dict_span_text(ctx, left, right, word, kUserDictWordSize) || word[0] == '\0') return 1;
     if (starts_with_listed_prefix(user_dict_lexicon(ctx), word)) return 1;

@@ -54,7 +54,8 @@ std::int32_t lookupPossessive(RuleContext* ctx, std::uint32_t left, std::uint32_
         std::strncmp(language->language_code, "en", 2) != 0) {
         return kNotApplicable;
     }
-    OutputRecord* out = output_of(ctx);
+    OutputRecord* out = ctx == nullptr ? nullptr : output_of(ctx);
+    if (out == nullptr) return kSpanFailed;
     char* word = out->user_dict_words[0];
     if (!user_dict_span_text(ctx, left, right, word, kUserDictWordSize)) return kSpanFailed;
     const std::size_t length = std::strlen(word);

@@ -187,15 +187,20 @@ TEST_F(InstanceDictionaries, FilesThroughTheHandle) {
 
 TEST_F(InstanceDictionaries, NoExtensionMeansVolumeThreeIsNotAvailable) {
     UserDictionaryHandle* h = make();
+    ZPIInstance* z = instance;
     char key[] = "k";
-    for (auto slot : {&ZPIInstance::extDictionarySlot18, &ZPIInstance::extDictionarySlot19,
-                      &ZPIInstance::extDictionarySlot20, &ZPIInstance::extDictionarySlot21}) {
-        EXPECT_EQ((instance->*slot)(h, 3, key, nullptr, nullptr, nullptr, 0), -3);
-        EXPECT_EQ((instance->*slot)(h, 0, key, nullptr, nullptr, nullptr, 0), -3);
-        EXPECT_EQ((instance->*slot)(nullptr, 3, key, nullptr, nullptr, nullptr, 0), -3);
+    using Slot = std::int32_t (ZPIInstance::*)(UserDictionaryHandle*, std::uint32_t, void*, void*, void*, void*,
+                                               std::int32_t);
+    const Slot kSlots[] = {&ZPIInstance::extDictionarySlot18, &ZPIInstance::extDictionarySlot19,
+                           &ZPIInstance::extDictionarySlot20, &ZPIInstance::extDictionarySlot21};
+    for (const Slot slot : kSlots) {
+        EXPECT_EQ((z->*slot)(h, 3, key, nullptr, nullptr, nullptr, 0), -3);
+        EXPECT_EQ((z->*slot)(h, 0, key, nullptr, nullptr, nullptr, 0), -3);
+        EXPECT_EQ((z->*slot)(nullptr, 3, key, nullptr, nullptr, nullptr, 0), -3);
     }
-    EXPECT_EQ(instance->extDictionarySlot18(h, 3, nullptr, nullptr, nullptr, nullptr, 0), -3);
-    EXPECT_EQ(instance->deleteDictionary(h), 0);
+    EXPECT_EQ(z->extDictionarySlot18(h, 3, nullptr, nullptr, nullptr, nullptr, 0), -3);
+    EXPECT_EQ(z->extDictionarySlot19(h, 3, nullptr, nullptr, nullptr, nullptr, 0), -3);
+    EXPECT_EQ(z->deleteDictionary(h), 0);
 }
 
 TEST_F(InstanceDictionaries, TheSwitchReachesTheEngine) {

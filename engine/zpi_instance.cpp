@@ -357,8 +357,15 @@ std::int32_t ZPIInstance::releaseHold() {
     return kZpiOk;
 }
 
+// The hold state lets a stop free a worker that waits on a hold nobody
+// will release: the handler waits only after moving it from idle to
+// waiting, and a stop that finds it waiting adds the count itself.
 void ZPIInstance::holdHandler() {
-    if (hold_ != nullptr) hold_->wait();
+    std::int32_t idle = kHoldIdle;
+    if (hold_ == nullptr || !hold_state_.compare_exchange_strong(idle, kHoldWaiting)) return;
+    hold_->wait();
+    std::int32_t waiting = kHoldWaiting;
+    hold_state_.compare_exchange_strong(waiting, kHoldIdle);
 }
 
 // ---- Pending count and the end of a request (worker) -------------------------
@@ -384,6 +391,10 @@ void ZPIInstance::endOfRequestHandler(std::uint32_t sequence) {
     }
     if (was == 1) {
         endOfText();
+        // Marks still waiting for input are due now: all input is spoken.
+        // (Outside the instance mutex: a reached mark sends the partial
+        // buffer and waits for the client.)
+        while (!marks_.isEmpty()) insertSlot(static_cast<std::int32_t>(marks_.pop()));
         finishOutput();
     }
     afterRequest();
@@ -448,7 +459,7 @@ std::int32_t ZPIInstance::stopSpeech() {
         device_thread_->gatedCloseAndWait();
         const int state = deviceStateNow(device_thread_);
         if (state == 1 || state == 3) {
-            if (deviceFlushNow(device_thread_) == 0) status = kZpiDeviceFailed;
+            if (deviceFlushNow(device_thread_) < 0) status = kZpiDeviceFailed;
             deviceCmdRemoveClient(device_thread_);
         } else if (state == 5) {
             status = kZpiDeviceFailed;
@@ -459,8 +470,10 @@ std::int32_t ZPIInstance::stopSpeech() {
         if (engine_ != nullptr && engine_->setPaused(1) != 0) status = kZpiEngineRefused;
         mutex_.release();
     }
-    // A worker blocked in a synchronous send goes on once this is closed.
+    // A worker blocked in a synchronous send goes on once this is closed,
+    // and one waiting on a hold once it is given its count.
     callbacks_->close();
+    if (hold_state_.exchange(kHoldStopping) == kHoldWaiting && hold_ != nullptr) hold_->release(1);
     if (romanizer_ != nullptr) romStop(romanizer_);
     // No lock is held while the worker finishes its command.
     gatedCloseAndWait();
@@ -487,6 +500,7 @@ std::int32_t ZPIInstance::stopSpeech() {
         mutex_.release();
     }
     device_drain_.unsignal();
+    hold_state_.store(kHoldIdle);
 
     if (device_thread_ != nullptr) device_thread_->gatedReopen();
     gatedReopen();

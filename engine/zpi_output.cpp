@@ -239,13 +239,18 @@ std::int32_t ZPIInstance::ensureDeviceRunning(bool* started) {
     if (state == kDeviceStateNotSent) return kZpiNoMemory;
     if (state == kDeviceRefuses) return kZpiDeviceRefuses;
     if (state != kDeviceStarted) return kZpiOk;
-    if (deviceCmdStart(device_thread_) != 0) {
+    // A stopped device: started with the completion handler, which puts it
+    // on the timer while it plays.
+    if (deviceCmdSetDoneCallback(device_thread_, &ZPIInstance::deviceDoneHandler, this) != 0 &&
+        deviceCmdStart(device_thread_) == kDeviceStarted) {
         *started = true;
         return kZpiOk;
     }
     deviceCmdStop(device_thread_);
     return kZpiNoMemory;
 }
+
+int ZPIInstance::deviceDoneHandler(void*) { return 0; }
 
 // ---- Output rate ---------------------------------------------------------------------
 
@@ -513,8 +518,6 @@ void ZPIInstance::finishOutput() {
 void ZPIInstance::afterRequest() {
     if (!mutex_.wait()) return;
     if (pending_count_ == 0) {
-        // Marks still waiting for input are due now: the input is spoken.
-        while (!marks_.isEmpty()) insertSlot(static_cast<std::int32_t>(marks_.pop()));
         input_count_ = 0;
         last_mark_input_count_ = 0;
         if (device_thread_ != nullptr && device_failed_.load() == 0) {

@@ -4,6 +4,9 @@
 #include <new>
 
 #include "engine/engine_run.h"
+#include "engine/user_dictionary.h"
+#include "engine/user_dictionary_active.h"
+#include "engine/user_dictionary_lookup.h"
 #include "platform/ral.h"
 #include "platform/thread_runtime.h"
 #include "rules/runtime/context_block.h"
@@ -40,6 +43,7 @@ EngineObject* engine_object_new() {
 }
 
 EngineObject::EngineObject() {
+    install_user_dictionary_primitives();
     context_ = context_create();
     if (context_ == nullptr) failed_.store(1, std::memory_order_relaxed);
 }
@@ -213,37 +217,65 @@ int EngineObject::close() {
     return paused_.load(std::memory_order_relaxed) != 0 ? 0 : result;
 }
 
-void* EngineObject::newDictionary() {
+UserDictionary* EngineObject::newDictionary() {
     LanguageForCall language(context_);
-    return nullptr;
+    if (context_ == nullptr) return nullptr;
+    UserDictionary* dictionary = UserDictionary::make(context_);
+    if (dictionary != nullptr && dictionary->status() != 0) {
+        UserDictionary::release(dictionary);
+        dictionary = nullptr;
+    }
+    return dictionary;
 }
 
-void* EngineObject::getActiveDictionary() {
+UserDictionary* EngineObject::getActiveDictionary() {
     LanguageForCall language(context_);
-    return nullptr;
+    return userDictGetActive(context_);
 }
 
-int EngineObject::setActiveDictionary(void* dictionary) {
+int EngineObject::setActiveDictionary(UserDictionary* dictionary) {
     LanguageForCall language(context_);
-    return dictionary == nullptr ? 0 : kBadDictionary;
+    return userDictSetActive(context_, dictionary);
 }
 
-int EngineObject::deleteDictionary(void*) { return 0; }
-
-int EngineObject::loadDictionary(void*, std::int32_t, const char*) {
-    LanguageForCall language(context_);
-    return kBadDictionary;
+int EngineObject::deleteDictionary(UserDictionary* dictionary) {
+    UserDictionary::release(dictionary);
+    return 0;
 }
 
-int EngineObject::saveDictionary(void*, std::int32_t, const char*) { return kBadDictionary; }
+int EngineObject::loadDictionary(UserDictionary* dictionary, std::int32_t volume, const char* file) {
+    LanguageForCall language(context_);
+    if (dictionary == nullptr || file == nullptr || volume < 0) return kBadDictionary;
+    return dictionary->load(static_cast<std::uint32_t>(volume), file);
+}
 
-int EngineObject::updateDictionary(void*, std::int32_t, const char*, const char*) { return kBadDictionary; }
+int EngineObject::saveDictionary(UserDictionary* dictionary, std::int32_t volume, const char* file) {
+    if (dictionary == nullptr || file == nullptr || volume < 0) return kBadDictionary;
+    return dictionary->save(static_cast<std::uint32_t>(volume), file);
+}
 
-int EngineObject::firstDictionaryEntry(void*, std::int32_t, const char**, const char**) { return kBadDictionary; }
+int EngineObject::updateDictionary(UserDictionary* dictionary, std::int32_t volume, const char* key,
+                                   const char* value) {
+    if (dictionary == nullptr || key == nullptr || volume < 0) return kBadDictionary;
+    return dictionary->update(static_cast<std::uint32_t>(volume), key, value);
+}
 
-int EngineObject::nextDictionaryEntry(void*, std::int32_t, const char**, const char**) { return kBadDictionary; }
+int EngineObject::firstDictionaryEntry(UserDictionary* dictionary, std::int32_t volume, const char** key,
+                                       const char** value) {
+    if (dictionary == nullptr || volume < 0) return kBadDictionary;
+    return dictionary->first(static_cast<std::uint32_t>(volume), key, value);
+}
 
-const char* EngineObject::lookupDictionary(void*, std::int32_t, const char*) { return nullptr; }
+int EngineObject::nextDictionaryEntry(UserDictionary* dictionary, std::int32_t volume, const char** key,
+                                      const char** value) {
+    if (dictionary == nullptr || volume < 0) return kBadDictionary;
+    return dictionary->next(static_cast<std::uint32_t>(volume), key, value);
+}
+
+const char* EngineObject::lookupDictionary(UserDictionary* dictionary, std::int32_t volume, const char* key) {
+    if (dictionary == nullptr || volume < 0) return nullptr;
+    return dictionary->lookup(static_cast<std::uint32_t>(volume), key);
+}
 
 int EngineObject::setAuxCallback1(AuxCallback1 fn, void* user) {
     return setter([&] {

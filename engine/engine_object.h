@@ -12,6 +12,8 @@
 //   setter   with the failed flag set answers 1 without running; else the
 //            operation's answer. Never sets the flag, never masked.
 //   plain    installs the language and forwards.
+// Making an object also installs the rules' user-dictionary calls
+// (user_dictionary_lookup.h), so that every engine context can reach them.
 //   forward  neither installs the language nor checks the flags.
 // Results are 0 for success and 1 for failure unless said otherwise; the
 // detailed error code (-1 to -8, engine_run.h) stays in the command record.
@@ -32,6 +34,7 @@
 namespace lorvana {
 
 class EngineObject;
+class UserDictionary;
 
 // Made by the factory only (engine_factory.h); null when the arena refuses.
 EngineObject* engine_object_new();
@@ -72,20 +75,22 @@ public:
     int insertMarkAlt(std::int32_t mark, std::int32_t time_ms);  // 24 guarded, as 23
     int setControlValue(std::int32_t value);            // 25 setter
     int close();                                        // 26: runs even when failed
-    // 27 to 36: the user dictionaries. Until they are built no dictionary
-    // can be made, so none is ever valid: 27 and 28 answer null; 29 answers
-    // 0 for null and 3 (bad handle) otherwise; 30 answers 0; 31 to 35
-    // answer 3; 36 answers null.
-    void* newDictionary();                                               // 27 plain
-    void* getActiveDictionary();                                         // 28 plain
-    int setActiveDictionary(void* dictionary);                           // 29 plain
-    int deleteDictionary(void* dictionary);                              // 30 forward
-    int loadDictionary(void* dictionary, std::int32_t volume, const char* file);   // 31 plain
-    int saveDictionary(void* dictionary, std::int32_t volume, const char* file);   // 32 forward
-    int updateDictionary(void* dictionary, std::int32_t volume, const char* key, const char* value);  // 33
-    int firstDictionaryEntry(void* dictionary, std::int32_t volume, const char** key, const char** value);  // 34
-    int nextDictionaryEntry(void* dictionary, std::int32_t volume, const char** key, const char** value);   // 35
-    const char* lookupDictionary(void* dictionary, std::int32_t volume, const char* key);  // 36 forward
+    // 27 to 36: the user dictionaries (user_dictionary.h). The forwards
+    // answer 3 for a null dictionary (36: null), and 31 to 33 also for a
+    // null name or key; otherwise the dictionary's own answer.
+    UserDictionary* newDictionary();                                     // 27 plain: null when it cannot be made
+    UserDictionary* getActiveDictionary();                               // 28 plain
+    int setActiveDictionary(UserDictionary* dictionary);                 // 29 plain: 0
+    int deleteDictionary(UserDictionary* dictionary);                    // 30 forward: 0
+    int loadDictionary(UserDictionary* dictionary, std::int32_t volume, const char* file);   // 31 plain
+    int saveDictionary(UserDictionary* dictionary, std::int32_t volume, const char* file);   // 32 forward
+    int updateDictionary(UserDictionary* dictionary, std::int32_t volume, const char* key,
+                         const char* value);                                                 // 33 forward
+    int firstDictionaryEntry(UserDictionary* dictionary, std::int32_t volume, const char** key,
+                             const char** value);                                            // 34 forward
+    int nextDictionaryEntry(UserDictionary* dictionary, std::int32_t volume, const char** key,
+                            const char** value);                                             // 35 forward
+    const char* lookupDictionary(UserDictionary* dictionary, std::int32_t volume, const char* key);  // 36 forward
     int setAuxCallback1(AuxCallback1 fn, void* user);    // 37 setter
     int setAuxCallback2(AuxCallback2 fn, void* user);    // 38 setter
     int setAuxCallback3(AuxCallback3 fn, void* user);   // 39 setter

@@ -12,6 +12,7 @@
 #include "engine/instance_shared_setup.h"
 #include "engine/param_block.h"
 #include "engine/romanizer_host.h"
+#include "engine/user_dictionary_active.h"
 #include "platform/event_semaphore.h"
 #include "platform/ral.h"
 #include "platform/region.h"
@@ -165,6 +166,7 @@ std::int32_t ZPIInstance::selectLanguage(std::uint32_t code) {
     }
 
     engine_ = engine;
+    userDictSetBuiltin(engine->context(), user_dictionaries_);
     void* granted = nullptr;
     no_interface3_ = engine->QueryInterface(3, &granted) != 0 ? 0 : 1;
     if (granted != nullptr) engine->Release();
@@ -684,6 +686,7 @@ void ZPIInstance::endPauseHandler(std::uint32_t value, std::uint32_t) {
 void ZPIInstance::userDictionariesHandler(std::uint32_t value, std::uint32_t) {
     beforeSetting();
     user_dictionaries_ = value != 0 ? 1 : 0;
+    if (engine_ != nullptr) userDictSetBuiltin(engine_->context(), user_dictionaries_);
     lowerPending(1);
 }
 

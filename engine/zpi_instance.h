@@ -48,6 +48,7 @@
 namespace lorvana {
 
 class AudioDeviceThread;
+class EngineHolder;
 class EngineObject;
 class EventSemaphore;
 class RingQueue;
@@ -55,6 +56,7 @@ class FilterManager;  // the filter layer's; held opaque here
 struct Resampler;
 struct ParamBlock;
 struct Filter;        // a loaded filter; opaque here
+struct UserDictionaryHandle;
 
 // CallbackMessage kinds (first value).
 enum CallbackKind : std::int32_t {
@@ -165,6 +167,48 @@ public:
     std::int32_t setPhonemeOutput(char* buffer, std::uint32_t capacity);
     std::int32_t setOutputDevice(DeviceRequest* request);
     std::int32_t closeAudioDevice();
+
+    // User dictionaries (user_dictionary_instance.cpp; the handle and the
+    // text encodings are in user_dictionary_handle.h). Statuses: 0, -2 no
+    // memory, -3 a missing or out-of-range argument, -7 an encoding other
+    // than 0 and 10, -14 no engine for the language, -15 the engine
+    // refused, 5 not found or no more entries. The holder's fields are
+    // read and written under the instance mutex; the engine runs without
+    // it. Client's thread; the texts handed out stay valid until the next
+    // call of the same kind.
+    std::int32_t newDictionary(std::uint32_t language, UserDictionaryHandle** out);
+    std::int32_t deleteDictionary(UserDictionaryHandle* handle);
+    std::int32_t activateDictionary(UserDictionaryHandle* handle);
+    std::int32_t deactivateDictionary(UserDictionaryHandle* handle);
+    std::int32_t getActiveDictionary(std::uint32_t language, UserDictionaryHandle** out);
+    std::int32_t dictionaryLanguage(UserDictionaryHandle* handle, std::uint32_t* out);
+    std::int32_t loadDictionary(UserDictionaryHandle* handle, std::uint32_t volume, const char* path);
+    std::int32_t saveDictionary(UserDictionaryHandle* handle, std::uint32_t volume, const char* path);
+    // A null value removes the key.
+    std::int32_t updateDictionary(UserDictionaryHandle* handle, std::uint32_t volume, const char* key,
+                                  std::int32_t key_length, const char* value, std::int32_t value_length,
+                                  std::int32_t encoding);
+    std::int32_t lookupDictionary(UserDictionaryHandle* handle, std::uint32_t volume, const char* key,
+                                  std::int32_t key_length, const char** value, std::int32_t* value_length,
+                                  std::int32_t encoding);
+    std::int32_t firstDictionaryEntry(UserDictionaryHandle* handle, std::uint32_t volume, const char** key,
+                                      std::int32_t* key_length, const char** value, std::int32_t* value_length,
+                                      std::int32_t encoding);
+    std::int32_t nextDictionaryEntry(UserDictionaryHandle* handle, std::uint32_t volume, const char** key,
+                                     std::int32_t* key_length, const char** value, std::int32_t* value_length,
+                                     std::int32_t encoding);
+    std::int32_t dictionaryEntry(UserDictionaryHandle* handle, std::uint32_t volume, const char** key,
+                                 std::int32_t* key_length, const char** value, std::int32_t* value_length,
+                                 std::int32_t encoding, bool first);
+    // Volume-3 operations of the extension, the further arguments passed on.
+    std::int32_t extDictionarySlot18(UserDictionaryHandle* handle, std::uint32_t volume, void* a, void* b,
+                                     void* c, void* d, std::int32_t e);
+    std::int32_t extDictionarySlot19(UserDictionaryHandle* handle, std::uint32_t volume, void* a, void* b,
+                                     void* c, void* d, std::int32_t e);
+    std::int32_t extDictionarySlot20(UserDictionaryHandle* handle, std::uint32_t volume, void* a, void* b,
+                                     void* c, void* d, std::int32_t e);
+    std::int32_t extDictionarySlot21(UserDictionaryHandle* handle, std::uint32_t volume, void* a, void* b,
+                                     void* c, void* d, std::int32_t e);
 
     RomanizerHost* romanizerHost() const { return romanizer_; }
     FilterManager* filterManager() const { return filter_manager_; }
@@ -277,6 +321,11 @@ private:
     void dispatchSlot(std::int32_t slot);
     void insertSlot(std::int32_t slot);  // EngineObject::insertMark, failure reported
     void freeResampler();
+    // The holder of the language, made on first use when `make`; under the
+    // instance mutex. Null when there is none.
+    EngineHolder* dictionaryHolder(std::uint32_t language, bool make);
+    std::int32_t extensionSlot(int slot, UserDictionaryHandle* handle, std::uint32_t volume, void* a, void* b,
+                               void* c, void* d, std::int32_t e);
     int addInternalText(const char* text);  // addTextAndFlush with the internal-text flag; 0 on success
 
     // Engine callbacks (user data = the instance).

@@ -9,6 +9,6 @@ constinit const StoreSource kFirstStoreList[] = {{nullptr, 0}};
 constinit const StoreSource kSecondStoreList[] = {{kConstantStore, kConstantStoreSize}, {nullptr, 0}};
 
 constinit const CharacterMapEntry kCharacterMap[1] = {{0, 0, {0, 0, 0}}};
-constinit const BuiltinLexicon kBuiltinLexicon = {{nullptr, nullptr, nullptr}, {0, 0, 0}};
+constinit const BuiltinLexicon kBuiltinLexicon = {{nullptr, nullptr, nullptr}, {0, 0, 0}, 0, nullptr};
 
 }  // namespace lorvana

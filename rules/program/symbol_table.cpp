@@ -27,6 +27,7 @@
 #include "rules/runtime/scan_primitives.h"
 #include "rules/runtime/stream_array.h"
 #include "rules/runtime/symbol_adapter.h"
+#include "rules/runtime/user_dictionary_calls.h"
 #include "rules/runtime/value_compare.h"
 #include "rules/runtime/value_io.h"
 #include "rules/runtime/value_primitives.h"

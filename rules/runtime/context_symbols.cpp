@@ -94,7 +94,7 @@ std::int32_t setUserDictStream(RuleContext* ctx, const char* stream_name) {
         const char* name = language->streams[s].name;
         if (name == nullptr || std::strcmp(name, stream_name) != 0) continue;
         if (OutputRecord* output = output_of(ctx)) output->user_dict_stream = s;
-        return s == kStreamInp || s == kStreamPhone ? 0 : 3;
+        return language->streams[s].text_flag != 0 ? 0 : 3;
     }
     return 3;
 }

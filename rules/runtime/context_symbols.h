@@ -40,9 +40,9 @@ void add_non_sequential(RuleContext* ctx, int stream);
 void clear_non_sequential(RuleContext* ctx);
 
 // Records the named stream in the output record as the stream whose text
-// the user dictionaries look up: 0 when it is a text stream (inp or
-// phone), 3 otherwise (the number stays recorded); 3 with nothing recorded
-// for a null or empty name or one that no stream has.
+// the user dictionaries look up: 0 when its descriptor has the text flag
+// (inp and phone), 3 otherwise (the number stays recorded); 3 with nothing
+// recorded for a null or empty name or one that no stream has.
 std::int32_t setUserDictStream(RuleContext* ctx, const char* stream_name);
 
 }  // namespace lorvana

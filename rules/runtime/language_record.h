@@ -53,10 +53,15 @@ struct LexiconEntry {
     const char* value;
 };
 
-// Row 0: word -> value text; row 1: word set; row 2 unused.
+// Row 0: word -> value text; row 1: word set; row 2 unused. With the
+// splitting flag set, a mixed-case word of row 0's lookups may be split
+// into its parts, unless it begins with one of the prefixes (a null-ended
+// list, or null) followed by a capital.
 struct BuiltinLexicon {
     const LexiconEntry* rows[3];
     std::int32_t counts[3];
+    std::int32_t split_mixed_case;
+    const char* const* prefixes;
 };
 
 // {stream number, unit size} of one token variable, in layout order.

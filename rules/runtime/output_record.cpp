@@ -62,6 +62,7 @@ int output_create(RuleContext* ctx) {
         r->default_names[0] = "wav";
         r->default_names[1] = "audio.cdv";
         r->remap = 1;
+        r->user_dict_stream = -1;
         made = createStreamArraySet(ctx) == 0 && r->track_set != nullptr;
     }
     const OutputSynthesisOps* ops = output_synthesis();

@@ -33,6 +33,8 @@
 namespace lorvana {
 
 struct StreamArraySet;
+// The engine's user dictionary: the record keeps the one in use, opaque.
+class UserDictionary;
 // Owned by the synthesis side: the Klatt handle, the wide-band extension and
 // the stored constant block with its gain and default frame.
 struct KlattHandle;
@@ -40,6 +42,8 @@ struct WideBandSynth;
 struct SynthesisBlock;
 
 inline constexpr int kSynthesisParameterCount = 62;  // parameters of one synthesis frame
+inline constexpr int kUserDictVolumes = 3;       // volumes 0, 1 and 2 of a user dictionary
+inline constexpr int kUserDictWordSize = 80;     // a looked-up word, terminator included
 
 // Callbacks of the client (installed by the engine instance).
 using OutputSampleFn = int (*)(std::int32_t count, std::int32_t* samples, void* user);
@@ -117,7 +121,12 @@ struct OutputRecord {
     WideBandSynth* extension;         // the wide band while one is in use
     // The engine instance's words.
     std::int32_t* engine_word;        // one-word block for the engine instance
-    std::int32_t user_dict_stream;    // stream whose text the user dictionaries look up
+    std::int32_t user_dict_stream;    // stream whose text the user dictionaries look up; -1 none
+    // The user dictionaries' words (user_dictionary_calls.h).
+    UserDictionary* user_dict_active;  // the dictionary in use, null at first
+    std::int32_t user_dict_builtin_off;  // nonzero: the language's built-in lexicon is not consulted
+    std::uint8_t user_dict_applied[kUserDictVolumes];  // 1 after a replacement from the lexicon or a rule
+    char user_dict_words[kUserDictVolumes][kUserDictWordSize];  // the last word looked up, per volume
 };
 static_assert(std::is_trivially_destructible_v<OutputRecord>);
 

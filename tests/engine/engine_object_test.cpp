@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/engine_run.h"
+#include "engine/user_dictionary.h"
 #include "engine_test_support.h"
 #include "rules/runtime/buffer_pair.h"
 #include "rules/runtime/logical_file_table.h"
@@ -60,7 +61,9 @@ TEST_F(EngineObjectTest, StartTwiceFailsAndSilencesGuardedMethods) {
     EXPECT_EQ(engine->setWordCallback(&on_word, nullptr), 1);
     EXPECT_EQ(command()->word_callback.function, nullptr);
     // Plain methods still run.
-    EXPECT_EQ(engine->newDictionary(), nullptr);
+    UserDictionary* d = engine->newDictionary();
+    EXPECT_NE(d, nullptr);
+    EXPECT_EQ(engine->deleteDictionary(d), 0);
 }
 
 TEST_F(EngineObjectTest, GetStatusAnswersTheCodeAndNeverSetsFailed) {
@@ -228,21 +231,49 @@ TEST_F(EngineObjectTest, SettersStoreTheirPairs) {
     EXPECT_EQ(command()->aux_callback4.user_data, &user);
 }
 
-TEST_F(EngineObjectTest, DictionarySlotsBeforeDictionariesExist) {
-    int fake = 0;
-    EXPECT_EQ(engine->newDictionary(), nullptr);
-    EXPECT_EQ(engine->getActiveDictionary(), nullptr);
-    EXPECT_EQ(engine->setActiveDictionary(nullptr), 0);
-    EXPECT_EQ(engine->setActiveDictionary(&fake), 3);
+TEST_F(EngineObjectTest, DictionarySlotsRefuseMissingArguments) {
     EXPECT_EQ(engine->deleteDictionary(nullptr), 0);
     EXPECT_EQ(engine->loadDictionary(nullptr, 0, "a"), 3);
-    EXPECT_EQ(engine->saveDictionary(&fake, 0, nullptr), 3);
     EXPECT_EQ(engine->updateDictionary(nullptr, 0, "k", "v"), 3);
     const char* key = nullptr;
     const char* value = nullptr;
     EXPECT_EQ(engine->firstDictionaryEntry(nullptr, 0, &key, &value), 3);
     EXPECT_EQ(engine->nextDictionaryEntry(nullptr, 0, &key, &value), 3);
     EXPECT_EQ(engine->lookupDictionary(nullptr, 0, "k"), nullptr);
+
+    UserDictionary* d = engine->newDictionary();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(engine->loadDictionary(d, 0, nullptr), 3);
+    EXPECT_EQ(engine->saveDictionary(d, 0, nullptr), 3);
+    EXPECT_EQ(engine->updateDictionary(d, 0, nullptr, "v"), 3);
+    EXPECT_EQ(engine->updateDictionary(d, 3, "k", "v"), 3);
+    EXPECT_EQ(engine->updateDictionary(d, -1, "k", "v"), 3);
+    EXPECT_EQ(engine->deleteDictionary(d), 0);
+}
+
+TEST_F(EngineObjectTest, DictionarySlotsReachTheDictionaryInUse) {
+    EXPECT_EQ(engine->getActiveDictionary(), nullptr);
+    UserDictionary* d = engine->newDictionary();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(engine->setActiveDictionary(d), 0);
+    EXPECT_EQ(engine->getActiveDictionary(), d);
+    EXPECT_EQ(output_of(engine->context())->user_dict_active, d);
+
+    EXPECT_EQ(engine->updateDictionary(d, 1, "casa", "kaza"), 0);
+    EXPECT_STREQ(engine->lookupDictionary(d, 1, "casa"), "kaza");
+    EXPECT_EQ(engine->lookupDictionary(d, 0, "casa"), nullptr);
+    const char* key = nullptr;
+    const char* value = nullptr;
+    EXPECT_EQ(engine->firstDictionaryEntry(d, 1, &key, &value), 0);
+    EXPECT_STREQ(key, "casa");
+    EXPECT_STREQ(value, "kaza");
+    EXPECT_EQ(engine->nextDictionaryEntry(d, 1, &key, &value), 4);
+    EXPECT_EQ(engine->firstDictionaryEntry(d, 0, &key, &value), 4);
+
+    // Deleting the dictionary in use takes it out of use.
+    EXPECT_EQ(engine->deleteDictionary(d), 0);
+    EXPECT_EQ(engine->getActiveDictionary(), nullptr);
+    EXPECT_EQ(engine->setActiveDictionary(nullptr), 0);
 }
 
 TEST_F(EngineObjectTest, RunToEndEndsTheProcessOnce) {

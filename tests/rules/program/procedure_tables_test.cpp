@@ -223,9 +223,9 @@ TEST(SymbolTable, HoldsPrimitivesAndProcedureStubs) {
     EXPECT_STREQ(t.names[880], "adjust_phones");
 }
 
-TEST(SymbolTable, EveryPrimitiveIsBuiltButTheUserDictionaryCalls) {
-    // The engine's user-dictionary calls come with the user dictionaries;
-    // every other primitive the rule program reaches must be served.
+TEST(SymbolTable, EveryPrimitiveIsBuilt) {
+    // Every primitive the rule program reaches must be served, the engine's
+    // user-dictionary calls included.
     const SymbolTable& t = symbol_table();
     std::set<std::uint32_t> placeholders;
     std::uint32_t built = 0;
@@ -237,10 +237,10 @@ TEST(SymbolTable, EveryPrimitiveIsBuiltButTheUserDictionaryCalls) {
             ++built;
         }
     }
-    EXPECT_EQ(placeholders, (std::set<std::uint32_t>{321, 326}));
+    EXPECT_EQ(placeholders, std::set<std::uint32_t>{});
     EXPECT_STREQ(t.names[321], "callUserDictLookup");
     EXPECT_STREQ(t.names[326], "callInsertLastDictString");
-    EXPECT_EQ(built + placeholders.size(), kPrimitiveCount);
+    EXPECT_EQ(built, kPrimitiveCount);
 }
 
 TEST(SymbolTable, ProceduresNoSymbolReaches) {

@@ -23,7 +23,11 @@ inline int process_thread_count() {
 
 // The thread count once threads of earlier tests have left: unchanged over
 // a run of reads.
+// One thread is made and joined first: a runtime may start a helper thread
+// of its own with a process's first thread (the thread sanitizer does), and
+// that one belongs in the baseline.
 inline int settled_thread_count() {
+    std::thread([] {}).join();
     int count = process_thread_count();
     for (int same = 0; same < 20;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -104,8 +104,8 @@ TEST_F(InstanceFiltersTest, TheSwitchCommandLoadsAndUnloadsTheCurrentFilter) {
     EXPECT_EQ(instance->filterIsActive(3), 1);
     EXPECT_NE(script().texts.find("ABC"), std::string::npos) << script().texts;
 
+    reset_script();  // the worker is idle: the request has ended
     ASSERT_EQ(instance->setFilter(3, 0, 0), 0);
-    reset_script();
     ASSERT_EQ(speak({"abc"}), kSyncReached);
     EXPECT_EQ(instance->currentFilter(), nullptr);
     EXPECT_EQ(filter_find(instance->filterManager(), kCode, 3), nullptr);

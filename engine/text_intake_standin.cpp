@@ -16,7 +16,9 @@ namespace lorvana {
 void ZPIInstance::textHandler(char* text, std::uint32_t length, std::uint32_t, std::uint32_t annotation_flag) {
     const char* filtered = runFilters(text, dialect_.code);
     const std::int32_t n = filtered == nullptr ? 0 : static_cast<std::int32_t>(std::strlen(filtered));
-    if (romanizer_ != nullptr && romAddText(romanizer_, filtered, n, static_cast<std::int32_t>(annotation_flag)) != -1) {
+    if (romanizer_ == nullptr) {
+        if (n > 0) addEngineText(filtered, static_cast<std::uint32_t>(n));
+    } else if (romAddText(romanizer_, filtered, n, static_cast<std::int32_t>(annotation_flag)) != -1) {
         for (;;) {
             const char* piece = nullptr;
             const std::int32_t got = romProcess(romanizer_, &piece, 0);
@@ -27,7 +29,7 @@ void ZPIInstance::textHandler(char* text, std::uint32_t length, std::uint32_t, s
             if (got <= 0) break;
             addEngineText(piece, static_cast<std::uint32_t>(got));
         }
-    } else if (romanizer_ != nullptr) {
+    } else {
         reportRomanizerFailure(0);
     }
     lowerPending(static_cast<std::int32_t>(length));
@@ -44,7 +46,7 @@ void ZPIInstance::addEngineText(const char* text, std::uint32_t n) {
     // The rules count one character more for a text that does not end in
     // a space; an escaping backslash is not input they count.
     std::int32_t count = static_cast<std::int32_t>(n);
-    if (n == 0 || copy[n - 1] != ' ') ++count;
+    if (n > 0 && copy[n - 1] != ' ') ++count;
     bool escaped = false;
     for (std::uint32_t i = 0; i < n; ++i) {
         if (copy[i] == '\\' && !escaped) {

@@ -359,8 +359,15 @@ std::int32_t ZPIInstance::releaseHold() {
     return kZpiOk;
 }
 
+// The hold state lets a stop free a worker that waits on a hold nobody
+// will release: the handler waits only after moving it from idle to
+// waiting, and a stop that finds it waiting adds the count itself.
 void ZPIInstance::holdHandler() {
-    if (hold_ != nullptr) hold_->wait();
+    std::int32_t idle = kHoldIdle;
+    if (hold_ == nullptr || !hold_state_.compare_exchange_strong(idle, kHoldWaiting)) return;
+    hold_->wait();
+    std::int32_t waiting = kHoldWaiting;
+    hold_state_.compare_exchange_strong(waiting, kHoldIdle);
 }
 
 // ---- Pending count and the end of a request (worker) -------------------------
@@ -386,6 +393,10 @@ void ZPIInstance::endOfRequestHandler(std::uint32_t sequence) {
     }
     if (was == 1) {
         endOfText();
+        // Marks still waiting for input are due now: all input is spoken.
+        // (Outside the instance mutex: a reached mark sends the partial
+        // buffer and waits for the client.)
+        while (!marks_.isEmpty()) insertSlot(static_cast<std::int32_t>(marks_.pop()));
         finishOutput();
     }
     afterRequest();
@@ -450,7 +461,7 @@ std::int32_t ZPIInstance::stopSpeech() {
         device_thread_->gatedCloseAndWait();
         const int state = deviceStateNow(device_thread_);
         if (state == 1 || state == 3) {
-            if (deviceFlushNow(device_thread_) == 0) status = kZpiDeviceFailed;
+            if (deviceFlushNow(device_thread_) < 0) status = kZpiDeviceFailed;
             deviceCmdRemoveClient(device_thread_);
         } else if (state == 5) {
             status = kZpiDeviceFailed;
@@ -461,8 +472,10 @@ std::int32_t ZPIInstance::stopSpeech() {
         if (engine_ != nullptr && engine_->setPaused(1) != 0) status = kZpiEngineRefused;
         mutex_.release();
     }
-    // A worker blocked in a synchronous send goes on once this is closed.
+    // A worker blocked in a synchronous send goes on once this is closed,
+    // and one waiting on a hold once it is given its count.
     callbacks_->close();
+    if (hold_state_.exchange(kHoldStopping) == kHoldWaiting && hold_ != nullptr) hold_->release(1);
     if (romanizer_ != nullptr) romStop(romanizer_);
     // No lock is held while the worker finishes its command.
     gatedCloseAndWait();
@@ -489,6 +502,7 @@ std::int32_t ZPIInstance::stopSpeech() {
         mutex_.release();
     }
     device_drain_.unsignal();
+    hold_state_.store(kHoldIdle);
 
     if (device_thread_ != nullptr) device_thread_->gatedReopen();
     gatedReopen();
@@ -597,6 +611,13 @@ void ZPIInstance::outputRateHandler(std::uint32_t value, std::uint32_t) {
     beforeSetting();
     param_put(params_, kParamOutputRate, static_cast<std::int32_t>(value));
     if (setupOutputRate(&output_format_) != 0) reportEngineFailure();
+    if (back_end_ != nullptr && romanizer_ != nullptr) {
+        romSetParam(romanizer_, 1000, 0);
+        if (back_end_active_ == 1) postEvent(kCbBackendState, 0);
+        back_end_active_ = 0;
+        romSetParam(romanizer_, 1002, static_cast<std::int32_t>(value));
+        romSetParam(romanizer_, 1003, backendGetParam17(back_end_));
+    }
     lowerPending(1);
 }
 

@@ -74,7 +74,7 @@ enum CallbackKind : std::int32_t {
     kCbRomanizerFailureSwitch = 10,
     kCbBackendEvent = 11,
     kCbBackendState = 12,
-    kCbNamedMark4 = 13,
+    kCbNamedMark4 = 13,    // region value of a copy of the mark's text, the client's to free
     kCbNamedMark5 = 14,
 };
 
@@ -144,7 +144,9 @@ public:
     // mutex, the CallbackMailbox closed (a worker waiting in a send goes
     // on), the command mailbox closed, the worker's command waited for with
     // no lock held, the engine restarted, counts and marks cleared, both
-    // mailboxes opened with sync numbers 0. 0, -15 or -16.
+    // mailboxes opened with sync numbers 0. 0, -15 or -16. (Not "stop":
+    // the base's stop, slot 1, ends the worker itself.) A worker waiting on
+    // a hold that was never released is freed too.
     std::int32_t stopSpeech();
 
     // CallbackMailbox::pollSync / waitSync; an answer of 4 clears busy.
@@ -298,8 +300,6 @@ protected:
     ~ZPIInstance() override;
 
 private:
-    friend struct ZpiEngineCallbacks;
-
     // Post with sequence and count; see zpi_instance.cpp.
     std::int32_t postCommand(ZPICommand* message, std::uint32_t sequence, std::int32_t count,
                              bool destroy_on_refusal);
@@ -329,6 +329,8 @@ private:
     static void queuedMarkHandler(void* user, int value);
     static void wordMarkHandler(int value, void* user);
     static void annotationHandler(int code, int value, void* user);
+    // The audio device's completion callback while it plays (device thread).
+    static int deviceDoneHandler(void* user);
 
     Resampler* resampler_ = nullptr;
     LanguageTable languages_{};
@@ -362,6 +364,10 @@ private:
     std::atomic<std::int32_t> request_failed_{0};  // an engine failure since the request began
     void* conversion_[3] = {nullptr, nullptr, nullptr};
     EventSemaphore* hold_ = nullptr;            // made by the first hold, under mutex_
+    static constexpr std::int32_t kHoldIdle = 0;
+    static constexpr std::int32_t kHoldWaiting = 1;   // the worker waits on the hold
+    static constexpr std::int32_t kHoldStopping = 2;  // a stop runs: holds do not wait
+    std::atomic<std::int32_t> hold_state_{kHoldIdle};
     RomanizerHost* romanizer_ = nullptr;
     RingQueue* mark_queue_ = nullptr;           // {value, kind} records (flags 0x200 only)
     std::uint32_t callback_flags_ = 0;

@@ -82,6 +82,11 @@ void ZPIInstance::reportDeviceFailure() {
 
 // ---- Output modes (client's thread) ------------------------------------------------
 
+// Device answers: the device's own operations answer 0 when they accept
+// (the null device accepts everything), and a command that a closing queue
+// completes unrun answers 1; only a negative answer is a refusal of the
+// write, drain and stop operations.
+
 int ZPIInstance::addInternalText(const char* text) {
     if (engine_ == nullptr) return 0;
     internal_text_ = 1;
@@ -234,13 +239,18 @@ std::int32_t ZPIInstance::ensureDeviceRunning(bool* started) {
     if (state == kDeviceStateNotSent) return kZpiNoMemory;
     if (state == kDeviceRefuses) return kZpiDeviceRefuses;
     if (state != kDeviceStarted) return kZpiOk;
-    if (deviceCmdStart(device_thread_) != 0) {
+    // A stopped device: started with the completion handler, which puts it
+    // on the timer while it plays.
+    if (deviceCmdSetDoneCallback(device_thread_, &ZPIInstance::deviceDoneHandler, this) != 0 &&
+        deviceCmdStart(device_thread_) == kDeviceStarted) {
         *started = true;
         return kZpiOk;
     }
     deviceCmdStop(device_thread_);
     return kZpiNoMemory;
 }
+
+int ZPIInstance::deviceDoneHandler(void*) { return 0; }
 
 // ---- Output rate ---------------------------------------------------------------------
 
@@ -338,7 +348,7 @@ int ZPIInstance::sampleHandler(std::int32_t count, std::int32_t* samples, void* 
         }
     }
     if (z->device_failed_.load() == 0 && z->device_thread_ != nullptr && count > 0) {
-        if (deviceCmdWrite(z->device_thread_, samples, count * 4) == 0) z->reportDeviceFailure();
+        if (deviceCmdWrite(z->device_thread_, samples, count * 4) < 0) z->reportDeviceFailure();
     }
     if (z->buffer_ != nullptr) {
         for (std::int32_t i = 0; i < count; ++i) {
@@ -508,8 +518,6 @@ void ZPIInstance::finishOutput() {
 void ZPIInstance::afterRequest() {
     if (!mutex_.wait()) return;
     if (pending_count_ == 0) {
-        // Marks still waiting for input are due now: the input is spoken.
-        while (!marks_.isEmpty()) insertSlot(static_cast<std::int32_t>(marks_.pop()));
         input_count_ = 0;
         last_mark_input_count_ = 0;
         if (device_thread_ != nullptr && device_failed_.load() == 0) {
@@ -520,8 +528,8 @@ void ZPIInstance::afterRequest() {
                     postEvent(kCbNoSlot, 0);
                 } else {
                     const std::int32_t silence = 0;
-                    if (deviceCmdMark(device_thread_, slot) != 0 && deviceCmdWrite(device_thread_, &silence, 4) != 0 &&
-                        deviceCmdDrain(device_thread_) != 0) {
+                    if (deviceCmdMark(device_thread_, slot) != 0 && deviceCmdWrite(device_thread_, &silence, 4) >= 0 &&
+                        deviceCmdDrain(device_thread_) >= 0) {
                         device_drain_.wait();
                         device_drain_.unsignal();
                     } else {
@@ -531,7 +539,7 @@ void ZPIInstance::afterRequest() {
             } else if (state == 5) {
                 reportDeviceFailure();
             }
-            if (pending_count_ == 0 && device_failed_.load() == 0 && deviceCmdStop(device_thread_) == 0) {
+            if (pending_count_ == 0 && device_failed_.load() == 0 && deviceCmdStop(device_thread_) < 0) {
                 reportDeviceFailure();
             }
         }

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "engine/engine_object.h"
+#include "engine/instance_shared_setup.h"
 #include "platform/region.h"
+#include "rules/runtime/command_record.h"
 #include "rules/runtime/output_record.h"
 #include "thread_test_support.h"
 #include "zpi_test_support.h"
@@ -201,6 +203,44 @@ TEST_F(InstanceTest, NamedMarksCarryACopyOfTheirText) {
     region_free(second);
 }
 
+// Settings that the worker takes over, each in its own command.
+TEST_F(InstanceTest, SettingCommandsReachTheWorker) {
+    select();
+    ASSERT_EQ(instance->postValue<ControlValueCommand>(1), 0);
+    ASSERT_EQ(instance->setParam(0, 2), 0);
+    ASSERT_EQ(instance->postValue<EndPauseCommand>(2), 0);
+    ASSERT_EQ(instance->postValue<EndPauseCommand>(7), 0);  // out of range: kept
+    ASSERT_EQ(instance->postValue<UserDictionariesCommand>(0), 0);
+    ASSERT_EQ(instance->postValue<OutputRateCommand>(22050), 0);
+    ASSERT_EQ(instance->postValue<SpeedCommand>(180), 0);
+    ASSERT_EQ(instance->synthesize(), 0);
+    EXPECT_EQ(mailbox.awaitedSync(), 8);
+    ASSERT_EQ(instance->wait(), kSyncReached);
+    EXPECT_EQ(param_value(&params, kParamControlValue), 1);
+    EXPECT_EQ(param_value(&params, kParamOutputRate), 22050);
+    EXPECT_EQ(instance->textMode(), 2);
+    EXPECT_EQ(instance->endPauseMode(), 2);
+    EXPECT_EQ(instance->userDictionarySwitch(), 0);
+    EXPECT_EQ(instance->pendingCount(), 0);
+}
+
+TEST_F(InstanceTest, AnnotationsInTheTextUpdateTheParameters) {
+    select();
+    CommandRecord* command = command_of(instance->engine()->context());
+    ASSERT_NE(command->annotation_callback.function, nullptr);
+    command->annotation_callback.function(12, 70, command->annotation_callback.user_data);
+    command->annotation_callback.function(40, 1, command->annotation_callback.user_data);  // no such parameter
+    EXPECT_EQ(param_value(&params, 12), 70);
+}
+
+TEST_F(InstanceTest, PauseFlagIsClearedByStop) {
+    select();
+    EXPECT_EQ(instance->setPause(1), 0);
+    EXPECT_TRUE(mailbox.paused());
+    EXPECT_EQ(instance->stopSpeech(), 0);
+    EXPECT_FALSE(mailbox.paused());
+}
+
 TEST_F(InstanceTest, WithoutACallbackTheEndMarkerStillCompletesTheRequest) {
     select(false);
     script().samples = 100;
@@ -216,15 +256,57 @@ TEST_F(InstanceTest, WithoutACallbackTheEndMarkerStillCompletesTheRequest) {
 
 TEST_F(InstanceTest, PostingToAStoppingWorkerIsRefusedUncounted) {
     select();
-    // The worker leaves its loop; further posts are refused.
+    // A request handled but not yet polled: busy stays 1 until the poll.
+    ASSERT_EQ(instance->insertHold(), 0);
+    ASSERT_EQ(instance->addText("abc", 3, 0), 0);
+    ASSERT_EQ(instance->releaseHold(), 0);
+    ASSERT_EQ(instance->synthesize(), 0);
+    // The worker runs what was queued, then leaves its loop.
     instance->CommandQueueThread::stop();
+    ASSERT_EQ(instance->pendingCount(), 0);
+    EXPECT_EQ(instance->isBusy(), 1u);
     EXPECT_EQ(instance->addText("abc", 3, 0), kZpiNoMemory);
     EXPECT_EQ(instance->insertIndex(1), kZpiNoMemory);
+    EXPECT_EQ(instance->postValue<EndPauseCommand>(0), kZpiNoMemory);
     EXPECT_EQ(instance->synthesize(), kZpiNoMemory);
     EXPECT_EQ(instance->insertHold(), kZpiNoMemory);
     EXPECT_EQ(instance->pendingCount(), 0);
-    EXPECT_EQ(instance->isBusy(), 0u);
-    EXPECT_EQ(mailbox.awaitedSync(), 0);
+    EXPECT_EQ(instance->isBusy(), 1u);
+    EXPECT_EQ(mailbox.awaitedSync(), 2);
+    EXPECT_EQ(instance->wait(), kSyncReached);
+}
+
+TEST_F(InstanceTest, AnInstanceWithoutAWorkerRefusesCommands) {
+    CallbackMailbox other_mailbox;
+    ParamBlock other_params;
+    ZPIInstance* idle = zpi_instance_new_no_start(&other_mailbox, &other_params);
+    ASSERT_NE(idle, nullptr);
+    EXPECT_EQ(idle->dialect().code, 0u);
+    EXPECT_EQ(shared_setup_instances(), 2);
+    EXPECT_EQ(idle->addText("abc", 3, 0), kZpiNoMemory);
+    EXPECT_EQ(idle->synthesize(), kZpiNoMemory);
+    EXPECT_EQ(idle->isBusy(), 0u);
+    EXPECT_EQ(idle->stopSpeech(), 0);
+    idle->destroy(1);
+    EXPECT_EQ(shared_setup_instances(), 1);
+    EXPECT_NE(shared_device_cache(), nullptr);
+}
+
+TEST_F(InstanceTest, DeviceOutputSpeaksThroughTheNullDevice) {
+    select();
+    DeviceRequest request = kDefaultDeviceRequest;
+    request.lead[1] = 11025;
+    EXPECT_EQ(instance->setOutputDevice(&request), kZpiCallerOutput);
+    ASSERT_EQ(instance->setAudioOutput(nullptr, 0, nullptr), 0);
+    ASSERT_EQ(instance->setOutputDevice(&request), 0);
+    const OutputFormat format{2, 11025, 16};
+    EXPECT_EQ(instance->setAudioOutput(buffer, sizeof(buffer), &format), kZpiDeviceOpen);
+    script().samples = 300;
+    ASSERT_EQ(speak({"abc"}), kSyncReached);
+    EXPECT_TRUE(record.of_kind(kCbAudio).empty());
+    EXPECT_TRUE(record.of_kind(kCbDeviceFailure).empty());
+    EXPECT_EQ(instance->closeAudioDevice(), 0);
+    ASSERT_EQ(instance->setAudioOutput(buffer, sizeof(buffer), &format), 0);
 }
 
 TEST_F(InstanceTest, ReleaseBeforeAnyHoldIsRefused) { EXPECT_EQ(instance->releaseHold(), kZpiNoMemory); }
@@ -264,8 +346,14 @@ TEST_F(InstanceTest, AFailedRequestEndsAndTheNextOneSpeaks) {
     ASSERT_EQ(speak({"def"}), kSyncReached);
     EXPECT_NE(script().texts.find("def|"), std::string::npos) << script().texts;
     EXPECT_EQ(record.audio.size(), 10u);
-    // The failure went out once.
+    // The failure went out once; after the client clears the status a new
+    // one goes out again.
+    script().fail[kEntrySentences] = true;
+    ASSERT_EQ(speak({"ghi"}), kSyncReached);
     EXPECT_EQ(record.of_kind(kCbEngineFailure).size(), 1u);
+    EXPECT_EQ(instance->clearStatus(), 0);
+    ASSERT_EQ(speak({"jkl"}), kSyncReached);
+    EXPECT_EQ(record.of_kind(kCbEngineFailure).size(), 2u);
 }
 
 TEST_F(InstanceTest, StopDuringABlockedAudioSendLeavesACleanIdleInstance) {
@@ -293,6 +381,21 @@ TEST_F(InstanceTest, StopDuringABlockedAudioSendLeavesACleanIdleInstance) {
     ASSERT_EQ(speak({"def"}), kSyncReached);
     EXPECT_EQ(record.audio.size(), 100u);
     EXPECT_EQ(instance->isBusy(), 0u);
+}
+
+TEST_F(InstanceTest, StopFreesAWorkerWaitingOnAnUnreleasedHold) {
+    select();
+    ASSERT_EQ(instance->insertHold(), 0);
+    ASSERT_EQ(instance->addText("abc", 3, 0), 0);
+    ASSERT_EQ(instance->synthesize(), 0);
+    EXPECT_EQ(instance->stopSpeech(), 0);
+    EXPECT_EQ(instance->isBusy(), 0u);
+    EXPECT_EQ(script().texts.find("abc|"), std::string::npos) << script().texts;
+    // The next request works as usual.
+    script().samples = 10;
+    script().samples_entry = kEntrySentences;
+    ASSERT_EQ(speak({"def"}), kSyncReached);
+    EXPECT_EQ(record.audio.size(), 10u);
 }
 
 TEST_F(InstanceTest, RequestStopCyclesLeakNothing) {

@@ -13,6 +13,7 @@
 #include "engine/param_block.h"
 #include "engine/romanizer_host.h"
 #include "engine/user_dictionary_active.h"
+#include "engine/zpi_filters.h"
 #include "platform/event_semaphore.h"
 #include "platform/ral.h"
 #include "platform/region.h"
@@ -53,8 +54,8 @@ ZPIInstance::ZPIInstance(CallbackMailbox* callbacks, ParamBlock* params, std::ui
     if (back_end_ != nullptr) backendInit(back_end_);
     mark_queue_ = arena_new<RingQueue>(kMarkQueueCapacity);
     if (mark_queue_ == nullptr) construction_status_ = kZpiNoMemory;
-    // The filter manager belongs to the filter layer, which attaches it.
-    filter_manager_ = nullptr;
+    filter_manager_ = filter_manager_new(this);
+    if (filter_manager_ == nullptr) construction_status_ = kZpiNoMemory;
     if (shared_setup_join() != 0) construction_status_ = kZpiNoMemory;
     dialect_ = dialect_key_of(dialect_code);
 }
@@ -114,6 +115,9 @@ ZPIInstance::~ZPIInstance() {
     romanizer_ = nullptr;
     if (back_end_ != nullptr) ralMemFree(back_end_);
     back_end_ = nullptr;
+    filter_manager_delete(filter_manager_);
+    filter_manager_ = nullptr;
+    current_filter_ = nullptr;
     if (mark_queue_ != nullptr) {
         free_queued_marks(mark_queue_);
         mark_queue_->destroy(1);
@@ -594,13 +598,6 @@ void ZPIInstance::setParamHandler(std::uint32_t selector, std::uint32_t value, s
         reportRomanizerFailure(0);
     }
     if (selector == 0) text_mode_ = static_cast<std::int32_t>(value);
-    lowerPending(1);
-}
-
-void ZPIInstance::filterHandler(std::uint32_t, std::uint32_t, std::uint8_t, std::uint32_t) {
-    beforeSetting();
-    // No filter manager is attached yet: there is nothing to load or unload.
-    current_filter_ = nullptr;
     lowerPending(1);
 }
 

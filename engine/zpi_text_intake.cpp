@@ -55,12 +55,6 @@ char* text_block(const char* text, std::uint32_t n, const char* tail) {
 
 }  // namespace
 
-const char* ZPIInstance::runFilters(const char* text, std::uint32_t) {
-    // The filter layer attaches its manager to the instance; until it does
-    // there is none, and the text goes on as it is.
-    return text;
-}
-
 void ZPIInstance::textHandler(char* text, std::uint32_t length, std::uint32_t, std::uint32_t annotation_flag) {
     // The back end's state: it is never active here, so this only keeps
     // the recorded state true.

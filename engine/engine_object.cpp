@@ -1,5 +1,6 @@
 #include "engine/engine_object.h"
 
+#include <atomic>
 #include <new>
 
 #include "engine/engine_run.h"
@@ -142,7 +143,7 @@ int EngineObject::interrupt() {
 }
 
 int EngineObject::isBusy() {
-    return guarded([&] { return command_of(context_)->busy != 0 || output_is_busy(context_) != 0 ? 1 : 0; });
+    return guarded([&] { return std::atomic_ref<std::int32_t>(command_of(context_)->busy).load() != 0 || output_is_busy(context_) != 0 ? 1 : 0; });
 }
 
 int EngineObject::outputStatus() {

@@ -1,5 +1,6 @@
 #include "engine/engine_run.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "rules/runtime/command_record.h"
@@ -24,10 +25,17 @@ std::int32_t run_entry(RuleContext* ctx, EntryFunction LanguageRecord::*which) {
 
 int held(RuleContext* ctx) { return hasErrorCode(ctx) ? 1 : 0; }
 
+// The busy and paused words are shared with the stop path, which pauses the
+// engine from the client's thread while the worker is inside a method.
+std::atomic_ref<std::int32_t> busy_word(CommandRecord* command) { return std::atomic_ref<std::int32_t>(command->busy); }
+std::atomic_ref<std::int32_t> paused_word(CommandRecord* command) {
+    return std::atomic_ref<std::int32_t>(command->paused);
+}
+
 // Steps 1 to 4 of both text operations; `flush` takes the remaining-text
 // procedure and skips it after a failed write.
 void add_text(RuleContext* ctx, CommandRecord* command, const char* text, bool flush) {
-    command->busy = 1;
+    busy_word(command).store(1);
     if (command->input_pair == nullptr) {
         setErrorCode(ctx, kEngineNoInputBuffer);
         return;
@@ -70,31 +78,31 @@ int engine_run_to_end(RuleContext* ctx) {
 
 int engine_add_text(RuleContext* ctx, const char* text) {
     CommandRecord* command = command_of(ctx);
-    if (command->busy != 0) {
+    if (busy_word(command).load() != 0) {
         setErrorCode(ctx, kEngineBusy);
         return 1;
     }
     add_text(ctx, command, text, false);
-    command->busy = 0;
+    busy_word(command).store(0);
     return held(ctx);
 }
 
 int engine_add_text_flush(RuleContext* ctx, const char* text) {
     CommandRecord* command = command_of(ctx);
-    if (command->busy != 0) {
+    if (busy_word(command).load() != 0) {
         setErrorCode(ctx, kEngineBusy);
         output_drain_events(ctx);
         return 1;
     }
     add_text(ctx, command, text, true);
-    command->busy = 0;
+    busy_word(command).store(0);
     output_drain_events(ctx);
     return held(ctx);
 }
 
 int engine_flush(RuleContext* ctx) {
     CommandRecord* command = command_of(ctx);
-    if (command->busy != 0) {
+    if (busy_word(command).load() != 0) {
         setErrorCode(ctx, kEngineBusy);
     } else if (command->input_pair == nullptr || setBufferText(command->input_pair, "") == 0) {
         setErrorCode(ctx, kEngineBufferFailed);
@@ -115,18 +123,22 @@ int engine_restart(RuleContext* ctx) {
     output_stop(ctx);
     if (run_entry(ctx, &LanguageRecord::entry_start) != 0) setErrorCode(ctx, kEngineProcedureFailed);
     CommandRecord* command = command_of(ctx);
-    command->busy = 0;
-    command->paused = 0;
+    busy_word(command).store(0);
+    paused_word(command).store(0);
     return held(ctx);
 }
 
 int engine_set_paused(RuleContext* ctx, std::int32_t flag) {
     CommandRecord* command = command_of(ctx);
-    command->paused = flag;
+    paused_word(command).store(flag);
     ioSetStopRequest(ctx, flag);
     if (flag != 0) {
-        if (command->busy == 0) set_abort_flag(ctx);
-        output_stop(ctx);
+        // With a text method running, its thread owns the output: the stop
+        // word set above makes it give up, and the restart stops the output.
+        if (busy_word(command).load() == 0) {
+            set_abort_flag(ctx);
+            output_stop(ctx);
+        }
     } else {
         engine_restart(ctx);
     }

@@ -12,7 +12,11 @@
 //   -8 busy: a text operation arrived while another one runs
 //
 // Threads: the thread that runs the context's rules, with the context's
-// language in force (the EngineObject installs it). No lock.
+// language in force (the EngineObject installs it), except engine_set_paused
+// with flag 1, which the stop path calls from the client's thread while the
+// worker may be inside a method: the command record's busy and paused words
+// are accessed atomically, and with a method running the output is left to
+// its thread (the stop word makes it give up). No lock.
 #pragma once
 
 #include <cstdint>

@@ -20,17 +20,21 @@ std::int32_t run(RuleContext* ctx, ScriptedEntry entry) {
     ++s.calls[entry];
     if (entry == kEntrySentences || entry == kEntryRemaining || entry == kEntryFlush) {
         CommandRecord* command = command_of(ctx);
-        if (command->input_pair != nullptr) s.texts += std::string(textbuf_data(command->input_pair->input));
-        s.texts += "|";
-        if (s.samples > 0) {
+        std::string input;
+        if (command->input_pair != nullptr) input = textbuf_data(command->input_pair->input);
+        s.texts += input + "|";
+        // Values 1 .. samples, in blocks of at most 64.
+        const bool emits = s.samples_entry < 0 || s.samples_entry == entry;
+        for (int first = 0; emits && first < s.samples; first += 64) {
             std::int32_t samples[64];
-            const int n = s.samples < 64 ? s.samples : 64;
-            for (int i = 0; i < n; ++i) samples[i] = i + 1;
+            const int n = s.samples - first < 64 ? s.samples - first : 64;
+            for (int i = 0; i < n; ++i) samples[i] = first + i + 1;
             const KlattSampleBlock block{n, samples};
             output_sink(ctx, &block);
         }
-        if (s.word != 0 && command->word_callback.function != nullptr) {
-            command->word_callback.function(s.word, command->word_callback.user_data);
+        const int word = s.word_is_input ? (input.empty() ? 0 : static_cast<int>(input.size()) + 1) : s.word;
+        if (word != 0 && command->word_callback.function != nullptr) {
+            command->word_callback.function(word, command->word_callback.user_data);
         }
         if (s.reenter != nullptr) {
             s.reentered_answer = s.reenter->addText("again");
@@ -64,7 +68,9 @@ void reset_script() {
     }
     s.texts.clear();
     s.samples = 0;
+    s.samples_entry = -1;
     s.word = 0;
+    s.word_is_input = false;
     s.loop_until_stop = false;
     s.looping.store(false);
     s.reenter = nullptr;

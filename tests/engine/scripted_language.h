@@ -26,8 +26,10 @@ struct Script {
     int calls[kEntryCount] = {};
     bool fail[kEntryCount] = {};
     std::string texts;             // every text an entry found, each followed by "|"
-    int samples = 0;               // samples to emit, values 1 .. samples
+    int samples = 0;               // samples to emit, values 1 .. samples, in blocks of 64
+    int samples_entry = -1;        // the one entry that emits samples; -1: every text entry
     int word = 0;                  // passed to the word callback when nonzero
+    bool word_is_input = false;    // the word callback reports the input's length + 1 instead
     bool loop_until_stop = false;  // loop until the stop-request word is set
     std::atomic<bool> looping{false};
     EngineObject* reenter = nullptr;  // calls its addText from inside

@@ -1,0 +1,373 @@
+// ZPIInstance: the engine instance behind one command-interface handle. It
+// is a CommandQueueThread: its worker executes the ZPICommands that the
+// client's thread posts, one at a time in posting order, and turns them
+// into EngineObject calls; results travel back as CallbackMessages through
+// the CallbackMailbox, which the client's thread drains while it polls or
+// waits.
+//
+// Posting: a command's sequence number is the mailbox's awaited sync number
+// + 1, read under the instance mutex; a queued command makes it the new
+// awaited number, raises the pending count (text length for texts, 1
+// otherwise) and sets busy. Every handler lowers the pending count again,
+// so the end-of-request command that finds nothing pending posts the end
+// marker (kind 7 with its sequence) after all audio and marks of the
+// request.
+//
+// Output (zpi_output.cpp): buffer output fills the caller's i16 buffer and
+// sends it (synchronously) each time it is full, and before every mark and
+// at the end of a request; marks are timed by input characters (the word
+// callback reports how much input the engine consumed).
+//
+// Threads and locks: construction, selectLanguage, posting, stopSpeech,
+// queryState, wait, the output-mode settings and destruction run on the
+// client's thread; the handlers, the engine callbacks and the failure
+// reporters run on the worker. Locks, outermost first: the instance mutex
+// (posting, pending count, end marker, the stop's pause, callback
+// registration, output modes), then a Mailbox's own locks. The slot list
+// mutex and the process-wide shared set-up mutex are each taken alone.
+// stopSpeech holds no lock while it waits for the worker.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/device_backend_ops.h"
+#include "engine/dialect_key.h"
+#include "engine/language_table.h"
+#include "engine/slot_list.h"
+#include "engine/zpi_command.h"
+#include "engine/zpi_status.h"
+#include "platform/callback_mailbox.h"
+#include "platform/command_queue_thread.h"
+#include "platform/counted_list.h"
+#include "platform/mutex.h"
+#include "platform/qrn_event.h"
+#include "platform/shared_object_cache.h"
+
+namespace lorvana {
+
+class AudioDeviceThread;
+class EngineObject;
+class EventSemaphore;
+class RingQueue;
+class RomanizerHost;
+class FilterManager;  // the filter layer's; held opaque here
+struct Resampler;
+struct ParamBlock;
+struct Filter;        // a loaded filter; opaque here
+
+// CallbackMessage kinds (first value).
+enum CallbackKind : std::int32_t {
+    kCbIndexMark = 0,
+    kCbAudio = 1,          // bytes in the caller's buffer; sent
+    kCbPhonemeText = 2,    // units in the caller's phoneme buffer; sent
+    kCbPhoneme = 3,
+    kCbEngineFailure = 4,
+    kCbDeviceFailure = 5,
+    kCbNoSlot = 6,         // no mark slot or no memory
+    kCbEndOfRequest = 7,   // kEndOfRequest; the request's sequence number
+    kCbWordMark = 8,
+    kCbRomanizerFailure = 9,
+    kCbRomanizerFailureSwitch = 10,
+    kCbBackendEvent = 11,
+    kCbBackendState = 12,
+    kCbNamedMark4 = 13,
+    kCbNamedMark5 = 14,
+};
+
+// Mark kinds of a slot's payload.
+enum MarkKind : std::uint32_t {
+    kMarkIndex = 0,
+    kMarkPhonemeEvent = 1,
+    kMarkDeviceDrain = 2,
+    kMarkWord = 3,
+    kMarkNamed4 = 4,
+    kMarkNamed5 = 5,
+};
+
+struct MarkPayload {
+    std::uint32_t kind;
+    std::uint32_t value;
+};
+
+// {format tag (2; 0 means 2), rate in Hz (0 means 11025), bits (16; 0 means 16)}.
+struct OutputFormat {
+    std::int32_t tag;
+    std::int32_t rate;
+    std::int32_t bits;
+};
+
+inline constexpr std::uint32_t kCallbackFlagWordTiming = 0x1;    // word callback times the marks
+inline constexpr std::uint32_t kCallbackFlagWordMarks = 0x100;   // auxiliary-1 word marks
+inline constexpr std::uint32_t kCallbackFlagQueuedMarks = 0x200; // mark queue + auxiliary 2
+inline constexpr std::uint32_t kMarkQueueCapacity = 512;
+
+class ZPIInstance : public CommandQueueThread {
+public:
+    // Builds every part (the construction status collects failures); the
+    // worker is not started (see zpi_instance_new). Client's thread; takes
+    // the shared set-up mutex.
+    ZPIInstance(CallbackMailbox* callbacks, ParamBlock* params, std::uint32_t dialect_code);
+
+    // Slot 0, the deleting destructor: stopSpeech, then the worker is
+    // stopped and joined, then the parts go (~ZPIInstance). Client's thread.
+    void destroy(int flag) override;
+
+    // ---- Client's thread ----------------------------------------------------
+
+    // The language set-up for the code: engine made and started, initial
+    // annotations, callbacks wired. 0, -14 (no engine), -15, -19 or -21.
+    std::int32_t selectLanguage(std::uint32_t code);
+
+    // Commands. Each answers 0 (also when the command mailbox is closed by
+    // a stop: nothing queued) or a negative status (-2: no memory, or the
+    // worker is not running or stopping; nothing counted then).
+    std::int32_t addText(const char* text, std::uint32_t length, std::uint32_t annotation_flag);  // 2000
+    std::int32_t addParamText(const char* text, std::uint32_t length);  // 2006
+    std::int32_t insertIndex(std::uint32_t value);                      // 2002
+    // 2015 or 2016 (code selects the class); text is copied.
+    std::int32_t postNamedMark(std::int32_t code, const char* text);
+    std::int32_t setDialect(std::uint32_t code);                        // 2001
+    std::int32_t setParam(std::uint32_t selector, std::uint32_t value); // 2007
+    std::int32_t setFilter(std::uint32_t number, std::uint32_t on, std::uint8_t every_language);  // 2008
+    // A {value, sequence} command of the class (2003, 2009 .. 2014, 2017 .. 2019).
+    template <class Command>
+    std::int32_t postValue(std::uint32_t value);
+    std::int32_t insertHold();    // 2004: 0 or -2
+    std::int32_t releaseHold();   // 0, or -2 before any hold
+    std::int32_t synthesize();    // 2005: 0 or -2
+
+    // The stop sequence: the engine's stop word set under the instance
+    // mutex, the CallbackMailbox closed (a worker waiting in a send goes
+    // on), the command mailbox closed, the worker's command waited for with
+    // no lock held, the engine restarted, counts and marks cleared, both
+    // mailboxes opened with sync numbers 0. 0, -15 or -16.
+    std::int32_t stopSpeech();
+
+    // CallbackMailbox::pollSync / waitSync; an answer of 4 clears busy.
+    int queryState();
+    int wait();
+    std::uint32_t isBusy() const { return busy_.load(); }
+    // Clears the engine- and device-failure flags, and the romanizer
+    // host's status. 0.
+    std::int32_t clearStatus();
+    // The CallbackMailbox's paused flag; with a device also its pause. 0 or -16.
+    std::int32_t setPause(std::int32_t flag);
+    // Under the instance mutex: -9 while busy, else the callback is stored
+    // (handle argument = handle) and 0.
+    std::int32_t registerCallback(ClientCallback callback, std::uintptr_t client_data, std::uintptr_t handle,
+                                  std::uint32_t extra);
+
+    // Output modes (under the instance mutex). See zpi_output.cpp.
+    std::int32_t setAudioOutput(std::int16_t* buffer, std::uint32_t size_bytes, const OutputFormat* format);
+    std::int32_t setPhonemeOutput(char* buffer, std::uint32_t capacity);
+    std::int32_t setOutputDevice(DeviceRequest* request);
+    std::int32_t closeAudioDevice();
+
+    RomanizerHost* romanizerHost() const { return romanizer_; }
+    FilterManager* filterManager() const { return filter_manager_; }
+    BackendRecord* backEnd() const { return back_end_; }
+
+    // Mark slots (worker, client and device thread): each under the slot
+    // list's mutex, taken alone.
+    std::int32_t mark_slot_take(MarkPayload payload);  // 1-based, 0 when none
+    MarkPayload mark_slot_payload(std::int32_t slot);  // {0, 0} for an unknown slot
+    void mark_slot_give_back(std::int32_t slot);
+    void mark_slots_reset();
+
+    // ---- Worker --------------------------------------------------------------
+
+    // Command handlers (the command classes call them).
+    void textHandler(char* text, std::uint32_t length, std::uint32_t sequence, std::uint32_t annotation_flag);
+    void paramTextHandler(char* text, std::uint32_t length, std::uint32_t sequence);
+    void switchLanguage(DialectKey key, std::uint32_t sequence);
+    void indexMarkHandler(std::uint32_t value, std::uint32_t sequence);
+    void controlValueHandler(std::uint32_t value, std::uint32_t sequence);
+    void holdHandler();
+    void endOfRequestHandler(std::uint32_t sequence);
+    void setParamHandler(std::uint32_t selector, std::uint32_t value, std::uint32_t sequence);
+    void filterHandler(std::uint32_t number, std::uint32_t on, std::uint8_t every_language, std::uint32_t sequence);
+    void volumeHandler(std::uint32_t value, std::uint32_t sequence);
+    void outputRateHandler(std::uint32_t value, std::uint32_t sequence);
+    void speedHandler(std::uint32_t value, std::uint32_t sequence);
+    void voiceText30Handler(std::uint32_t value, std::uint32_t sequence);
+    void voiceText31Handler(std::uint32_t value, std::uint32_t sequence);
+    void pitchBaselineHandler(std::uint32_t value, std::uint32_t sequence);
+    void pitchRangeHandler(std::uint32_t value, std::uint32_t sequence);
+    void voiceText32Handler(std::uint32_t value, std::uint32_t sequence);
+    void voice13Handler(std::uint32_t value, std::uint32_t sequence);
+    void namedMarkHandler(std::uint32_t kind, std::uint32_t text);
+    void wideBandHandler(std::uint32_t value, std::uint32_t sequence);
+    void endPauseHandler(std::uint32_t value, std::uint32_t sequence);
+    void userDictionariesHandler(std::uint32_t value, std::uint32_t sequence);
+
+    // Text intake (worker; the romanizer host calls addEngineText).
+    void addEngineText(const char* text, std::uint32_t length);
+    void endOfText();
+    // The instance's filters for the code; the text itself without any.
+    const char* runFilters(const char* text, std::uint32_t code);
+
+    // Output and event dispatch (worker; selectLanguage also on the
+    // client's thread).
+    int wireCallbacks(EngineObject* engine);  // 1, or 0 on a failure
+    std::int32_t setupOutputRate(const OutputFormat* format);
+    void clearWordCallbacks();
+    void installWordCallbacks();
+    void markHandler(std::uint32_t kind, std::uint32_t value);
+    void consumeMarks(std::int32_t n);
+    void finishOutput();
+    void afterRequest();
+    void reportEngineFailure();
+    void reportRomanizerFailure(std::int32_t flag);
+    void reportDeviceFailure();
+
+    // ---- State, for the command interface and the tests ----------------------
+
+    EngineObject* engine() const { return engine_; }
+    const DialectKey& dialect() const { return dialect_; }
+    CallbackMailbox* callbackMailbox() const { return callbacks_; }
+    ParamBlock* params() const { return params_; }
+    LanguageTable* languages() { return &languages_; }
+    std::int32_t constructionStatus() const { return construction_status_; }
+    std::int32_t pendingCount();  // takes the instance mutex
+    std::int32_t inputCount() const { return input_count_; }
+    std::uint32_t callbackFlags() const { return callback_flags_; }
+    std::int32_t textMode() const { return text_mode_; }
+    void setTextMode(std::int32_t mode) { text_mode_ = mode; }
+    std::int32_t endPauseMode() const { return end_pause_mode_; }
+    std::int32_t endState() const { return end_state_; }
+    void setEndState(std::int32_t state) { end_state_ = state; }
+    std::int32_t userDictionarySwitch() const { return user_dictionaries_; }
+    std::int32_t wideBand() const { return wide_band_; }
+    bool phonemeOutputOn() const { return phoneme_buffer_ != nullptr; }
+    bool hasResampler() const { return resampler_ != nullptr; }
+    const OutputFormat& outputFormat() const { return output_format_; }
+    Mutex& instanceMutex() { return mutex_; }
+    // The three conversion buffers of the user dictionaries (arena blocks,
+    // freed at destruction).
+    void** conversionBuffers() { return conversion_; }
+
+protected:
+    // The parts go in the documented order; the worker was joined by destroy.
+    ~ZPIInstance() override;
+
+private:
+    friend struct ZpiEngineCallbacks;
+
+    // Post with sequence and count; see zpi_instance.cpp.
+    std::int32_t postCommand(ZPICommand* message, std::uint32_t sequence, std::int32_t count,
+                             bool destroy_on_refusal);
+    std::uint32_t nextSequence() const { return static_cast<std::uint32_t>(callbacks_->awaitedSync()) + 1; }
+    std::int32_t postText(bool parameter, const char* text, std::uint32_t length, std::uint32_t annotation_flag);
+    std::int32_t ensureDeviceRunning(bool* started);
+    void lowerPending(std::int32_t n);  // under the instance mutex
+    // End-of-text step for the setting handlers.
+    void beforeSetting() { endOfText(); }
+    bool hasCallback() { return callbacks_->callback() != nullptr; }
+    void postEvent(std::int32_t kind, std::int32_t value);  // only with a callback
+    void sendEvent(std::int32_t kind, std::int32_t value);  // only with a callback; waits
+    void sendPartialBuffer();
+    void readPhonemeOutput();
+    void flushPhonemeOutput();
+    void copyPhonemeText();
+    void dispatchSlot(std::int32_t slot);
+    void insertSlot(std::int32_t slot);  // EngineObject::insertMark, failure reported
+    void freeResampler();
+    int addInternalText(const char* text);  // addTextAndFlush with the internal-text flag; 0 on success
+
+    // Engine callbacks (user data = the instance).
+    static int sampleHandler(std::int32_t count, std::int32_t* samples, void* user);
+    static int markReachedHandler(std::int32_t slot, void* user);
+    static int eventHandler(std::int32_t event, std::int32_t time, void* user);
+    static void inputWordHandler(int count, void* user);
+    static void queuedMarkHandler(void* user, int value);
+    static void wordMarkHandler(int value, void* user);
+    static void annotationHandler(int code, int value, void* user);
+
+    Resampler* resampler_ = nullptr;
+    LanguageTable languages_{};
+    ConfigReader config_reader_{};              // opened at construction, closed at destruction
+    EngineObject* engine_ = nullptr;
+    DialectKey dialect_{};
+    Mutex mutex_;                               // the instance mutex
+    std::atomic<std::uint32_t> busy_{0};        // polled by the client; cleared by its poll or stop
+    std::int32_t input_count_ = 0;              // worker; cleared when the worker is idle
+    std::int32_t pending_count_ = 0;            // guarded by mutex_
+    std::int32_t last_mark_input_count_ = 0;    // worker
+    CountedList marks_;                         // worker: {slot, characters since the previous mark}
+    SharedObjectEntry* device_entry_ = nullptr;
+    OutputFormat output_format_{2, 11025, 16};
+    AudioDeviceThread* device_thread_ = nullptr;
+    SlotList slots_{};                          // guarded by slot_mutex_
+    Mutex slot_mutex_;
+    QRNEvent device_drain_;
+    CallbackMailbox* callbacks_;                // not owned
+    ParamBlock* params_;                        // not owned
+    std::int16_t* buffer_ = nullptr;            // caller's sample buffer
+    std::uint32_t buffer_bytes_ = 0;
+    std::uint32_t buffer_fill_ = 0;             // samples; worker (cleared by stop when idle)
+    char* phoneme_buffer_ = nullptr;            // caller's
+    char* phoneme_internal_ = nullptr;          // arena, capacity x 4 + 4
+    std::uint32_t phoneme_capacity_ = 0;        // capacity - 1
+    std::uint32_t phoneme_length_ = 0;
+    std::atomic<std::int32_t> engine_failure_reported_{0};
+    std::atomic<std::int32_t> romanizer_failure_reported_{0};
+    std::atomic<std::int32_t> device_failed_{0};
+    std::atomic<std::int32_t> request_failed_{0};  // an engine failure since the request began
+    void* conversion_[3] = {nullptr, nullptr, nullptr};
+    EventSemaphore* hold_ = nullptr;            // made by the first hold, under mutex_
+    RomanizerHost* romanizer_ = nullptr;
+    RingQueue* mark_queue_ = nullptr;           // {value, kind} records (flags 0x200 only)
+    std::uint32_t callback_flags_ = 0;
+    std::int32_t construction_status_ = 0;
+    std::uint32_t corpora_ = 0;
+    BackendRecord* back_end_ = nullptr;
+    std::int32_t stop_cleared_word_ = 0;
+    std::int32_t internal_text_ = 0;            // 1 while the instance adds its own annotations
+    std::int32_t no_interface3_ = -1;
+    FilterManager* filter_manager_ = nullptr;
+    Filter* current_filter_ = nullptr;
+    std::uint8_t output_mode_changed_ = 0;
+    std::int32_t back_end_active_ = 0;
+    std::int32_t wide_band_ = 0;
+    std::int32_t end_pause_mode_ = 1;
+    std::int32_t end_state_ = 0;
+    std::int32_t text_mode_ = 0;
+    std::int32_t user_dictionaries_ = 1;
+};
+
+// The instance in the arena with its worker started (status in
+// constructionStatus); null when the arena refuses or the worker would not
+// start. Ends through destroy(1). Client's thread.
+ZPIInstance* zpi_instance_new(CallbackMailbox* callbacks, ParamBlock* params, std::uint32_t dialect_code);
+// The same with dialect 0 and the worker not started.
+ZPIInstance* zpi_instance_new_no_start(CallbackMailbox* callbacks, ParamBlock* params);
+
+// The value command classes. 2011 and 2013 are each three and two classes.
+using IndexMarkCommand = ValueCommand<kCmdIndexMark, &ZPIInstance::indexMarkHandler>;
+using ControlValueCommand = ValueCommand<kCmdControlValue, &ZPIInstance::controlValueHandler>;
+using VolumeCommand = ValueCommand<kCmdVolume, &ZPIInstance::volumeHandler>;
+using OutputRateCommand = ValueCommand<kCmdOutputRate, &ZPIInstance::outputRateHandler>;
+using SpeedCommand = ValueCommand<kCmdSpeedOrText, &ZPIInstance::speedHandler>;
+using VoiceText30Command = ValueCommand<kCmdSpeedOrText, &ZPIInstance::voiceText30Handler>;
+using VoiceText31Command = ValueCommand<kCmdSpeedOrText, &ZPIInstance::voiceText31Handler>;
+using PitchBaselineCommand = ValueCommand<kCmdPitchBaseline, &ZPIInstance::pitchBaselineHandler>;
+using PitchRangeCommand = ValueCommand<kCmdPitchRange, &ZPIInstance::pitchRangeHandler>;
+using VoiceText32Command = ValueCommand<kCmdPitchRange, &ZPIInstance::voiceText32Handler>;
+using Voice13Command = ValueCommand<kCmdVoice13, &ZPIInstance::voice13Handler>;
+using WideBandCommand = ValueCommand<kCmdWideBand, &ZPIInstance::wideBandHandler>;
+using EndPauseCommand = ValueCommand<kCmdEndPause, &ZPIInstance::endPauseHandler>;
+using UserDictionariesCommand = ValueCommand<kCmdUserDictionaries, &ZPIInstance::userDictionariesHandler>;
+
+template <class Command>
+std::int32_t ZPIInstance::postValue(std::uint32_t value) {
+    if (!mutex_.wait()) return kZpiNoMemory;
+    const std::uint32_t sequence = nextSequence();
+    Command* message = message_new<Command>(this, value, sequence);
+    std::int32_t status = kZpiNoMemory;
+    if (message != nullptr) status = postCommand(message, sequence, 1, false);
+    mutex_.release();
+    return status;
+}
+
+}  // namespace lorvana

@@ -1,5 +1,5 @@
 // Stand-in for the worker's text intake until the full one lands: the text
-// command runs the filters (none yet: the text itself) and the romanizer
+// command runs the filters (zpi_filters.cpp) and the romanizer
 // host, and every piece reaches the engine with the input counted exactly
 // as the marks need it. The end of text hands the remainder over and lets
 // the engine finish its input; the language switch finishes the input and
@@ -12,8 +12,6 @@
 #include "platform/ral.h"
 
 namespace lorvana {
-
-const char* ZPIInstance::runFilters(const char* text, std::uint32_t) { return text; }
 
 void ZPIInstance::textHandler(char* text, std::uint32_t length, std::uint32_t, std::uint32_t annotation_flag) {
     const char* filtered = runFilters(text, dialect_.code);

@@ -12,6 +12,7 @@
 #include "engine/instance_shared_setup.h"
 #include "engine/param_block.h"
 #include "engine/romanizer_host_standin.h"
+#include "engine/zpi_filters.h"
 #include "platform/event_semaphore.h"
 #include "platform/ral.h"
 #include "platform/region.h"
@@ -52,8 +53,8 @@ ZPIInstance::ZPIInstance(CallbackMailbox* callbacks, ParamBlock* params, std::ui
     if (back_end_ != nullptr) backendInit(back_end_);
     mark_queue_ = arena_new<RingQueue>(kMarkQueueCapacity);
     if (mark_queue_ == nullptr) construction_status_ = kZpiNoMemory;
-    // The filter manager belongs to the filter layer, which attaches it.
-    filter_manager_ = nullptr;
+    filter_manager_ = filter_manager_new(this);
+    if (filter_manager_ == nullptr) construction_status_ = kZpiNoMemory;
     if (shared_setup_join() != 0) construction_status_ = kZpiNoMemory;
     dialect_ = dialect_key_of(dialect_code);
 }
@@ -113,6 +114,9 @@ ZPIInstance::~ZPIInstance() {
     romanizer_ = nullptr;
     if (back_end_ != nullptr) ralMemFree(back_end_);
     back_end_ = nullptr;
+    filter_manager_delete(filter_manager_);
+    filter_manager_ = nullptr;
+    current_filter_ = nullptr;
     if (mark_queue_ != nullptr) {
         free_queued_marks(mark_queue_);
         mark_queue_->destroy(1);
@@ -581,12 +585,6 @@ void ZPIInstance::setParamHandler(std::uint32_t selector, std::uint32_t value, s
     lowerPending(1);
 }
 
-void ZPIInstance::filterHandler(std::uint32_t, std::uint32_t, std::uint8_t, std::uint32_t) {
-    beforeSetting();
-    // No filter manager is attached yet: there is nothing to load or unload.
-    current_filter_ = nullptr;
-    lowerPending(1);
-}
 
 // The back end supports no dialect and keeps only what it is given.
 void ZPIInstance::volumeHandler(std::uint32_t value, std::uint32_t) {

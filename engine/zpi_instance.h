@@ -37,6 +37,7 @@
 #include "engine/slot_list.h"
 #include "engine/zpi_command.h"
 #include "engine/zpi_status.h"
+#include "filters/filter_host.h"
 #include "platform/callback_mailbox.h"
 #include "platform/command_queue_thread.h"
 #include "platform/counted_list.h"
@@ -51,10 +52,10 @@ class EngineObject;
 class EventSemaphore;
 class RingQueue;
 class RomanizerHost;
-class FilterManager;  // the filter layer's; held opaque here
+class FilterInterface;
+struct FilterManager;
 struct Resampler;
 struct ParamBlock;
-struct Filter;        // a loaded filter; opaque here
 
 // CallbackMessage kinds (first value).
 enum CallbackKind : std::int32_t {
@@ -102,7 +103,7 @@ inline constexpr std::uint32_t kCallbackFlagWordMarks = 0x100;   // auxiliary-1 
 inline constexpr std::uint32_t kCallbackFlagQueuedMarks = 0x200; // mark queue + auxiliary 2
 inline constexpr std::uint32_t kMarkQueueCapacity = 512;
 
-class ZPIInstance : public CommandQueueThread {
+class ZPIInstance : public CommandQueueThread, public FilterHost {
 public:
     // Builds every part (the construction status collects failures); the
     // worker is not started (see zpi_instance_new). Client's thread; takes
@@ -204,8 +205,51 @@ public:
     // Text intake (worker; the romanizer host calls addEngineText).
     void addEngineText(const char* text, std::uint32_t length);
     void endOfText();
-    // The instance's filters for the code; the text itself without any.
+    // The instance's filters loaded for exactly the code (filter_run_all);
+    // the text itself without a manager. The worker's text command runs the
+    // current code; the text-add pre-scan runs code 0 on the client's thread.
     const char* runFilters(const char* text, std::uint32_t code);
+
+    // ---- Filters (zpi_filters.cpp) -------------------------------------------
+    // Each forwards to the FilterManager operation of the same role, which
+    // takes the manager's own lock (after the instance mutex when a caller
+    // holds that). Without a manager each answers 0, the load -3. Client's
+    // thread, or the worker for the filter switch command, the filter
+    // annotations and the language switch.
+    // filter_load; the filter loaded becomes the current filter.
+    std::int32_t loadFilter(std::uint32_t language, std::uint32_t index, FilterInterface** out);
+    std::int32_t unloadFilter(FilterInterface* filter);          // filter_unload
+    std::int32_t activateFilter(FilterInterface* filter);        // filter_activate
+    std::int32_t deactivateFilter(FilterInterface* filter);      // filter_deactivate
+    // filter_activate_index / filter_deactivate_index for the current
+    // language only; 0.
+    std::int32_t activateFilterIndex(std::uint32_t index);
+    std::int32_t deactivateFilterIndex(std::uint32_t index);
+    // The same, with the filters of language 0 when `every_language` is set; 0.
+    std::int32_t activateFilterIndexFor(std::uint32_t index, std::uint8_t every_language);
+    std::int32_t deactivateFilterIndexFor(std::uint32_t index, std::uint8_t every_language);
+    std::int32_t unloadFilterIndex(std::uint32_t language, std::uint32_t index);  // filter_unload_index
+    std::int32_t suspendFilters();                               // filter_suspend_all; 0
+    std::int32_t filterIsActive(std::uint32_t index);            // filter_index_active
+    // filter_query (the filter's query runs only when the flag is nonzero); 0.
+    std::int32_t filterQuery(FilterInterface* filter, const char* first, std::int32_t flag,
+                             const char* second);
+    // filter_list_indexes; without a manager the count becomes 0.
+    void listFilters(std::uint32_t language, std::int32_t* indexes, std::uint32_t* count);
+    // filter_describe (256-byte output); "Unknown Filter" without a manager.
+    std::int32_t filterDescription(std::uint32_t language, std::uint32_t index, char* out);
+    std::uint8_t filterAutoFlag(std::uint32_t language, std::uint32_t index);  // filter_auto_flag
+    // filter_language_changed, after a language switch.
+    void filtersLanguageChanged(std::uint32_t code);
+    FilterInterface* currentFilter() const { return current_filter_; }
+
+    // FilterHost: what the filter manager and its HostServices read. The
+    // language is the dialect code in force: the worker's own word, also
+    // read by client-thread index switches, which the module never makes
+    // while the worker switches language. The parameters are param_get on
+    // the ParamBlock, under its Mutex. Any thread.
+    std::uint32_t filterCurrentLanguage() override;
+    int filterParamGet(int kind, int number, std::int32_t* place) override;
 
     // Output and event dispatch (worker; selectLanguage also on the
     // client's thread).
@@ -326,7 +370,7 @@ private:
     std::int32_t internal_text_ = 0;            // 1 while the instance adds its own annotations
     std::int32_t no_interface3_ = -1;
     FilterManager* filter_manager_ = nullptr;
-    Filter* current_filter_ = nullptr;
+    FilterInterface* current_filter_ = nullptr;  // loaded by the last filter load (2008)
     std::uint8_t output_mode_changed_ = 0;
     std::int32_t back_end_active_ = 0;
     std::int32_t wide_band_ = 0;

@@ -350,6 +350,12 @@ std::uint8_t filter_auto_flag(FilterManager* manager, std::uint32_t language, st
     return r != nullptr ? r->auto_flag : 0;
 }
 
+FilterInterface* filter_find(FilterManager* manager, std::uint32_t language, std::uint32_t index) {
+    ManagerLock hold(manager);
+    const LoadedFilter* record = hold.held() ? find_loaded_at(manager, language, index) : nullptr;
+    return record != nullptr ? record->filter : nullptr;
+}
+
 std::uint8_t filter_index_active(FilterManager* manager, std::uint32_t index) {
     ManagerLock hold(manager);
     if (!hold.held()) return 0;

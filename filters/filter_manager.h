@@ -165,6 +165,8 @@ int filter_describe(FilterManager* manager, std::uint32_t language, std::uint32_
 std::uint64_t filter_registry_flags(FilterManager* manager, std::uint32_t language,
                                     std::uint32_t index);
 std::uint8_t filter_auto_flag(FilterManager* manager, std::uint32_t language, std::uint32_t index);
+// The filter loaded for (language, index), or null; nothing is made.
+FilterInterface* filter_find(FilterManager* manager, std::uint32_t language, std::uint32_t index);
 // isActive of the first loaded filter with the index, of any language; 0
 // when none.
 std::uint8_t filter_index_active(FilterManager* manager, std::uint32_t index);

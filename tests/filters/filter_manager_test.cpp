@@ -302,6 +302,9 @@ TEST_F(FilterManagerTest, UnloadDropsOnlyLoadedFiltersAndKeepsTheOrder) {
     EXPECT_EQ(filters.manager->count, 3u);
     stranger->release();
 
+    EXPECT_EQ(filter_find(filters.manager, 0, 2), beta);
+    EXPECT_EQ(filter_find(filters.manager, kPortuguese, 2), nullptr);  // nothing is made
+    EXPECT_EQ(filters.manager->count, 3u);
     BetaFilter::log.released = 0;
     EXPECT_EQ(filter_unload(filters.manager, beta), 0);
     EXPECT_EQ(BetaFilter::log.released, 1);

@@ -24,7 +24,9 @@
 // reporters run on the worker. Locks, outermost first: the instance mutex
 // (posting, pending count, end marker, the stop's pause, callback
 // registration, output modes), then a Mailbox's own locks. The slot list
-// mutex and the process-wide shared set-up mutex are each taken alone.
+// mutex and the process-wide shared set-up mutex are each taken alone. The
+// filter manager's own lock comes after the instance mutex: nothing under
+// it takes the instance mutex (filters/filter_manager.h).
 // stopSpeech holds no lock while it waits for the worker.
 #pragma once
 

@@ -362,6 +362,9 @@ TEST_F(FilterManagerTest, QueryRunsOnlyWithAFlag) {
 
 TEST(FilterManagerLifeTest, FiniReleasesEverythingItHolds) {
     test::reset_logs();
+    // What lives on for the process (the process-wide lock's own object) is
+    // made before the count.
+    { ManagedFilters warm_up; }
     const ArenaCensus before = arena_census();
     {
         ManagedFilters filters;

@@ -16,7 +16,7 @@ namespace lorvana::test {
 inline constexpr std::uint32_t kExampleProcedure = procedure_numbered("count_digits");
 inline constexpr std::uint32_t kTallyProcedure = procedure_numbered("is_proper_name");
 // The global the example sets inside its test (undone when the test fails).
-inline constexpr const GlobalEntry& kHyphenSeen = global::syll_pause_flag;
+inline constexpr const GlobalEntry& kHyphenSeen = global::word_next_phone_match;
 // The constant holding the hyphen as one inp value.
 inline constexpr std::uint16_t kHyphenConstant = 167;
 

@@ -33,7 +33,7 @@ namespace {
 // The caller's cells: the word starts at the structure's begin sync; the
 // count comes back in a 16-bit global.
 constexpr const GlobalEntry& kStartCell = global::ruvel_start;
-constexpr const GlobalEntry& kLettersCell = global::word_final_syll;
+constexpr const GlobalEntry& kLettersCell = global::word_nsylls;
 
 // Where the running rules stand between calls.
 struct RuleStacks {

@@ -21,9 +21,9 @@ std::int32_t set_por_global_constants_steps(RuleBody& b) {
     b.no_fence();
     // Break limits of phrasing without punctuation: at most priority 5; a
     // priority-2 break leaves 3 tokens before it and 2 after it.
-    b.move_i(global::prio2_min_tokens_left, 3);
-    b.move_i(global::prio2_min_tokens_right, 2);
-    b.move_i(global::max_unpuncted_break_priority, 5);
+    b.move_i(global::min_token_a, 3);
+    b.move_i(global::min_token_b, 2);
+    b.move_i(global::unpuncted_phrase_min, 5);
     // Accent kinds written back by the accent restoration.
     b.move_i(global::accent_acute, 1);
     b.move_i(global::accent_circumflex, 2);
@@ -39,17 +39,17 @@ std::int32_t set_por_global_constants_steps(RuleBody& b) {
 std::int32_t init_por_vars_steps(RuleBody& b) {
     b.no_fence();
     // Portuguese is the language in force.
-    b.copyvar(global::language, global::portuguese_language);
+    b.copyvar(global::current_language, global::lang_portuguese);
     // A comma phrase: low nucleus, high phrase accent, rising to the boundary.
     b.npush_s(value_of(Stream::inton_phr, "nuc_tone", "L"));
-    b.npop(field(global::comma_phrase_defaults, kNuclearTone));
+    b.npop(field(global::phrase_comma, kNuclearTone));
     b.npush_s(value_of(Stream::inton_phr, "phr_tone", "h"));
-    b.npop(field(global::comma_phrase_defaults, kPhraseTone));
+    b.npop(field(global::phrase_comma, kPhraseTone));
     b.npush_s(value_of(Stream::inton_phr, "bound_tone", "hb"));
-    b.npop(field(global::comma_phrase_defaults, kBoundaryTone));
+    b.npop(field(global::phrase_comma, kBoundaryTone));
     // Any other phrase: a falling nucleus.
     b.npush_s(value_of(Stream::inton_phr, "nuc_tone", "HLS"));
-    b.npop(field(global::period_phrase_defaults, kNuclearTone));
+    b.npop(field(global::phrase_default, kNuclearTone));
     return b.succeed();
 }
 

@@ -203,11 +203,9 @@ void open_test_statement(RuleBody& b, Label label) {
 
 // Steps of the shared body; the test statement of a test hook plants
 // labels 2 and 3.
-enum : Label {
-    kCallTwin = 1,   // guard, language test, twin
-    kTwinHeld = 2,   // write back the in-out parameters and succeed
-    kTwinFailed = 3, // the block's alternative: close it and fail
-};
+constexpr Label kCallTwin = 1;    // guard, language test, twin
+constexpr Label kTwinHeld = 2;    // write back the in-out parameters and succeed
+constexpr Label kTwinFailed = 3;  // the block's alternative: close it and fail
 
 // The shared body of hook N.
 template <std::uint32_t N>

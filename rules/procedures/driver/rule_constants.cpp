@@ -5,6 +5,7 @@
 #include "rules/procedures/driver/rule_variables.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "rules/program/rule_body.h"
@@ -13,7 +14,7 @@ namespace lorvana {
 namespace {
 
 struct ShortConstant {
-    Var variable;
+    const GlobalEntry& variable;
     std::int16_t value;
 };
 
@@ -92,7 +93,7 @@ constexpr ShortConstant kShortConstants[] = {
 };
 
 struct FixedConstant {
-    Var variable;
+    const GlobalEntry& variable;
     std::int32_t value;  // times 10000
 };
 
@@ -103,6 +104,17 @@ constexpr FixedConstant kFixedConstants[] = {
     {global::pitch_base_coef_c, 488976},   // 48.8976
     {global::volume_coef, 27000},          // 2.7
 };
+
+template <typename Row, std::size_t N>
+consteval bool all_of_kind(const Row (&rows)[N], GlobalKind kind) {
+    for (const Row& r : rows) {
+        if (r.variable.kind != kind) return false;
+    }
+    return true;
+}
+static_assert(all_of_kind(kStreamArrays, GlobalKind::Short) && all_of_kind(kPointKindsAndLanguages, GlobalKind::Short) &&
+              all_of_kind(kShortConstants, GlobalKind::Short) && all_of_kind(kFixedConstants, GlobalKind::Fixed));
+static_assert(global::pause_anno_const.kind == GlobalKind::Int);
 
 // The ten voice parameter blocks, one after the other, each in the order
 // gender, pitch baseline, speed, volume, head size, pitch fluctuation,

@@ -287,7 +287,7 @@ TEST_F(LanguageHooks, PostnuclearGuard) {
 TEST_F(LanguageHooks, SetUpHooksSkipTheLanguageTest) {
     set_short(global::current_language, 0);
     EXPECT_EQ(run(procedure_called("set_lang_global_constants")), kProcedureSucceeded);
-    EXPECT_EQ(short_of(global::prio2_min_tokens_right), 2);
+    EXPECT_EQ(short_of(global::min_token_b), 2);
     EXPECT_EQ(short_of(global::current_language), 0);
     EXPECT_EQ(run(procedure_called("reset_lang_sent_vars")), kProcedureSucceeded);
     EXPECT_EQ(short_of(global::current_language), 0);

@@ -81,6 +81,18 @@ void ProcedureTest::set_short(const GlobalEntry& g, std::int16_t v) { cell_write
 std::int32_t ProcedureTest::word_of(const GlobalEntry& g) const { return cell_read32(cell(g) + kCellValueAt); }
 void ProcedureTest::set_word(const GlobalEntry& g, std::int32_t v) { cell_write32(cell(g) + kCellValueAt, v); }
 
+std::int32_t ProcedureTest::global_value(const GlobalEntry& g) const {
+    return g.kind == GlobalKind::Short ? short_of(g) : word_of(g);
+}
+
+void ProcedureTest::set_global_value(const GlobalEntry& g, std::int32_t v) {
+    if (g.kind == GlobalKind::Short) {
+        set_short(g, static_cast<std::int16_t>(v));
+    } else {
+        set_word(g, v);
+    }
+}
+
 std::int32_t ProcedureTest::field_of_token(const GlobalEntry& g, std::uint8_t k) const {
     std::uint8_t* c = cell(g);
     cell_write16(c + kCellShortAt, k);

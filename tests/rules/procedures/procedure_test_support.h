@@ -49,6 +49,9 @@ protected:
     // The 32-bit value of a pointer, fixed-point or 32-bit global.
     std::int32_t word_of(const GlobalEntry& g) const;
     void set_word(const GlobalEntry& g, std::int32_t v);
+    // A short, 32-bit, fixed-point or pointer global's value, by its kind.
+    std::int32_t global_value(const GlobalEntry& g) const;
+    void set_global_value(const GlobalEntry& g, std::int32_t v);
     // Field `k` of a token variable, as an integer.
     std::int32_t field_of_token(const GlobalEntry& g, std::uint8_t k) const;
 

@@ -102,8 +102,8 @@ protected:
 
 TEST_F(RuleVariables, ValuesAfterTheStart) {
     start();
-    for (const Expected& e : kAfterStart) EXPECT_EQ(short_of(e.global), e.value) << e.global.name;
-    for (const Expected& e : kWordsAfterStart) EXPECT_EQ(word_of(e.global), e.value) << e.global.name;
+    for (const Expected& e : kAfterStart) EXPECT_EQ(global_value(e.global), e.value) << e.global.name;
+    for (const Expected& e : kWordsAfterStart) EXPECT_EQ(global_value(e.global), e.value) << e.global.name;
 
     // Block k's eight shorts follow one another: gender, pitch baseline,
     // speed, volume, head size, pitch fluctuation, roughness, breathiness.
@@ -260,7 +260,7 @@ TEST_F(RuleVariables, SentenceResetClearsTheSentence) {
                                     &global::token_kind_cur, &global::num_formants, &global::acoustic_nuc,
                                     &global::offset_val_9,  &global::offset_val_12, &global::syll_offset_14,
                                     &global::f0_posn,       &global::output_file_number};
-    for (const GlobalEntry* g : cleared) set_short(*g, 9);
+    for (const GlobalEntry* g : cleared) set_global_value(*g, 9);
     set_short(global::output_file_number, 0);
     const GlobalEntry* unset[] = {&global::input_cursor, &global::word_cursor, &global::nucl_f0_mark};
     for (const GlobalEntry* g : unset) set_word(*g, static_cast<std::int32_t>(end_sync()));
@@ -269,7 +269,7 @@ TEST_F(RuleVariables, SentenceResetClearsTheSentence) {
 
     ASSERT_EQ(run(procedure_numbered("reset_sent_vars")), kProcedureSucceeded);
 
-    for (const GlobalEntry* g : cleared) EXPECT_EQ(short_of(*g), 0) << g->name;
+    for (const GlobalEntry* g : cleared) EXPECT_EQ(global_value(*g), 0) << g->name;
     for (const GlobalEntry* g : unset) EXPECT_EQ(word_of(*g), 0) << g->name;
     EXPECT_EQ(word_of(global::sentence_end), input_end);
     for (const GlobalEntry* g : {&global::phrase_start, &global::normalized_mark, &global::count_mark,

@@ -325,3 +325,49 @@ TEST_F(RuleVariables, SyllableStressPositionMovesOn) {
 
 }  // namespace
 }  // namespace lorvana::test
+
+namespace lorvana::test {
+namespace {
+
+// The symbolic rules of a word run with the next two words in view: the
+// phrase rules reach the end of the next word, the word rules the end of
+// the word after it, as far as the sentence has words.
+TEST_F(RuleVariables, TextWindowReachesTwoWordsAhead) {
+    start();
+    // Three words inserted from the right: ... s3 |a| s2 |b| s1 |c| end.
+    const std::uint32_t name = caller_cell(kTypeInt16, 1);
+    std::uint32_t syncs[4] = {0, 0, 0, end_sync()};
+    for (int i = 2; i >= 0; --i) {
+        ctx_->rpta = Pta{syncs[i + 1], kStreamWord, 0, kPtaResolved};
+        ASSERT_EQ(insert_lv(ctx_, kStreamWord, region_address(name), 0), 0);
+        syncs[i] = ctx_->lpta.unit;
+    }
+    struct Case {
+        std::uint32_t current_word;
+        std::uint32_t phrase_end;
+        std::uint32_t word_end;
+    };
+    const Case cases[] = {
+        {syncs[0], syncs[1], syncs[2]},
+        {syncs[1], syncs[2], syncs[3]},
+        {syncs[2], syncs[3], syncs[3]},  // one word left: both end with it
+    };
+    for (const Case& c : cases) {
+        set_word(global::current_word, static_cast<std::int32_t>(c.current_word));
+        set_word(global::tm_phrase_end, 0);
+        set_word(global::tm_word_end, 0);
+        EXPECT_EQ(run(procedure_numbered("init_tm_vars")), kProcedureSucceeded);
+        EXPECT_EQ(static_cast<std::uint32_t>(word_of(global::tm_phrase_end)), c.phrase_end);
+        EXPECT_EQ(static_cast<std::uint32_t>(word_of(global::tm_word_end)), c.word_end);
+    }
+    // No word after the current place: nothing changes.
+    set_word(global::current_word, static_cast<std::int32_t>(end_sync()));
+    set_word(global::tm_phrase_end, 5);
+    set_word(global::tm_word_end, 6);
+    EXPECT_EQ(run(procedure_numbered("init_tm_vars")), kProcedureSucceeded);
+    EXPECT_EQ(word_of(global::tm_phrase_end), 5);
+    EXPECT_EQ(word_of(global::tm_word_end), 6);
+}
+
+}  // namespace
+}  // namespace lorvana::test

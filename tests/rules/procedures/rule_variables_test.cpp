@@ -351,6 +351,7 @@ TEST_F(RuleVariables, TextWindowReachesTwoWordsAhead) {
         {syncs[0], syncs[1], syncs[2]},
         {syncs[1], syncs[2], syncs[3]},
         {syncs[2], syncs[3], syncs[3]},  // one word left: both end with it
+        {syncs[3], syncs[3], syncs[3]},  // none left: both stay where the scan starts
     };
     for (const Case& c : cases) {
         set_word(global::current_word, static_cast<std::int32_t>(c.current_word));
@@ -360,8 +361,8 @@ TEST_F(RuleVariables, TextWindowReachesTwoWordsAhead) {
         EXPECT_EQ(static_cast<std::uint32_t>(word_of(global::tm_phrase_end)), c.phrase_end);
         EXPECT_EQ(static_cast<std::uint32_t>(word_of(global::tm_word_end)), c.word_end);
     }
-    // No word after the current place: nothing changes.
-    set_word(global::current_word, static_cast<std::int32_t>(end_sync()));
+    // No current place to scan from: nothing changes.
+    set_word(global::current_word, 0);
     set_word(global::tm_phrase_end, 5);
     set_word(global::tm_word_end, 6);
     EXPECT_EQ(run(procedure_numbered("init_tm_vars")), kProcedureSucceeded);

@@ -290,7 +290,6 @@ std::int32_t init_phr_feature_vars_steps(RuleBody& b) {
 
 std::int32_t init_syll_vars_steps(RuleBody& b) {
     b.token_local(kSyllableUnit);
-    b.no_fence();
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // The previous syllable's nucleus becomes the previous one; one syllable further.

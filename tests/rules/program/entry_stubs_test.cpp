@@ -153,6 +153,10 @@ std::int32_t answer_the_count(RuleContext*, const std::uint32_t* args, std::int3
     return static_cast<std::int32_t>(args[0]);
 }
 
+TEST(TestBodies, EveryWrittenBodyIsThere) {
+    for (std::uint32_t n = 0; n < kProcedureCount; ++n) EXPECT_NE(procedure_body(n), nullptr) << n;
+}
+
 TEST(TestBodies, StandInForAPlaceholderUntilTakenBack) {
     std::uint32_t unwritten = kProcedureCount;
     std::uint32_t written = kProcedureCount;

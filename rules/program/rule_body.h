@@ -102,7 +102,9 @@ consteval std::uint8_t field_of(Stream s, std::string_view field) {
 }
 consteval std::uint8_t value_of(Stream s, std::string_view field, std::string_view value) {
     const FieldLayout& f = kStreamLayouts[static_cast<std::size_t>(s)].fields[field_of(s, field)];
-    if (f.value_names == nullptr) throw "the field is numeric";
+    // A numeric field has no value list (counted, not compared with null:
+    // the sanitizer builds cannot compare an array's address at compile time).
+    if (f.value_count == 0) throw "the field is numeric";
     for (std::uint16_t v = 0; v < f.value_count; ++v) {
         if (value == f.value_names[v]) return static_cast<std::uint8_t>(v);
     }

@@ -372,3 +372,95 @@ TEST_F(RuleVariables, TextWindowReachesTwoWordsAhead) {
 
 }  // namespace
 }  // namespace lorvana::test
+
+namespace lorvana::test {
+namespace {
+
+class WordVariables : public RuleVariables {
+protected:
+    // One unit of stream s over the whole structure, its field k := v.
+    void unit_over_all(int s, std::uint8_t k, std::int16_t v) {
+        const std::uint32_t name = caller_cell(kTypeInt16, 1);
+        over_all(s);
+        ASSERT_EQ(insert_2ptv(ctx_, static_cast<std::uint8_t>(s), region_address(name), 0), 0);
+        over_all(s);
+        ASSERT_EQ(mark_v(ctx_, static_cast<std::uint8_t>(s), k, region_address(caller_cell(kTypeInt16, v)), 0), 0);
+    }
+    void check_word_of_stress(std::int16_t stress);
+    void over_all(int s) {
+        ctx_->lpta = Pta{begin_sync(), static_cast<std::uint8_t>(s), 0, kPtaResolved};
+        ctx_->rpta = Pta{end_sync(), static_cast<std::uint8_t>(s), 0, kPtaResolved};
+    }
+};
+
+// A word's own variables: its stress level, its syllable bounds, its
+// syllable count asked for, its most stressed syllable looked for only
+// when it has stress, and the syllable walk set to its start.
+void WordVariables::check_word_of_stress(std::int16_t stress) {
+    start();
+    unit_over_all(kStreamWord, field_of(Stream::word, "stress_level"), stress);
+    stand_in_for(procedure_numbered("count_sylls"));
+    stand_in_for(procedure_numbered("find_most_stressed_syll"));
+    set_word(global::word_cursor, static_cast<std::int32_t>(begin_sync()));
+    set_word(global::current_word, static_cast<std::int32_t>(end_sync()));
+    set_short(global::word_phrase_final, 0);
+    set_short(global::word_next_phone_match, 1);
+    set_short(global::word_syll_index, 4);
+    set_short(global::word_stress_pos, 3);
+
+    EXPECT_EQ(run(procedure_numbered("init_word_vars")), kProcedureSucceeded);
+
+    EXPECT_EQ(short_of(global::word_stress), stress);
+    EXPECT_EQ(static_cast<std::uint32_t>(word_of(global::word_first_syll)), begin_sync());
+    EXPECT_EQ(static_cast<std::uint32_t>(word_of(global::word_last_syll)), end_sync());
+    // count_sylls(first, last, count), then find_most_stressed_syll().
+    EXPECT_EQ(stand_in().calls, stress >= 0 ? 2 : 1);
+    EXPECT_EQ(stand_in().count, stress >= 0 ? 1 : 4);
+    // The structure's end bounds every stream, so the word ends a phrase;
+    // no phone follows it.
+    EXPECT_EQ(short_of(global::word_phrase_final), 1);
+    EXPECT_EQ(short_of(global::word_next_phone_match), 0);
+    EXPECT_EQ(short_of(global::word_syll_index), 0);
+    EXPECT_EQ(short_of(global::word_stress_pos), 0);
+    EXPECT_EQ(short_of(global::syll_word_final), 0);
+}
+
+TEST_F(WordVariables, StressedWord) { check_word_of_stress(2); }
+TEST_F(WordVariables, WordWithoutStress) { check_word_of_stress(-1); }
+
+// Without a word unit after the word's start there is no word to set up:
+// the procedure fails, which makes the speech rules skip the word.
+TEST_F(WordVariables, NoWordUnitFails) {
+    start();
+    set_word(global::word_cursor, static_cast<std::int32_t>(begin_sync()));
+    set_word(global::current_word, static_cast<std::int32_t>(end_sync()));
+    EXPECT_EQ(run(procedure_numbered("init_word_vars")), kProcedureFailed);
+}
+
+// A phrase's edges and counters, and whether the word opens the phrase.
+TEST_F(WordVariables, PhraseEdgesAroundTheWord) {
+    start();
+    unit_over_all(kStreamIntonPhr, field_of(Stream::inton_phr, "bk_index"), 2);
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens ? "the word opens the phrase" : "a word inside the phrase");
+        set_word(global::word_cursor, static_cast<std::int32_t>(begin_sync()));
+        set_word(global::current_word, static_cast<std::int32_t>(end_sync()));
+        set_word(global::phrase_start, static_cast<std::int32_t>(opens ? begin_sync() : end_sync()));
+        set_short(global::word_phrase_initial, 0);
+        set_short(global::phrase_syll_index, 7);
+        set_word(global::syll_nucleus, static_cast<std::int32_t>(end_sync()));
+
+        EXPECT_EQ(run(procedure_numbered("init_phrase_vars")), kProcedureSucceeded);
+
+        EXPECT_EQ(static_cast<std::uint32_t>(word_of(global::phrase_left)), begin_sync());
+        EXPECT_EQ(static_cast<std::uint32_t>(word_of(global::phrase_right)), end_sync());
+        EXPECT_EQ(static_cast<std::uint32_t>(word_of(global::word_last_syll)), begin_sync());
+        EXPECT_EQ(short_of(global::phrase_syll_index), 0);
+        EXPECT_EQ(word_of(global::syll_nucleus), 0);
+        EXPECT_EQ(short_of(global::phrase_bk_index), 2);  // from the phrase's features
+        EXPECT_EQ(short_of(global::word_phrase_initial), opens ? 1 : 0);
+    }
+}
+
+}  // namespace
+}  // namespace lorvana::test

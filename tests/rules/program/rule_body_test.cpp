@@ -134,6 +134,9 @@ TEST_F(ExampleBody, WithoutAHyphenFailsAndUndoesItsTest) {
 }
 
 TEST_F(ExampleBody, GivesUpCleanlyAtTheStepLimit) {
+    // The first dispatch in a process makes the language's body cache and
+    // the landing nodes of these frames; that is no leak of the call below.
+    EXPECT_EQ(run_example(), 94);
     // "a", then more empty stretches of inp than one scan may cross, then
     // the hyphen: looking for the hyphen after "a" aborts the rules.
     type_text("a-");

@@ -34,18 +34,17 @@ constexpr Local kWordUnit = token_slot(0, Stream::word);
 constexpr Local kPhraseUnit = token_slot(0, Stream::inton_phr);
 constexpr Local kSyllableUnit = token_slot(0, Stream::syllable);
 
-
-// lpta := a and rpta := b denote the same place.
-bool same_place(RuleBody& b, Var a, Var c) {
-    b.lpta_loadp(a);
-    b.rpta_loadp(c);
+// The pointers `left` and `right` denote the same place.
+bool same_place(RuleBody& b, Var left, Var right) {
+    b.lpta_loadp(left);
+    b.rpta_loadp(right);
     return b.compare_ptas() == 0 && b.testeq() == 0;
 }
 
 // Two short variables hold the same value.
-bool same_value(RuleBody& b, Var a, Var c) {
-    b.npush_v(a);
-    b.npush_v(c);
+bool same_value(RuleBody& b, Var first, Var second) {
+    b.npush_v(first);
+    b.npush_v(second);
     return b.if_testeq() == 0;
 }
 

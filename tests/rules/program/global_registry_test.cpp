@@ -121,6 +121,9 @@ TEST(GlobalRegistry, CrossFamilyIdentitiesHold) {
         // The Portuguese phrase-break limits under both families' names.
         {"driver", "unpuncted_phrase_min", 365}, {"morphology", "max_unpuncted_break_priority", 365},
         {"driver", "min_token_b", 368},      {"morphology", "prio2_min_tokens_right", 368},
+        // The special phrase kinds, and the last phrase's number.
+        {"driver", "curr_phr_2", 360},       {"phrasing", "tag_ctx", 360},
+        {"phrasing", "last_phrase_number", 353},
         // Fixed global 9: the driver's offset_val_9, the acoustics' time.
         {"driver", "offset_val_9", 173},     {"acoustics", "prev_phone_end_time", 173},
     };

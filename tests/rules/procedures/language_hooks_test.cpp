@@ -12,7 +12,9 @@
 #include "rules/program/procedure_table.h"
 #include "rules/program/body_table.h"
 #include "rules/program/symbol_rows.h"
+#include "rules/runtime/command_record.h"
 #include "rules/runtime/procedure_dispatch.h"
+#include "rules/runtime/rule_abort.h"
 
 namespace lorvana::test {
 namespace {
@@ -280,6 +282,27 @@ TEST_F(LanguageHooks, PostnuclearGuard) {
     set_short(global::syll_inton_position, 1);
     EXPECT_EQ(run(hook), kProcedureSucceeded);
     EXPECT_EQ(stand_in().calls, 0);
+}
+
+std::int32_t aborting_body(RuleContext* ctx, const std::uint32_t*, std::int32_t) {
+    rule_abort(ctx);
+    return kProcedureSucceeded;  // not reached
+}
+
+// An abort in the twin leaves through the hook: it fails and writes
+// nothing back, plain or test hook alike.
+TEST_F(LanguageHooks, AbortInTheTwinPassesThrough) {
+    for (const char* name : {"monetary_exp", "find_lang_potential_phrase"}) {
+        SCOPED_TRACE(name);
+        const std::uint32_t n = procedure_called(name);
+        stand_in_for(procedure_called(kHookCases[n].twin), &aborting_body);
+        const std::vector<Parameter> params = parameters_of(kHookCases[n].parameters);
+        const std::vector<std::uint32_t> cells = caller_cells(params);
+        EXPECT_EQ(call_hook(n, cells), kProcedureFailed);
+        EXPECT_NE(get_abort_flag(ctx_), 0);
+        for (std::size_t k = 0; k < cells.size(); ++k) EXPECT_EQ(cell_value(cells[k]), 100 * static_cast<std::int32_t>(k + 1));
+        resetRunState(ctx_);
+    }
 }
 
 // The set-up hooks reach Portuguese whatever language is in force: that is

@@ -71,8 +71,8 @@ std::int32_t ProcedureTest::run(std::uint32_t number, std::initializer_list<std:
     return dispatch_procedure(ctx_, &kProcedureTable[number], args.data(), static_cast<std::int32_t>(args.size()));
 }
 
-void ProcedureTest::stand_in_for(std::uint32_t number) {
-    ASSERT_TRUE(set_test_body(number, &recording_body)) << kProcedureTable[number].name << " has its own body";
+void ProcedureTest::stand_in_for(std::uint32_t number, BodyFunction body) {
+    ASSERT_TRUE(set_test_body(number, body)) << kProcedureTable[number].name << " has its own body";
     stood_in_.push_back(number);
 }
 

@@ -40,8 +40,9 @@ protected:
     // Runs procedure `number` with the context and the region values of
     // `cells` as its arguments.
     std::int32_t run(std::uint32_t number, std::initializer_list<std::uint32_t> cells = {});
-    // Puts the recording stand-in in place of procedure `number`.
-    void stand_in_for(std::uint32_t number);
+    // Puts `body` (the recording stand-in unless given) in place of
+    // procedure `number` until the fixture ends.
+    void stand_in_for(std::uint32_t number, BodyFunction body = &recording_body);
 
     std::uint8_t* cell(const GlobalEntry& g) const { return reinterpret_cast<std::uint8_t*>(ctx_) + g.offset; }
     std::int16_t short_of(const GlobalEntry& g) const;

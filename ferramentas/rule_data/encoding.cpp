@@ -43,6 +43,19 @@ const ElementInfo& info_of(Element element) {
     return kElements[0];
 }
 
+}  // namespace
+
+bool element_named(const std::string& word, Element& out) {
+    const ElementInfo* info = info_by_word(word);
+    if (info == nullptr) return false;
+    out = info->element;
+    return true;
+}
+
+const char* element_word(Element element) { return info_of(element).word; }
+
+namespace {
+
 std::vector<std::string> split_blanks(const std::string& s) {
     std::vector<std::string> out;
     std::size_t i = 0;

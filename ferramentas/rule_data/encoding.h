@@ -37,6 +37,11 @@ bool encode_text(int stream, const Token& token, Encoded& out, std::string& erro
 // when there are none or several).
 std::string key_token(int stream, const Bytes& values);
 
+// The element a content word names ("inp", "phone", "streams" ...), and
+// the word of an element.
+bool element_named(const std::string& word, Element& out);
+const char* element_word(Element element);
+
 // "01 02 ..." for a message.
 std::string hex_text(const Bytes& bytes);
 

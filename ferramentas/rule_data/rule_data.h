@@ -87,9 +87,12 @@ struct RuleData {
     std::array<std::optional<ActionDictionary>, kActionDictionaryCount> actions;
 };
 
-// Constant index -> required length in bytes, with the line that gives it.
+// Constant index -> required length in bytes and, when the row names one,
+// the content the constant is written as (the stream of its values, or
+// bytes, a stream list, numbers), with the line that gives them.
 struct LengthRow {
     std::uint32_t length = 0;
+    std::optional<Element> content;
     Place where;
 };
 using LengthTable = std::vector<std::optional<LengthRow>>;  // kConstantCount rows

@@ -1,4 +1,5 @@
 // Reading the sources: lines of tokens, a bare "//" starting the comment.
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -331,10 +332,15 @@ LengthTable read_lengths_text(const std::string& name, const std::string& text,
         const auto& tok = lines[k].tokens;
         if (tok.empty()) continue;
         const auto index = number_in(tok[0], 0, kConstantCount - 1);
-        const auto length = tok.size() == 2 ? number_in(tok[1], 0, kConstantStoreSize) : std::nullopt;
-        if (!index || !length) {
-            r.fail(line_no, "write \"INDEX LENGTH\" with an index from 0 to " +
-                                std::to_string(kConstantCount - 1) + " and a length in bytes");
+        const auto length =
+            tok.size() == 2 || tok.size() == 3 ? number_in(tok[1], 0, kConstantStoreSize) : std::nullopt;
+        Element content = Element::kBytes;
+        const bool content_ok = tok.size() != 3 || (!tok[2].quoted && element_named(tok[2].text, content));
+        if (!index || !length || !content_ok) {
+            r.fail(line_no, "write \"INDEX LENGTH [CONTENT]\" with an index from 0 to " +
+                                std::to_string(kConstantCount - 1) +
+                                ", a length in bytes and a content word (inp, phone, morph, bytes, streams, "
+                                "enum16, int16, int32)");
             continue;
         }
         if (table[*index]) {
@@ -342,7 +348,8 @@ LengthTable read_lengths_text(const std::string& name, const std::string& text,
                                 place_text(table[*index]->where) + ")");
             continue;
         }
-        table[*index] = LengthRow{static_cast<std::uint32_t>(*length), {name, line_no}};
+        table[*index] = LengthRow{static_cast<std::uint32_t>(*length),
+                                  tok.size() == 3 ? std::optional<Element>(content) : std::nullopt, {name, line_no}};
     }
     return table;
 }
@@ -359,10 +366,19 @@ LengthTable read_lengths(const std::string& path, std::vector<Diagnostic>& diags
 void check_lengths(const RuleData& data, const LengthTable& lengths, std::vector<Diagnostic>& diags) {
     for (std::size_t n = 0; n < data.constants.size(); ++n) {
         const auto& c = data.constants[n];
-        if (!c || !lengths[n] || lengths[n]->length == c->bytes.size()) continue;
-        diags.push_back({c->where, "constant " + std::to_string(n) + " is " + std::to_string(c->bytes.size()) +
-                                       " bytes long; " + place_text(lengths[n]->where) + " gives " +
-                                       std::to_string(lengths[n]->length)});
+        if (!c || !lengths[n]) continue;
+        if (lengths[n]->length != c->bytes.size()) {
+            diags.push_back({c->where, "constant " + std::to_string(n) + " is " + std::to_string(c->bytes.size()) +
+                                           " bytes long; " + place_text(lengths[n]->where) + " gives " +
+                                           std::to_string(lengths[n]->length)});
+        }
+        const auto& want = lengths[n]->content;
+        if (want && std::none_of(c->views.begin(), c->views.end(),
+                                 [&](const View& v) { return v.element == *want; })) {
+            diags.push_back({c->where, "constant " + std::to_string(n) + " is not written as " +
+                                           element_word(*want) + "; " + place_text(lengths[n]->where) +
+                                           " gives " + element_word(*want)});
+        }
     }
 }
 

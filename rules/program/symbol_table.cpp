@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "rules/program/entry_stubs.h"
+#include "rules/program/symbol_rows.h"
 #include "rules/runtime/backtracking_stack.h"
 #include "rules/runtime/chstream.h"
 #include "rules/runtime/command_record.h"
@@ -36,15 +37,9 @@
 namespace lorvana {
 namespace {
 
-struct SymbolEntry {
-    const char* name;
-    std::int32_t procedure;  // kNoProcedure for symbol 0 and the primitives
-    std::uint32_t mask;
-};
-
-constexpr std::array<SymbolEntry, kSymbolCount> kSymbols = {{
-#include "rules/program/symbol_table.inc"
-}};
+using SymbolEntry = SymbolRow;
+static_assert(kSymbolRowCount == kSymbolCount && kNotAProcedure == kNoProcedure);
+constexpr const std::array<SymbolEntry, kSymbolCount>& kSymbols = kSymbolRows;
 
 struct BuiltPrimitive {
     std::uint32_t symbol;

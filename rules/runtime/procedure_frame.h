@@ -59,7 +59,8 @@ struct ProcedureFrame {
     std::uint8_t pass_flags[kFenceArrayBytes];
     std::uint8_t fence_list[kFenceArrayBytes];
     std::uint8_t fence_map[kFenceArrayBytes];
-    std::uint8_t reserved[kFrameLocalsStart - 80 - 64 - 3 * kFenceArrayBytes];
+    std::int32_t backtrack_depth;             // the body's depth word for backtrack_function
+    std::uint8_t reserved[kFrameLocalsStart - 80 - 64 - 3 * kFenceArrayBytes - 4];
     std::uint8_t locals[kProcedureFrameBytes - kFrameLocalsStart];  // locals, then argument words
 };
 static_assert(sizeof(ProcedureSaveRecord) == 80);

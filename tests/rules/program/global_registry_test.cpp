@@ -103,6 +103,29 @@ TEST(GlobalRegistry, CrossFamilyIdentitiesHold) {
         // Pointer global 19, the current word's start.
         {"acoustics", "cur_word", 20},       {"durations", "word_start", 20},
         {"durations", "nuc_dur", 511},       {"acoustics", "F1_start", 586},
+        // The word and syllable walk of the driver, as the speech families read it.
+        {"driver", "word_cursor", 20},       {"intonation", "word_start", 20},
+        {"driver", "current_word", 21},      {"durations", "word_end", 21},
+        {"driver", "word_stress_pos", 54},   {"durations", "stress_position", 54},
+        {"driver", "inton_pos_0", 57},       {"intonation", "position_before", 57},
+        // One name, two cells: the driver's phrase_start is not the
+        // intonation phrase's; that one is the driver's phrase_left.
+        {"driver", "phrase_left", 103},      {"intonation", "phrase_start", 103},
+        // The klatt units of the current, previous and next word.
+        {"driver", "klatt_prev", 609},       {"intonation", "klatt_vals", 609},
+        {"driver", "klatt_prev2", 610},      {"driver", "klatt_cur", 611},
+        // Constants: tone codes, the no-tone code, the stream-array numbers.
+        {"driver", "nucl_kind_2", 388},      {"intonation", "tone_high", 388},
+        {"driver", "tone_type_0", 218},      {"intonation", "nuclear_tone_none", 218},
+        {"driver", "track_F0", 130},         {"intonation", "f0_track_code", 130},
+        // The Portuguese phrase-break limits under both families' names.
+        {"driver", "unpuncted_phrase_min", 365}, {"morphology", "max_unpuncted_break_priority", 365},
+        {"driver", "min_token_b", 368},      {"morphology", "prio2_min_tokens_right", 368},
+        // The special phrase kinds, and the last phrase's number.
+        {"driver", "curr_phr_2", 360},       {"phrasing", "tag_ctx", 360},
+        {"phrasing", "last_phrase_number", 353},
+        // Fixed global 9: the driver's offset_val_9, the acoustics' time.
+        {"driver", "offset_val_9", 173},     {"acoustics", "prev_phone_end_time", 173},
     };
     for (const Identity& id : identities) {
         SCOPED_TRACE(std::string(id.family) + ":" + id.name);
@@ -112,7 +135,10 @@ TEST(GlobalRegistry, CrossFamilyIdentitiesHold) {
     }
     EXPECT_EQ(global::nuc_dur.kind, GlobalKind::Fixed);
     EXPECT_EQ(global::F1_start.nth, 448);
-    EXPECT_EQ(global::stress_2.nth, 25);
+    EXPECT_EQ(global::inton_pos_2.nth, 25);
+    EXPECT_EQ(global::phrase_mark_36.nth, 36);
+    EXPECT_EQ(global::syll_offset_13.kind, GlobalKind::Fixed);
+    EXPECT_EQ(global::syll_offset_13.nth, 13);
     EXPECT_EQ(global::ruvel_start.offset, kGlobalPlaces[1].offset);
 }
 

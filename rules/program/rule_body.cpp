@@ -1,0 +1,104 @@
+#include "rules/program/rule_body.h"
+
+#include <array>
+
+#include "platform/region.h"
+#include "rules/runtime/cell_access.h"
+#include "rules/runtime/language_in_force.h"
+#include "rules/runtime/resolve_ref.h"
+#include "rules/runtime/symbol_call.h"
+
+namespace lorvana {
+namespace rule_body_detail {
+namespace {
+
+using CallSymbol = std::uint64_t (*)(std::uint32_t, const std::uint32_t*, std::int32_t);
+constexpr std::array<CallSymbol, 26> kCallSymbol = {
+    &call_symbol0,  &call_symbol1,  &call_symbol2,  &call_symbol3,  &call_symbol4,  &call_symbol5,
+    &call_symbol6,  &call_symbol7,  &call_symbol8,  &call_symbol9,  &call_symbol10, &call_symbol11,
+    &call_symbol12, &call_symbol13, &call_symbol14, &call_symbol15, &call_symbol16, &call_symbol17,
+    &call_symbol18, &call_symbol19, &call_symbol20, &call_symbol21, &call_symbol22, &call_symbol23,
+    &call_symbol24, &call_symbol25,
+};
+
+}  // namespace
+
+std::uint64_t call_symbol_counted(std::uint32_t symbol, const std::uint32_t* values, std::int32_t count,
+                                  std::int32_t n) {
+    // The wrappers pass n from 1 to 25 only.
+    return kCallSymbol[static_cast<std::size_t>(n)](symbol, values, count);
+}
+
+}  // namespace rule_body_detail
+
+bool RuleBody::open(RuleContext* ctx, const std::uint32_t* args, std::int32_t count, BodyShape shape) {
+    ctx_ = ctx;
+    local_size_ = shape.local_size;
+    frame_ = body_frame_take(ctx, args, count, shape.arguments, shape.local_size);
+    return frame_ != nullptr;
+}
+
+bool RuleBody::enter() { return body_enter(ctx_, frame_) == 0; }
+
+void RuleBody::bind(Local slot, std::uint32_t argument) {
+    body_bind_parameter(ctx_, frame_->locals + slot.offset, frame_argument_words(frame_, local_size_)[argument],
+                        slot.type);
+}
+
+void RuleBody::numeric_local(Local slot) {
+    std::uint8_t* cell = frame_->locals + slot.offset;
+    cell_write16(cell, slot.type);
+    cell_write16(cell + kCellShortAt, 0);
+    if (slot.type != kTypeInt16) cell_write32(cell + kCellValueAt, 0);
+}
+
+void RuleBody::token_local(Local slot) {
+    std::uint8_t* cell = frame_->locals + slot.offset;
+    cell_write16(cell, slot.type);
+    cell_write16(cell + kCellShortAt, kWholeToken);
+}
+
+void RuleBody::write_back(Local slot, std::uint32_t argument) {
+    const std::uint32_t caller_cell = frame_argument_words(frame_, local_size_)[argument];
+    run<"copyvar", &lorvana::copyvar>(RegionWord{caller_cell}, word(slot));
+}
+
+Label RuleBody::backtrack(std::int32_t depth) {
+    frame_->backtrack_depth = depth;
+    return static_cast<Label>(
+        run<"backtrack_function", &lorvana::backtrack_function>(RegionWord{region_value(&frame_->backtrack_depth)}));
+}
+
+void* RuleBody::cell(Var v) {
+    std::uint8_t* at = v.home == Var::Home::Context ? reinterpret_cast<std::uint8_t*>(ctx_) + v.offset
+                                                    : frame_->locals + v.offset;
+    if (v.field >= 0) cell_write16(at + kCellShortAt, v.field);
+    return at;
+}
+
+RuleBody::RegionWord RuleBody::word(Var v) { return {region_value(cell(v))}; }
+
+std::int32_t RuleBody::read(Var v) {
+    void* at = cell(v);
+    const std::int32_t value = integer_value(resolve_ref(at));
+    reset_field_selector(at);
+    return value;
+}
+
+void RuleBody::assign(Var v, std::int32_t value) {
+    c_assvar(v);
+    void* at = cell(v);
+    set_integer_value(resolve_ref(at), value);
+    reset_field_selector(at);
+}
+
+RuleBody::RegionWord RuleBody::word(Constant c) {
+    const LanguageRecord& language = required_language();
+    const std::uint32_t* table = language.constant_values == nullptr ? nullptr : *language.constant_values;
+    if (table == nullptr || c.index >= language.constant_count) return {0};
+    return {table[c.index]};
+}
+
+std::uint32_t RuleBody::context_word() const { return region_value(ctx_); }
+
+}  // namespace lorvana

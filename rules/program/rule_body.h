@@ -1,0 +1,382 @@
+// RuleBody: what a compiled rule body holds while it runs, and the typed
+// calls through which it reaches the runtime and the other procedures.
+//
+// A body never calls a runtime function or another procedure directly:
+// every call goes through the language's symbol table (call_symbolN), so
+// tracing, the pointer masks and the language in force apply to it. The
+// wrappers below name the symbol by its name (checked against the symbol
+// table at compile time), take the runtime function's own parameter types
+// (checked against its declaration at compile time) and turn streams,
+// labels, variables and constants into the 32-bit words the symbol call
+// passes. A body therefore holds no symbol number and no cast.
+//
+// The shape of a body (rules/procedures/README.md has the guide and a
+// worked example): the protocol's frame, landing and entry are
+// rule_body<Shape, Steps>, the procedure's own part is its steps function:
+//
+//     std::int32_t find_it_steps(RuleBody& b) {
+//         b.bind(kParameter, 1);                   // once per parameter
+//         b.pointer_local(kMark);                  // once per pointer local
+//         b.no_fence();
+//         for (Label step = 1;;) {
+//             switch (step) {
+//                 case 1:  // what the step does, in linguistic terms
+//                     ...
+//             }
+//         }
+//     }
+//     inline constexpr BodyFunction find_it = &rule_body<kShape, &find_it_steps>;
+//
+// Each case of the step loop is one numbered step of the procedure's step
+// list; the labels the body plants are step numbers, so the label that
+// backtrack() answers is the next step. A negative label fails the body.
+//
+// The landing is saved in rule_body, which stays active while the steps
+// run, so an abort raised anywhere below lands there. A RuleBody is
+// trivially destructible and nothing with a destructor lives in a body,
+// because an abort jumps over it.
+//
+// Threads: the thread that runs the context's rules; no lock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "platform/landing.h"
+#include "rules/program/global_registry.h"
+#include "rules/program/stream_layout.h"
+#include "rules/program/symbol_rows.h"
+#include "rules/runtime/backtracking_stack.h"
+#include "rules/runtime/body_protocol.h"
+#include "rules/runtime/chstream.h"
+#include "rules/runtime/command_record.h"
+#include "rules/runtime/context_symbols.h"
+#include "rules/runtime/dictionaries.h"
+#include "rules/runtime/durations.h"
+#include "rules/runtime/edit_primitives.h"
+#include "rules/runtime/fences.h"
+#include "rules/runtime/loop_primitives.h"
+#include "rules/runtime/numeric_primitives.h"
+#include "rules/runtime/output_record.h"
+#include "rules/runtime/pointer_registry.h"
+#include "rules/runtime/procedure_frame.h"
+#include "rules/runtime/pta_compare.h"
+#include "rules/runtime/pta_primitives.h"
+#include "rules/runtime/rule_callbacks.h"
+#include "rules/runtime/rule_context.h"
+#include "rules/runtime/ruvel.h"
+#include "rules/runtime/scan_primitives.h"
+#include "rules/runtime/stream_array.h"
+#include "rules/runtime/value_compare.h"
+#include "rules/runtime/value_io.h"
+#include "rules/runtime/value_primitives.h"
+#include "rules/runtime/variable_edit_primitives.h"
+
+namespace lorvana {
+
+// The nine streams of the built-in language, by number.
+enum class Stream : std::uint8_t {
+    char_count = kStreamCharCount,
+    inp = kStreamInp,
+    word = kStreamWord,
+    morph = kStreamMorph,
+    phone = kStreamPhone,
+    inton_phr = kStreamIntonPhr,
+    klatt = kStreamKlatt,
+    syllable = kStreamSyllable,
+    Ms = kStreamMs,
+};
+
+// A field of a stream by name, and a value of an enumerated field by name
+// (a value of inp or phone `name` is a character or a phone).
+consteval std::uint8_t field_of(Stream s, std::string_view field) {
+    const StreamLayout& layout = kStreamLayouts[static_cast<std::size_t>(s)];
+    for (std::size_t k = 0; k < layout.fields.size(); ++k) {
+        if (field == layout.fields[k].name) return static_cast<std::uint8_t>(k);
+    }
+    throw "the stream has no field of this name";
+}
+consteval std::uint8_t value_of(Stream s, std::string_view field, std::string_view value) {
+    const FieldLayout& f = kStreamLayouts[static_cast<std::size_t>(s)].fields[field_of(s, field)];
+    // A numeric field has no value list (counted, not compared with null:
+    // the sanitizer builds cannot compare an array's address at compile time).
+    if (f.value_count == 0) throw "the field is numeric";
+    for (std::uint16_t v = 0; v < f.value_count; ++v) {
+        if (value == f.value_names[v]) return static_cast<std::uint8_t>(v);
+    }
+    throw "the field has no value of this name";
+}
+
+// An alternative label; in a body, the number of the step it resumes.
+using Label = std::int16_t;
+
+// A variable cell: a global (by its registry entry) or a local of the
+// running body's frame; optionally one field of a token variable.
+struct Var {
+    enum class Home : std::uint8_t { Context, Frame };
+    Home home;
+    std::int16_t field;    // -1: the whole cell; k >= 0: field k of a token variable
+    std::uint32_t offset;  // from the context's start, or from the frame's locals
+
+    constexpr Var(const GlobalEntry& global) : home(Home::Context), field(-1), offset(global.offset) {}
+    constexpr Var(Home h, std::uint32_t at, std::int16_t k) : home(h), field(k), offset(at) {}
+};
+
+// Field k of a token variable, for the primitives that read or write one
+// field (copyvar, npush_v, move_i ...).
+constexpr Var field(Var token, std::uint8_t k) { return Var(token.home, token.offset, k); }
+
+// A cell among the body's locals: `offset` bytes from the start of the
+// locals, of ValueType `type` (kTypeUnitRef, kTypeInt16, kTypeInt32,
+// kTypeFixed). Parameters are locals too.
+struct Local {
+    std::uint32_t offset;
+    std::int16_t type;
+    constexpr operator Var() const { return Var(Var::Home::Frame, offset, -1); }
+};
+// Locals in 8-byte slots: slot n starts 8 n bytes into the locals.
+consteval Local pointer_slot(std::uint32_t n) { return {8 * n, kTypeUnitRef}; }
+consteval Local short_slot(std::uint32_t n) { return {8 * n, kTypeInt16}; }
+consteval Local int_slot(std::uint32_t n) { return {8 * n, kTypeInt32}; }
+consteval Local fixed_slot(std::uint32_t n) { return {8 * n, kTypeFixed}; }
+// A token variable of stream `s` among the locals, from slot n on: its
+// stream and field selector, then one unit of the stream.
+consteval Local token_slot(std::uint32_t n, Stream s) { return {8 * n, static_cast<std::int16_t>(s)}; }
+// The bytes a token local of stream `s` takes, in whole slots.
+consteval std::uint32_t token_bytes(Stream s) {
+    return (4 + kStreamLayouts[static_cast<std::size_t>(s)].unit_size + 7) / 8 * 8;
+}
+
+// A constant of the rule program, by its index in the language's constant
+// table (rules/data).
+struct Constant {
+    std::uint16_t index;
+};
+
+// What a body declares about itself: its procedure's argument count (the
+// context included) and its local size (the frame's header, then its
+// locals; argument words follow 8 bytes after it).
+struct BodyShape {
+    std::uint32_t arguments;
+    std::uint32_t local_size;
+};
+inline constexpr std::uint32_t kLargestLocalSize = 484;
+// The shape of the body of procedure `procedure` with `locals` bytes of
+// locals (parameters included).
+consteval BodyShape body_shape(std::string_view procedure, std::uint32_t locals) {
+    const std::uint32_t arguments = kProcedureTable[procedure_numbered(procedure)].argument_count;
+    const BodyShape shape{arguments, kFrameLocalsStart + locals};
+    if (shape.local_size > kLargestLocalSize || shape.local_size + 8 + 4 * arguments > kProcedureFrameBytes) {
+        throw "the locals do not fit in a procedure frame";
+    }
+    return shape;
+}
+
+// A symbol's name as a template argument.
+template <std::size_t N>
+struct SymbolName {
+    char text[N]{};
+    consteval SymbolName(const char (&s)[N]) {
+        for (std::size_t i = 0; i < N; ++i) text[i] = s[i];
+    }
+    constexpr std::string_view view() const { return {text, N - 1}; }
+};
+
+namespace rule_body_detail {
+
+// A region value that a symbol call passes in a pointer's place.
+struct RegionWord {
+    std::uint32_t value;
+};
+
+template <typename F>
+struct PrimitiveSignature;
+template <typename R, typename... P>
+struct PrimitiveSignature<R (*)(RuleContext*, P...)> {
+    using Result = R;
+    using Parameters = std::tuple<P...>;
+    static constexpr std::size_t arity = sizeof...(P);
+};
+
+// The word of one argument for parameter type P: a pointer parameter takes
+// a region value, any other parameter the value converted to P.
+template <typename P, typename X>
+constexpr std::uint32_t word_as(X x) {
+    if constexpr (std::is_pointer_v<P>) {
+        static_assert(std::is_same_v<X, RegionWord>, "a pointer parameter takes a variable or a constant");
+        return x.value;
+    } else if constexpr (std::is_enum_v<X>) {
+        static_assert(std::is_integral_v<P>);
+        return static_cast<std::uint32_t>(static_cast<P>(static_cast<std::underlying_type_t<X>>(x)));
+    } else {
+        static_assert(std::is_integral_v<P> && std::is_integral_v<X>, "an integer parameter takes an integer");
+        return static_cast<std::uint32_t>(static_cast<P>(x));
+    }
+}
+
+// call_symbolN(symbol, values, count) with N = n (0 to 25), the values
+// last argument first.
+std::uint64_t call_symbol_counted(std::uint32_t symbol, const std::uint32_t* values, std::int32_t count,
+                                  std::int32_t n);
+
+}  // namespace rule_body_detail
+
+class RuleBody {
+public:
+    // ---- The protocol -------------------------------------------------------
+
+    // Takes the frame and copies the arguments; false when the body must
+    // answer failure at once (the rules were aborted: no room for a frame).
+    bool open(RuleContext* ctx, const std::uint32_t* args, std::int32_t count, BodyShape shape);
+    // The landing to save in the body (landing_save(b.landing())).
+    LandingContext* landing() { return body_landing_plant(frame_); }
+    // ventproc: true when the procedure is entered.
+    bool enter();
+    // Entry refused: nothing was entered; the frame goes back; 94.
+    std::int32_t refused() { return body_refused(frame_); }
+    // get_parm: binds parameter `slot` (of the slot's type) to argument
+    // word `argument` (1 for the first parameter).
+    void bind(Local slot, std::uint32_t argument);
+    // push_ptr_init on a pointer local.
+    void pointer_local(Local slot) { push_ptr_init(slot); }
+    // A numeric local of the slot's type, holding 0.
+    void numeric_local(Local slot);
+    // A token local (token_slot) of its stream, no field selected, every
+    // field 0.
+    void token_local(Local slot);
+    // fence with no stream (the empty list).
+    void no_fence() { run<"fence", &lorvana::fence>(std::uint8_t{0}, rule_body_detail::RegionWord{0}); }
+    // Copies parameter `slot` back into the caller's cell named by
+    // argument word `argument` (copyvar), as an in-out parameter is on
+    // success only.
+    void write_back(Local slot, std::uint32_t argument);
+    // succeed, release the frame: 0.
+    std::int32_t succeed() { return body_leave_succeeded(ctx_, frame_); }
+    // vretproc(94), release the frame: 94.
+    std::int32_t fail() { return body_leave_failed(ctx_, frame_); }
+    // backtrack_function with the given depth: the step to resume, or a
+    // negative label when nothing of the procedure is left to try.
+    Label backtrack(std::int32_t depth = 0);
+
+    // Calls rule procedure `Name` through its symbol with the given cells
+    // (the context comes first by itself): 0 succeeded, 94 failed.
+    template <SymbolName Name, typename... V>
+    std::int32_t call(V... cells) {
+        constexpr ProcedureSymbol p = procedure_symbol(Name.view());
+        static_assert(sizeof...(V) + 1 == p.arguments, "the procedure takes another number of arguments");
+        return static_cast<std::int32_t>(words<p.symbol>(word(Var(cells)).value...));
+    }
+
+    // The compiled arithmetic of a rule: the integer a cell holds (a 16-bit
+    // or 32-bit variable, or an integer field of a token variable; 0 for
+    // any other), and an assignment the body makes itself, announced with
+    // c_assvar first so that a test can undo it.
+    std::int32_t read(Var v);
+    void assign(Var v, std::int32_t value);
+
+    RuleContext* context() const { return ctx_; }
+
+    // ---- The runtime primitives, named as the rules name them -------------
+    // Tests answer 0 when they hold; statements answer what the primitive
+    // answers. Argument order is the primitive's own.
+#include "rules/program/rule_body_primitives.inc"
+
+    // setNonSequential: the count cell, then up to 23 stream cells.
+    template <typename... V>
+    std::int32_t setNonSequential(Var count, V... streams) {
+        static_assert(sizeof...(V) <= kNonSequentialCellWords);
+        return static_cast<std::int32_t>(
+            words<primitive_symbol("setNonSequential")>(word(count).value, word(Var(streams)).value...));
+    }
+    // callSynthesizeArray: its thirteen cells.
+    template <typename... V>
+    std::int32_t callSynthesizeArray(V... cells) {
+        static_assert(sizeof...(V) == 13, "callSynthesizeArray takes thirteen cells");
+        return static_cast<std::int32_t>(
+            words<primitive_symbol("callSynthesizeArray"), 25>(word(Var(cells)).value...));
+    }
+    // The user-dictionary calls: three cells each.
+    std::int32_t callUserDictLookup(Var a, Var b, Var c) {
+        return static_cast<std::int32_t>(
+            words<primitive_symbol("callUserDictLookup")>(word(a).value, word(b).value, word(c).value));
+    }
+    std::int32_t callInsertLastDictString(Var a, Var b, Var c) {
+        return static_cast<std::int32_t>(words<primitive_symbol("callInsertLastDictString")>(
+            word(a).value, word(b).value, word(c).value));
+    }
+
+private:
+    using RegionWord = rule_body_detail::RegionWord;
+
+    // The region value of a cell (a token field: its selector set first)
+    // or of a constant (0 for a null constant or an index past the table).
+    RegionWord word(Var v);
+    RegionWord word(Constant c);
+    void* cell(Var v);
+
+    // Primitive `Name`, which is runtime function F, with F's own
+    // parameters after the context.
+    template <SymbolName Name, auto F, typename... A>
+    typename rule_body_detail::PrimitiveSignature<decltype(F)>::Result run(A... a) {
+        using Signature = rule_body_detail::PrimitiveSignature<decltype(F)>;
+        using Result = typename Signature::Result;
+        static_assert(sizeof...(A) == Signature::arity, "the primitive takes another number of arguments");
+        constexpr std::uint32_t symbol = primitive_symbol(Name.view());
+        const std::uint64_t answer = typed_words<typename Signature::Parameters, symbol>(
+            std::index_sequence_for<A...>{}, a...);
+        if constexpr (std::is_void_v<Result>) {
+            return;
+        } else if constexpr (std::is_pointer_v<Result>) {
+            // The mask turns the pointer into a region value.
+            return static_cast<Result>(region_address(static_cast<std::uint32_t>(answer)));
+        } else {
+            return static_cast<Result>(answer);
+        }
+    }
+
+    template <typename Parameters, std::uint32_t Symbol, std::size_t... I, typename... A>
+    std::uint64_t typed_words(std::index_sequence<I...>, A... a) {
+        return words<Symbol>(rule_body_detail::word_as<std::tuple_element_t<I, Parameters>>(a)...);
+    }
+
+    // The symbol call: the context's region value, then the words, passed
+    // last first to call_symbolN with N their count, or `Wide` when given
+    // (the missing arguments then arrive as 0).
+    template <std::uint32_t Symbol, std::int32_t Wide = 0, typename... W>
+    std::uint64_t words(W... w) {
+        constexpr std::int32_t count = static_cast<std::int32_t>(sizeof...(W)) + 1;
+        const std::uint32_t in_order[count] = {context_word(), static_cast<std::uint32_t>(w)...};
+        std::uint32_t values[count];
+        for (std::int32_t k = 0; k < count; ++k) values[count - 1 - k] = in_order[k];
+        return rule_body_detail::call_symbol_counted(Symbol, values, count, Wide > 0 ? Wide : count);
+    }
+
+    std::uint32_t context_word() const;
+
+    RuleContext* ctx_ = nullptr;
+    ProcedureFrame* frame_ = nullptr;
+    std::uint32_t local_size_ = 0;
+};
+static_assert(std::is_trivially_destructible_v<RuleBody>);
+
+// The steps of a body: binds, locals, fence and statements; answers
+// b.succeed() or b.fail().
+using BodySteps = std::int32_t (*)(RuleBody&);
+
+// The body of a procedure of shape `Shape` whose steps are `Steps`: takes
+// the frame, plants and saves the landing (an abort landing there fails
+// the procedure), enters, and runs the steps.
+template <BodyShape Shape, BodySteps Steps>
+std::int32_t rule_body(RuleContext* ctx, const std::uint32_t* args, std::int32_t count) {
+    RuleBody b;
+    if (!b.open(ctx, args, count, Shape)) return kProcedureFailed;
+    if (landing_save(b.landing()) != 0) return b.fail();
+    if (!b.enter()) return b.refused();
+    return Steps(b);
+}
+
+}  // namespace lorvana

@@ -1,0 +1,31 @@
+// Test support: the worked example of a rule body (rules/procedures/
+// README.md walks through it) and the small procedure it calls, installed
+// as test bodies in place of two procedures that have no written body.
+#pragma once
+
+#include <cstdint>
+
+#include "rules/program/global_registry.h"
+#include "rules/program/symbol_rows.h"
+#include "rules/runtime/language_record.h"
+
+namespace lorvana::test {
+
+// letters_before_hyphen(start, letters) stands in for count_digits, and
+// tally(n) for is_proper_name.
+inline constexpr std::uint32_t kExampleProcedure = procedure_numbered("count_digits");
+inline constexpr std::uint32_t kTallyProcedure = procedure_numbered("is_proper_name");
+// The global the example sets inside its test (undone when the test fails).
+inline constexpr const GlobalEntry& kHyphenSeen = global::word_next_phone_match;
+// The constant holding the hyphen as one inp value.
+inline constexpr std::uint16_t kHyphenConstant = 167;
+
+extern const BodyFunction letters_before_hyphen;
+extern const BodyFunction tally;
+
+// Puts both in place; false when either procedure has its written body
+// (then nothing is changed). remove_example_bodies takes them back.
+bool install_example_bodies();
+void remove_example_bodies();
+
+}  // namespace lorvana::test

@@ -1,0 +1,216 @@
+#include "rule_case_runner.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/region.h"
+#include "platform/thread_runtime.h"
+#include "rules/program/builtin_language.h"
+#include "rules/program/global_registry.h"
+#include "rules/runtime/stream_access.h"
+#include "rules/runtime/cell_access.h"
+#include "rules/runtime/command_record.h"
+#include "rules/runtime/procedure_dispatch.h"
+#include "rules/runtime/resolve_ref.h"
+#include "rules/runtime/rule_abort.h"
+#include "rules/runtime/ruvel.h"
+#include "rules/runtime/ruvel_header.h"
+#include "rules/runtime/stream_text.h"
+#include "rules/runtime/sync_mark.h"
+#include "rules/runtime/typed_value.h"
+#include "rules/runtime/value_text.h"
+#include "started_context.h"
+
+namespace lorvana::test {
+namespace {
+
+std::map<std::string, CaseBodies>& case_bodies() {
+    static std::map<std::string, CaseBodies> bodies;
+    return bodies;
+}
+
+// Words of a line: blanks separate, a quoted text is one word, `#` outside
+// quotes ends the line. False when a quote is not closed.
+bool split_words(const std::string& line, std::vector<std::string>& out) {
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (c == '#') {
+            break;
+        } else if (c == '"') {
+            const std::size_t close = line.find('"', i + 1);
+            if (close == std::string::npos) return false;
+            out.push_back(line.substr(i + 1, close - i - 1));
+            i = close + 1;
+        } else {
+            std::size_t j = i;
+            while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') ++j;
+            out.push_back(line.substr(i, j - i));
+            i = j;
+        }
+    }
+    return true;
+}
+
+int stream_named(const std::string& name) {
+    for (int s = 0; s < kStreamCount; ++s) {
+        if (name == stream_name(s)) return s;
+    }
+    return -1;
+}
+
+// The value names of stream s's units from the begin sync to the end sync.
+std::string stream_units(RuleContext* ctx, int s) {
+    std::string out;
+    const int n = stream_count_of(ctx);
+    const std::uint32_t end = ruvel_of(ctx).end_sync;
+    std::uint32_t u = ruvel_of(ctx).begin_sync;
+    for (int steps = 0; u != 0 && u != end && steps < 1000000; ++steps) {
+        const std::uint32_t next = sync_view(u, n).fwd(s);
+        if (is_token(next)) {
+            if (!out.empty()) out += ' ';
+            out += value_text(s, next, 0);
+            u = token_right(next);
+        } else {
+            u = next;
+        }
+    }
+    return out;
+}
+
+void* global_cell(RuleContext* ctx, const GlobalEntry& g) { return reinterpret_cast<char*>(ctx) + g.offset; }
+
+struct CaseRun {
+    const RuleCase& c;
+    RuleContext* ctx;
+    std::vector<std::string> failures;
+    std::int32_t answer = -1;
+    std::vector<std::string> installed;
+
+    void fail(const CaseStatement& st, const std::string& message) {
+        failures.push_back(c.file + ":" + std::to_string(st.line) + ": " + message);
+    }
+
+    const GlobalEntry* global(const CaseStatement& st, const std::string& name) {
+        const GlobalEntry* g = global_named(name);
+        if (g == nullptr) fail(st, "no global is called " + name);
+        return g;
+    }
+
+    void statement(const CaseStatement& st) {
+        const auto& w = st.words;
+        if (w[0] == "bodies" && w.size() == 2) {
+            auto it = case_bodies().find(w[1]);
+            if (it == case_bodies().end() || !it->second.install()) {
+                fail(st, "the bodies " + w[1] + " cannot be put in place");
+                return;
+            }
+            installed.push_back(w[1]);
+        } else if (w[0] == "text" && w.size() == 3) {
+            const int s = stream_named(w[1]);
+            if (s < 0 || insert_stream_text(ctx, s, ruvel_of(ctx).end_sync, w[2].c_str()) == 0) {
+                fail(st, "cannot put \"" + w[2] + "\" into " + w[1]);
+            }
+        } else if (w[0] == "set" && w.size() == 3) {
+            if (const GlobalEntry* g = global(st, w[1])) {
+                set_integer_value(resolve_ref(global_cell(ctx, *g)), std::atoi(w[2].c_str()));
+            }
+        } else if (w[0] == "call" && w.size() >= 2) {
+            const ProcedureRecord* record = find_procedure(w[1].c_str());
+            if (record == nullptr) {
+                fail(st, "no procedure is called " + w[1]);
+                return;
+            }
+            std::vector<std::uint32_t> args{region_value(ctx)};
+            for (std::size_t k = 2; k < w.size(); ++k) {
+                const GlobalEntry* g = global(st, w[k]);
+                if (g == nullptr) return;
+                args.push_back(region_value(global_cell(ctx, *g)));
+            }
+            answer = dispatch_procedure(ctx, record, args.data(), static_cast<std::int32_t>(args.size()));
+        } else if (w[0] == "expect" && w.size() == 3 && w[1] == "answer") {
+            if (answer != std::atoi(w[2].c_str())) fail(st, "answered " + std::to_string(answer) + ", not " + w[2]);
+        } else if (w[0] == "expect" && w.size() == 4 && w[1] == "global") {
+            if (const GlobalEntry* g = global(st, w[2])) {
+                const std::int32_t v = integer_value(resolve_ref(global_cell(ctx, *g)));
+                if (v != std::atoi(w[3].c_str())) fail(st, w[2] + " holds " + std::to_string(v) + ", not " + w[3]);
+            }
+        } else if (w[0] == "expect" && w.size() == 2 && w[1] == "abort") {
+            if (get_abort_flag(ctx) == 0) fail(st, "the rules were not aborted");
+        } else if (w[0] == "expect" && w.size() == 3) {
+            const int s = stream_named(w[1]);
+            if (s < 0) {
+                fail(st, "no stream is called " + w[1]);
+                return;
+            }
+            const std::string got = stream_units(ctx, s);
+            if (got != w[2]) fail(st, w[1] + " holds \"" + got + "\", not \"" + w[2] + "\"");
+        } else {
+            fail(st, "not a statement of a case");
+        }
+    }
+};
+
+}  // namespace
+
+void register_case_bodies(const std::string& name, CaseBodies bodies) { case_bodies()[name] = std::move(bodies); }
+
+std::vector<RuleCase> read_case_file(const std::string& path, std::vector<std::string>& errors) {
+    std::vector<RuleCase> cases;
+    std::ifstream in(path);
+    if (!in) {
+        errors.push_back(path + ":0: cannot read the file");
+        return cases;
+    }
+    std::string line;
+    RuleCase* open = nullptr;
+    for (int n = 1; std::getline(in, line); ++n) {
+        std::vector<std::string> words;
+        if (!split_words(line, words)) {
+            errors.push_back(path + ":" + std::to_string(n) + ": a quoted text is not closed");
+            continue;
+        }
+        if (words.empty()) continue;
+        if (words[0] == "case") {
+            if (open != nullptr) errors.push_back(path + ":" + std::to_string(n) + ": a case before the last one ended");
+            std::string name = line.substr(line.find("case") + 4);
+            name.erase(0, name.find_first_not_of(" \t"));
+            cases.push_back({path, name, n, {}});
+            open = &cases.back();
+        } else if (words[0] == "end") {
+            if (open == nullptr) errors.push_back(path + ":" + std::to_string(n) + ": \"end\" outside a case");
+            open = nullptr;
+        } else if (open == nullptr) {
+            errors.push_back(path + ":" + std::to_string(n) + ": a statement outside a case");
+        } else {
+            open->statements.push_back({words, n});
+        }
+    }
+    if (open != nullptr) errors.push_back(path + ": the last case has no \"end\"");
+    return cases;
+}
+
+std::vector<std::string> run_rule_case(const RuleCase& c) {
+    const LanguageRecord* previous = language_in_force();
+    set_language_in_force(find_language(kPtbrVersionCode));
+    RuleContext* ctx = start_context();
+    if (ctx == nullptr) {
+        set_language_in_force(previous);
+        return {c.file + ":" + std::to_string(c.line) + ": no context for the case"};
+    }
+    CaseRun run{c, ctx, {}, -1, {}};
+    for (const CaseStatement& st : c.statements) run.statement(st);
+    for (const std::string& name : run.installed) case_bodies()[name].remove();
+    resetRunState(ctx);
+    close_context(ctx);
+    set_language_in_force(previous);
+    return run.failures;
+}
+
+}  // namespace lorvana::test

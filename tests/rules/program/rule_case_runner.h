@@ -1,0 +1,57 @@
+// Test support: table-driven rule tests. A case file holds cases as text,
+// one statement per line, `#` starting a comment:
+//
+//     case NAME                     starts a case (the rest of the line names it)
+//     bodies SET                    put the test bodies of SET in place (see below)
+//     text STREAM "TEXT"            one unit per character of TEXT before the end
+//                                   of STREAM (inp, phone ...), as text input is
+//     set GLOBAL VALUE              a 16-bit or 32-bit global := VALUE
+//     call PROCEDURE GLOBAL...      runs the procedure through the dispatcher
+//                                   with the cells of the globals as arguments
+//     expect answer N               what the call answered (0 or 94)
+//     expect STREAM "A B C"         the value names of STREAM's units, in order,
+//                                   one blank between two (phones, words ...)
+//     expect global GLOBAL VALUE    the integer a global holds
+//     expect abort                  the running rules were aborted
+//     end                           ends the case
+//
+// Globals are named by their canonical names. Each case runs on a context
+// of its own, created and started as the engine starts one.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace lorvana::test {
+
+// One statement of a case: its words (a quoted text as one word, without
+// its quotes) and its line.
+struct CaseStatement {
+    std::vector<std::string> words;
+    int line = 0;
+};
+
+struct RuleCase {
+    std::string file;
+    std::string name;
+    int line = 0;
+    std::vector<CaseStatement> statements;
+};
+
+// The cases of a file; what cannot be read goes to `errors` as
+// "FILE:LINE: message".
+std::vector<RuleCase> read_case_file(const std::string& path, std::vector<std::string>& errors);
+
+// A set of test bodies that a case can ask for: put in place, taken back.
+struct CaseBodies {
+    std::function<bool()> install;
+    std::function<void()> remove;
+};
+void register_case_bodies(const std::string& name, CaseBodies bodies);
+
+// Runs a case; answers its failures as "FILE:LINE: message", none when it
+// passed.
+std::vector<std::string> run_rule_case(const RuleCase& c);
+
+}  // namespace lorvana::test

@@ -217,7 +217,6 @@ TEST(GlobalRegistry, DriverNamesMeetTheNumberedCells) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(global_called("acoustics", c.name), global_of_kind(c.kind, c.nth));
     }
-
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <utility>
 
+#include "rules/procedures/dictionaries/portuguese_setup.h"
+#include "rules/procedures/driver/language_hooks.h"
+#include "rules/procedures/driver/rule_variables.h"
 #include "rules/program/procedure_table.h"
 #include "rules/runtime/rule_placeholders.h"
 
@@ -40,14 +43,16 @@ constexpr WrittenBody kWrittenBodies[] = {
     {kProcedureCount, nullptr},  // end of the list
 };
 
+// (Whether each body is there is not asked here: a body that is an inline
+// template's address does not compare with null at compile time in the
+// sanitizer builds. The tests ask it of every written body.)
 constexpr bool written_bodies_ascend() {
     for (std::size_t i = 0; i + 1 < std::size(kWrittenBodies); ++i) {
         if (kWrittenBodies[i].number >= kWrittenBodies[i + 1].number) return false;
-        if (kWrittenBodies[i].body == nullptr) return false;
     }
     return true;
 }
-static_assert(written_bodies_ascend(), "written bodies: ascending numbers below the count, each with a body");
+static_assert(written_bodies_ascend(), "written bodies: ascending numbers below the count");
 
 struct BodyEntry {
     BodyFunction body;

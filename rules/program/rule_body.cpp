@@ -52,6 +52,12 @@ void RuleBody::numeric_local(Local slot) {
     if (slot.type != kTypeInt16) cell_write32(cell + kCellValueAt, 0);
 }
 
+void RuleBody::token_local(Local slot) {
+    std::uint8_t* cell = frame_->locals + slot.offset;
+    cell_write16(cell, slot.type);
+    cell_write16(cell + kCellShortAt, kWholeToken);
+}
+
 void RuleBody::write_back(Local slot, std::uint32_t argument) {
     const std::uint32_t caller_cell = frame_argument_words(frame_, local_size_)[argument];
     run<"copyvar", &lorvana::copyvar>(RegionWord{caller_cell}, word(slot));

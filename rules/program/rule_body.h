@@ -102,7 +102,9 @@ consteval std::uint8_t field_of(Stream s, std::string_view field) {
 }
 consteval std::uint8_t value_of(Stream s, std::string_view field, std::string_view value) {
     const FieldLayout& f = kStreamLayouts[static_cast<std::size_t>(s)].fields[field_of(s, field)];
-    if (f.value_names == nullptr) throw "the field is numeric";
+    // A numeric field has no value list (counted, not compared with null:
+    // the sanitizer builds cannot compare an array's address at compile time).
+    if (f.value_count == 0) throw "the field is numeric";
     for (std::uint16_t v = 0; v < f.value_count; ++v) {
         if (value == f.value_names[v]) return static_cast<std::uint8_t>(v);
     }
@@ -141,6 +143,13 @@ consteval Local pointer_slot(std::uint32_t n) { return {8 * n, kTypeUnitRef}; }
 consteval Local short_slot(std::uint32_t n) { return {8 * n, kTypeInt16}; }
 consteval Local int_slot(std::uint32_t n) { return {8 * n, kTypeInt32}; }
 consteval Local fixed_slot(std::uint32_t n) { return {8 * n, kTypeFixed}; }
+// A token variable of stream `s` among the locals, from slot n on: its
+// stream and field selector, then one unit of the stream.
+consteval Local token_slot(std::uint32_t n, Stream s) { return {8 * n, static_cast<std::int16_t>(s)}; }
+// The bytes a token local of stream `s` takes, in whole slots.
+consteval std::uint32_t token_bytes(Stream s) {
+    return (4 + kStreamLayouts[static_cast<std::size_t>(s)].unit_size + 7) / 8 * 8;
+}
 
 // A constant of the rule program, by its index in the language's constant
 // table (rules/data).
@@ -236,6 +245,9 @@ public:
     void pointer_local(Local slot) { push_ptr_init(slot); }
     // A numeric local of the slot's type, holding 0.
     void numeric_local(Local slot);
+    // A token local (token_slot) of its stream, no field selected, every
+    // field 0.
+    void token_local(Local slot);
     // fence with no stream (the empty list).
     void no_fence() { run<"fence", &lorvana::fence>(std::uint8_t{0}, rule_body_detail::RegionWord{0}); }
     // Copies parameter `slot` back into the caller's cell named by

@@ -59,14 +59,16 @@ constexpr std::array<SymbolFunction, kProcedureCount> all_stub_adapters(std::ind
     return {{typed_adapter<entry_stub<P>>...}};
 }
 
-// In the child: without a context (word 0 is 0), every stub reaches its
-// placeholder body through the dispatcher and fails.
+// In the child: without a context (word 0 is 0), every stub of a procedure
+// still unwritten reaches its placeholder body through the dispatcher and
+// fails. (A written body needs a context.)
 TEST(EntryStubsChild, EveryStubDispatches) {
     if (!in_rerun()) GTEST_SKIP();
     LanguageInForce language;
     static constexpr auto kAdapters = all_stub_adapters(std::make_index_sequence<kProcedureCount>{});
     std::uint64_t words[12];
     for (std::uint32_t n = 0; n < kProcedureCount; ++n) {
+        if (body_written(n)) continue;
         words[0] = 0;
         for (std::uint64_t i = 1; i < 12; ++i) words[i] = 100 * n + i;
         ASSERT_EQ(kAdapters[n](words), 94u) << n;
@@ -100,6 +102,7 @@ TEST(EntryStubs, EveryStubHandsItsOwnRecordAndArgumentsInOrder) {
         at = left + closing.size();
     };
     for (std::uint32_t n = 0; n < kProcedureCount; ++n) {
+        if (body_written(n)) continue;
         std::uint32_t words[12] = {0};
         for (std::uint32_t i = 1; i < 12; ++i) words[i] = 100 * n + i;
         expect_rule(kProcedureTable[n].name, words, kProcedureTable[n].argument_count);
@@ -150,6 +153,10 @@ std::int32_t answer_the_count(RuleContext*, const std::uint32_t* args, std::int3
     return static_cast<std::int32_t>(args[0]);
 }
 
+TEST(TestBodies, EveryWrittenBodyIsThere) {
+    for (std::uint32_t n = 0; n < kProcedureCount; ++n) EXPECT_NE(procedure_body(n), nullptr) << n;
+}
+
 TEST(TestBodies, StandInForAPlaceholderUntilTakenBack) {
     std::uint32_t unwritten = kProcedureCount;
     std::uint32_t written = kProcedureCount;
@@ -175,9 +182,9 @@ TEST(TestBodies, StandInForAPlaceholderUntilTakenBack) {
 
 TEST(PlaceholdersChild, UnwrittenBodies) {
     if (!in_rerun()) GTEST_SKIP();
-    // tok_dict (0) twice, RuvelProc_start (271) once.
+    // por_tok_dict (447) twice, RuvelProc_start (271) once.
     const std::uint32_t args[3] = {0, 0, 0};
-    for (std::uint32_t n : {0u, 0u, 271u}) {
+    for (std::uint32_t n : {447u, 447u, 271u}) {
         EXPECT_FALSE(body_written(n));
         EXPECT_EQ(procedure_body(n)(nullptr, args, 3), 94);
     }
@@ -186,7 +193,7 @@ TEST(PlaceholdersChild, UnwrittenBodies) {
 
 TEST(Placeholders, UnwrittenBodyFailsAndSaysSoOnceWhenTraced) {
     EXPECT_EQ(rerun_alone("PlaceholdersChild.UnwrittenBodies", ""),
-              "# tok_dict has no body yet: fails\n# RuvelProc_start has no body yet: fails\n");
+              "# por_tok_dict has no body yet: fails\n# RuvelProc_start has no body yet: fails\n");
     EXPECT_EQ(rerun_alone("PlaceholdersChild.UnwrittenBodies", nullptr), "");
 }
 

@@ -1,0 +1,75 @@
+// Test support for the rule procedures: an engine context of the built-in
+// language, started as the engine starts it, with typed access to its
+// globals, caller cells in the region, and a stand-in that records how a
+// procedure without a written body was called.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "rules/program/global_registry.h"
+#include "rules/program/rule_body.h"
+#include "rules/runtime/language_record.h"
+#include "rules/runtime/rule_context.h"
+
+namespace lorvana::test {
+
+// What the stand-in saw of its last calls, and how it answers.
+struct StandInRecord {
+    int calls = 0;
+    std::int32_t count = 0;                  // argument words, the context included
+    std::vector<std::int32_t> values;        // each argument cell's value, p1 first
+    std::vector<std::int16_t> types;         // each argument cell's type
+    std::int32_t answer = kProcedureSucceeded;
+    // On success the stand-in adds this to every argument cell's value, as
+    // a procedure writes back its in-out parameters (only when it succeeds).
+    std::int32_t change = 0;
+};
+StandInRecord& stand_in();
+// A body that records its call into stand_in().
+std::int32_t recording_body(RuleContext* ctx, const std::uint32_t* args, std::int32_t count);
+
+class ProcedureTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs procedure `number` with the context and the region values of
+    // `cells` as its arguments.
+    std::int32_t run(std::uint32_t number, std::initializer_list<std::uint32_t> cells = {});
+    // Puts `body` (the recording stand-in unless given) in place of
+    // procedure `number` until the fixture ends.
+    void stand_in_for(std::uint32_t number, BodyFunction body = &recording_body);
+
+    std::uint8_t* cell(const GlobalEntry& g) const { return reinterpret_cast<std::uint8_t*>(ctx_) + g.offset; }
+    std::int16_t short_of(const GlobalEntry& g) const;
+    void set_short(const GlobalEntry& g, std::int16_t v);
+    // The 32-bit value of a pointer, fixed-point or 32-bit global.
+    std::int32_t word_of(const GlobalEntry& g) const;
+    void set_word(const GlobalEntry& g, std::int32_t v);
+    // A short, 32-bit, fixed-point or pointer global's value, by its kind.
+    std::int32_t global_value(const GlobalEntry& g) const;
+    void set_global_value(const GlobalEntry& g, std::int32_t v);
+    // Field `k` of a token variable, as an integer.
+    std::int32_t field_of_token(const GlobalEntry& g, std::uint8_t k) const;
+
+    // A caller's cell in the region: a 16-bit (-4) or unit-reference (-6)
+    // variable holding `value`; freed with the fixture.
+    std::uint32_t caller_cell(std::int16_t type, std::int32_t value);
+    static std::int32_t cell_value(std::uint32_t cell);
+
+    std::uint32_t begin_sync() const;
+    std::uint32_t end_sync() const;
+
+    RuleContext* ctx_ = nullptr;
+
+private:
+    const LanguageRecord* previous_ = nullptr;
+    std::vector<void*> cells_;
+    std::vector<std::uint32_t> stood_in_;
+};
+
+}  // namespace lorvana::test

@@ -217,6 +217,17 @@ TEST(GlobalRegistry, DriverNamesMeetTheNumberedCells) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(global_called("acoustics", c.name), global_of_kind(c.kind, c.nth));
     }
+    // Its stress-level constants 0 to 4 are short globals 23 to 27, the
+    // driver's syllable positions; its yes and no are short globals 90, 91.
+    for (std::uint16_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const GlobalEntry* e = global_of_kind(GlobalKind::Short, 23 + i);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->declaration, 57 + i);
+        EXPECT_EQ(e->name, "inton_pos_" + std::to_string(i));
+    }
+    EXPECT_EQ(global_of_kind(GlobalKind::Short, 90)->declaration, global::yes_val.declaration);
+    EXPECT_EQ(global_of_kind(GlobalKind::Short, 91)->declaration, global::no_val.declaration);
 }
 
 }  // namespace

@@ -66,6 +66,11 @@ TEST(GlobalRegistry, NamesAreUniqueAndEachFamilysNameMeansOneGlobal) {
         }
     }
     for (const auto& [key, count] : called) EXPECT_EQ(count, 1) << key.first << ":" << key.second;
+    // Where the driver names a global, the canonical name is one of its.
+    for (const GlobalEntry& e : kGlobalRegistry) {
+        if (e.aliases.find("driver:") == std::string_view::npos) continue;
+        EXPECT_EQ(global_called("driver", e.name), &e) << e.name;
+    }
     EXPECT_EQ(global_named("no_such_global"), nullptr);
     EXPECT_EQ(global_called("durations", "F1_start"), nullptr);
 }

@@ -66,6 +66,11 @@ TEST(GlobalRegistry, NamesAreUniqueAndEachFamilysNameMeansOneGlobal) {
         }
     }
     for (const auto& [key, count] : called) EXPECT_EQ(count, 1) << key.first << ":" << key.second;
+    // Where the driver names a global, the canonical name is one of its.
+    for (const GlobalEntry& e : kGlobalRegistry) {
+        if (e.aliases.find("driver:") == std::string_view::npos) continue;
+        EXPECT_EQ(global_called("driver", e.name), &e) << e.name;
+    }
     EXPECT_EQ(global_named("no_such_global"), nullptr);
     EXPECT_EQ(global_called("durations", "F1_start"), nullptr);
 }
@@ -134,12 +139,100 @@ TEST(GlobalRegistry, CrossFamilyIdentitiesHold) {
         EXPECT_EQ(e->declaration, id.declaration);
     }
     EXPECT_EQ(global::nuc_dur.kind, GlobalKind::Fixed);
+    EXPECT_EQ(global::word_stress_copy.declaration, 30);
     EXPECT_EQ(global::F1_start.nth, 448);
     EXPECT_EQ(global::inton_pos_2.nth, 25);
     EXPECT_EQ(global::phrase_mark_36.nth, 36);
     EXPECT_EQ(global::syll_offset_13.kind, GlobalKind::Fixed);
     EXPECT_EQ(global::syll_offset_13.nth, 13);
     EXPECT_EQ(global::ruvel_start.offset, kGlobalPlaces[1].offset);
+}
+
+
+// Cells that a name-only family names and a numbering family numbers: the
+// constants and per-sentence values the driver sets are the ones the
+// duration, intonation and acoustic rules read.
+TEST(GlobalRegistry, DriverNamesMeetTheNumberedCells) {
+    struct Identity {
+        const char* family;
+        const char* name;
+        std::uint16_t declaration;
+    };
+    const Identity identities[] = {
+        // The unit kinds, shortest units and pause lengths of the duration rules.
+        {"driver", "dur_kind_0", 71},          {"durations", "seg_kind", 71},
+        {"driver", "dur_kind_1", 70},          {"durations", "burst_kind", 70},
+        {"driver", "dur_kind_3", 72},          {"durations", "trans_kind", 72},
+        {"driver", "min_dur_kind_3", 444},     {"durations", "min_seg_dur", 444},
+        {"driver", "min_dur_kind_1", 445},     {"durations", "min_trans_dur", 445},
+        {"driver", "pause_dur_50", 442},       {"driver", "pause_dur_25", 443},
+        // What the driver's post-nuclear hook compares with its zero constants.
+        {"driver", "syll_inton_position", 53}, {"intonation", "syll_nucl_position", 53},
+        {"driver", "nuclear_tone_type", 379},  {"intonation", "nuclear_tone_kind", 379},
+        // Reset with each sentence or once at start, under the acoustic names.
+        {"driver", "synth_range_val", 483},    {"acoustics", "range_tail", 483},
+        {"driver", "acoustic_nuc", 210},       {"acoustics", "silence_pause_mode", 210},
+        {"driver", "syll_level_val", 403},     {"acoustics", "flutter_value", 403},
+        {"driver", "speech_switch", 262},      {"text", "speech_on", 262},
+        {"acoustics", "speech_output_state", 262}, {"acoustics", "speech_output_on", 260},
+        // The klatt units of the previous and the next word; the template for new words.
+        {"driver", "klatt_prev2", 610},        {"intonation", "prev_klatt_vals", 610},
+        {"driver", "klatt_cur", 611},          {"intonation", "next_klatt_vals", 611},
+        {"driver", "klatt_template", 448},     {"acoustics", "next_klatt", 448},
+        {"driver", "voice_token", 448},
+        // The engine input's last character, read by the driver and by gettok.
+        {"driver", "input_token", 124},        {"text", "input_char", 124},
+        // The pending preset tone and the voice's declination settings.
+        {"intonation", "preset_tone_time_percent", 86}, {"intonation", "preset_tone_range_percent", 87},
+        {"intonation", "base_decl_level", 384}, {"intonation", "range_decl_scale", 387},
+        // The consonant targets under the intonation family's names.
+        {"intonation", "seg_ah", 541},         {"acoustics", "AH_target", 541},
+        {"intonation", "seg_af", 542},         {"intonation", "fric_ab", 551},
+        {"intonation", "burst_af", 568},       {"intonation", "burst_ab", 580},
+        {"intonation", "seg_ah_done", 571},    {"acoustics", "AH_set", 571},
+        {"intonation", "seg_fric_done", 572},  {"acoustics", "fric_off", 572},
+        {"intonation", "partial_voicing_off", 534},
+        // The phrasing family's punctuation and question codes.
+        {"phrasing", "alt_quest", 32},         {"driver", "tone_type_27", 32},
+        {"phrasing", "semicolon_punct", 229},  {"phrasing", "inner_exclam_punct", 232},
+        {"phrasing", "exclam2_punct", 231},    {"phrasing", "phrase_prediction", 370},
+        // Word phonology reads the text and morphology families' flags.
+        {"phonology", "spr_word", 461},        {"phonology", "user_root_found", 409},
+        {"phonology", "mid_vowel_e", 294},     {"morphology", "mid_vowel_e", 294},
+    };
+    for (const Identity& id : identities) {
+        SCOPED_TRACE(std::string(id.family) + ":" + id.name);
+        const GlobalEntry* e = global_called(id.family, id.name);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->declaration, id.declaration);
+    }
+
+    // The acoustic family counts within a kind.
+    struct Counted {
+        const char* name;
+        GlobalKind kind;
+        std::uint16_t nth;
+    };
+    const Counted counted[] = {
+        {"cur_klatt", GlobalKind::Token, 14},       {"next_klatt", GlobalKind::Token, 11},
+        {"range_tail", GlobalKind::Fixed, 22},      {"flutter_value", GlobalKind::Short, 292},
+        {"silence_pause_mode", GlobalKind::Short, 110},
+    };
+    for (const Counted& c : counted) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(global_called("acoustics", c.name), global_of_kind(c.kind, c.nth));
+    }
+    // Its stress-level constants 0 to 4 are short globals 23 to 27, the
+    // driver's syllable positions; its yes and no are short globals 90, 91.
+    for (std::uint16_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const GlobalEntry* e = global_of_kind(GlobalKind::Short, 23 + i);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->declaration, 57 + i);
+        EXPECT_EQ(e->name, "inton_pos_" + std::to_string(i));
+    }
+    EXPECT_EQ(global_of_kind(GlobalKind::Short, 90)->declaration, global::yes_val.declaration);
+    EXPECT_EQ(global_of_kind(GlobalKind::Short, 91)->declaration, global::no_val.declaration);
 }
 
 }  // namespace

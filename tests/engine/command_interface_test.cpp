@@ -100,6 +100,42 @@ TEST_F(HandleTest, DialectZeroSelectsTheFirstSection) {
     EXPECT_EQ(dialect_select(&slot, nullptr, 0), kZpiNoMemory);
 }
 
+TEST(DialectSelectTest, DialectZeroTriesTheLowerSectionsUpToTenWhenTheFirstFails) {
+    reset_script();
+    void* memory = ralMemAlloc(sizeof(ZPIHandle));
+    ASSERT_NE(memory, nullptr);
+    auto* handle = new (memory) ZPIHandle(0x10000u);
+    ASSERT_NE(handle->instance, nullptr);
+    script().fail[kEntryStart] = true;
+    ASSERT_NE(engine_holder_make(handle->instance->languages(), 0x70000, scripted_language()), nullptr);
+    void* slot = nullptr;
+    // "[7.0]" fails, then the search finds nothing below "[10.0]", which
+    // fails too, and ends.
+    EXPECT_EQ(dialect_select(&slot, handle->instance, 0), kZpiNoEngine);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(static_cast<DialectKey*>(slot)->code, 0xA0000u);
+    EXPECT_STREQ(static_cast<DialectKey*>(slot)->text, "10.0");
+    EXPECT_EQ(script().calls[kEntryStart], 1);
+    ralMemFree(slot);
+    cmd_destroy(handle);
+    reset_script();
+}
+
+TEST(DialectKeyTest, SectionHeaders) {
+    EXPECT_EQ(dialect_section_value("[7.0]"), 70u);
+    EXPECT_EQ(dialect_section_value("[10.0]"), 100u);
+    EXPECT_EQ(dialect_section_value("[3]"), 30u);
+    EXPECT_EQ(dialect_section_value("[LanguageIndependent]"), 0u);
+    DialectKey* key = dialect_key_from_section("[7.1]");
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->code, 0x70001u);
+    ralMemFree(key);
+    const std::uint32_t wide[] = {0x60000, 0x60001, 0x60800, 0x60801, 0x80000, 0x80800, 0xB0000, 0xB0001, 0xB0800, 0xB0801};
+    for (std::uint32_t code : wide) EXPECT_EQ(dialect_is_double_byte(code), 1) << code;
+    EXPECT_EQ(dialect_is_double_byte(0x70000), 0);
+    EXPECT_EQ(dialect_is_double_byte(0x80001), 0);
+}
+
 TEST_F(HandleTest, SetDialectSelectsTheCodeAndKeepsItsKey) {
     EXPECT_EQ(cmd_set_dialect(handle, kCode), kZpiOk);
     std::int32_t value = 0;

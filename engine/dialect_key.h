@@ -24,6 +24,16 @@ void dialect_key_refresh(DialectKey* key);
 void dialect_key_set_text(DialectKey* key, const char* text);
 // A key for the code, its text filled.
 DialectKey dialect_key_of(std::uint32_t code);
+// The text from the code without the length limit (out holds at least
+// 16 bytes).
+void dialect_key_format(const DialectKey* key, char* out, int size);
+// A new key (ralMemAlloc; the caller frees it) from a section header
+// "[a.b]", the brackets removed; null when the arena refuses.
+DialectKey* dialect_key_from_section(const char* header);
+// The header "[a.b]" as the number a x 10 + b (b is 0 without a point).
+std::uint32_t dialect_section_value(const char* header);
+// 1 for the codes of the double-byte dialects, else 0.
+int dialect_is_double_byte(std::uint32_t code);
 
 inline std::uint8_t code_language(std::uint32_t code) { return static_cast<std::uint8_t>(code >> 16); }
 inline std::uint8_t code_variant(std::uint32_t code) { return static_cast<std::uint8_t>(code >> 8); }

@@ -324,6 +324,39 @@ std::int32_t ZPIInstance::synthesize() {
     return status;
 }
 
+std::int32_t ZPIInstance::postValueCommand(ValuePost which, std::uint32_t value) {
+    switch (which) {
+    case ValuePost::kControlValue: return postValue<ControlValueCommand>(value);
+    case ValuePost::kVolume: return postValue<VolumeCommand>(value);
+    case ValuePost::kOutputRate: return postValue<OutputRateCommand>(value);
+    case ValuePost::kSpeed: return postValue<SpeedCommand>(value);
+    case ValuePost::kVoiceText30: return postValue<VoiceText30Command>(value);
+    case ValuePost::kVoiceText31: return postValue<VoiceText31Command>(value);
+    case ValuePost::kPitchBaseline: return postValue<PitchBaselineCommand>(value);
+    case ValuePost::kPitchRange: return postValue<PitchRangeCommand>(value);
+    case ValuePost::kVoiceText32: return postValue<VoiceText32Command>(value);
+    case ValuePost::kVoice13: return postValue<Voice13Command>(value);
+    case ValuePost::kWideBand: return postValue<WideBandCommand>(value);
+    case ValuePost::kEndPause: return postValue<EndPauseCommand>(value);
+    case ValuePost::kUserDictionaries: return postValue<UserDictionariesCommand>(value);
+    }
+    return kZpiBadArgument;
+}
+
+std::int32_t ZPIInstance::unregisterVoice(std::int32_t first, std::int32_t second, std::uint64_t* out) {
+    if (back_end_ == nullptr) return kZpiNoBackend;
+    std::int32_t written = 0;
+    backendUnregisterVoice(first, second, 0, &written);
+    if (out != nullptr) *out = static_cast<std::uint64_t>(written);
+    return kZpiOk;
+}
+
+std::int32_t ZPIInstance::setBackendParam(std::int32_t, std::int32_t, std::int32_t) {
+    if (back_end_ == nullptr) return kZpiNoBackend;
+    backendSetParamNone();
+    return kZpiOk;
+}
+
 // ---- The hold ------------------------------------------------------------------
 
 std::int32_t ZPIInstance::insertHold() {

@@ -36,6 +36,7 @@
 #include "engine/device_backend_ops.h"
 #include "engine/dialect_key.h"
 #include "engine/language_table.h"
+#include "engine/param_target.h"
 #include "engine/romanizer_host.h"
 #include "engine/slot_list.h"
 #include "engine/zpi_command.h"
@@ -107,7 +108,7 @@ inline constexpr std::uint32_t kCallbackFlagWordMarks = 0x100;   // auxiliary-1 
 inline constexpr std::uint32_t kCallbackFlagQueuedMarks = 0x200; // mark queue + auxiliary 2
 inline constexpr std::uint32_t kMarkQueueCapacity = 512;
 
-class ZPIInstance : public CommandQueueThread, public RomanizerHostOwner, public FilterHost {
+class ZPIInstance : public CommandQueueThread, public RomanizerHostOwner, public FilterHost, public ParamTarget {
 public:
     // Builds every part (the construction status collects failures); the
     // worker is not started (see zpi_instance_new). Client's thread; takes
@@ -127,20 +128,28 @@ public:
     // Commands. Each answers 0 (also when the command mailbox is closed by
     // a stop: nothing queued) or a negative status (-2: no memory, or the
     // worker is not running or stopping; nothing counted then).
-    std::int32_t addText(const char* text, std::uint32_t length, std::uint32_t annotation_flag);  // 2000
-    std::int32_t addParamText(const char* text, std::uint32_t length);  // 2006
+    std::int32_t addText(const char* text, std::uint32_t length, std::uint32_t annotation_flag) override;  // 2000
+    std::int32_t addParamText(const char* text, std::uint32_t length) override;  // 2006
     std::int32_t insertIndex(std::uint32_t value);                      // 2002
     // 2015 or 2016 (code selects the class); text is copied.
-    std::int32_t postNamedMark(std::int32_t code, const char* text);
-    std::int32_t setDialect(std::uint32_t code);                        // 2001
-    std::int32_t setParam(std::uint32_t selector, std::uint32_t value); // 2007
-    std::int32_t setFilter(std::uint32_t number, std::uint32_t on, std::uint8_t every_language);  // 2008
+    std::int32_t postNamedMark(std::int32_t code, const char* text) override;
+    std::int32_t setDialect(std::uint32_t code) override;               // 2001
+    std::int32_t setParam(std::uint32_t selector, std::uint32_t value) override;  // 2007
+    std::int32_t setFilter(std::uint32_t number, std::uint32_t on, std::uint8_t every_language) override;  // 2008
+    // postValue of the class that `which` names.
+    std::int32_t postValueCommand(ValuePost which, std::uint32_t value) override;
+    std::uint32_t corporaWord() const override { return corpora_; }
     // A {value, sequence} command of the class (2003, 2009 .. 2014, 2017 .. 2019).
     template <class Command>
     std::int32_t postValue(std::uint32_t value);
     std::int32_t insertHold();    // 2004: 0 or -2
     std::int32_t releaseHold();   // 0, or -2 before any hold
     std::int32_t synthesize();    // 2005: 0 or -2
+    // The back end's voice unregistration (writes 0 to *out) and its
+    // parameter operation (accepts and ignores the values): 0, or -22
+    // without a back end.
+    std::int32_t unregisterVoice(std::int32_t first, std::int32_t second, std::uint64_t* out);
+    std::int32_t setBackendParam(std::int32_t first, std::int32_t second, std::int32_t third);
 
     // The stop sequence: the engine's stop word set under the instance
     // mutex, the CallbackMailbox closed (a worker waiting in a send goes
@@ -260,7 +269,7 @@ public:
     // The instance's filters loaded for exactly the code (filter_run_all);
     // the text itself without a manager. The worker's text command runs the
     // current code; the text-add pre-scan runs code 0 on the client's thread.
-    const char* runFilters(const char* text, std::uint32_t code);
+    const char* runFilters(const char* text, std::uint32_t code) override;
 
     // ---- Filters (zpi_filters.cpp) -------------------------------------------
     // Each forwards to the FilterManager operation of the same role, which
@@ -269,7 +278,7 @@ public:
     // thread, or the worker for the filter switch command, the filter
     // annotations and the language switch.
     // filter_load; the filter loaded becomes the current filter.
-    std::int32_t loadFilter(std::uint32_t language, std::uint32_t index, FilterInterface** out);
+    std::int32_t loadFilter(std::uint32_t language, std::uint32_t index, FilterInterface** out) override;
     std::int32_t unloadFilter(FilterInterface* filter);          // filter_unload
     std::int32_t activateFilter(FilterInterface* filter);        // filter_activate
     std::int32_t deactivateFilter(FilterInterface* filter);      // filter_deactivate
@@ -278,9 +287,9 @@ public:
     std::int32_t activateFilterIndex(std::uint32_t index);
     std::int32_t deactivateFilterIndex(std::uint32_t index);
     // The same, with the filters of language 0 when `every_language` is set; 0.
-    std::int32_t activateFilterIndexFor(std::uint32_t index, std::uint8_t every_language);
-    std::int32_t deactivateFilterIndexFor(std::uint32_t index, std::uint8_t every_language);
-    std::int32_t unloadFilterIndex(std::uint32_t language, std::uint32_t index);  // filter_unload_index
+    std::int32_t activateFilterIndexFor(std::uint32_t index, std::uint8_t every_language) override;
+    std::int32_t deactivateFilterIndexFor(std::uint32_t index, std::uint8_t every_language) override;
+    std::int32_t unloadFilterIndex(std::uint32_t language, std::uint32_t index) override;  // filter_unload_index
     std::int32_t suspendFilters();                               // filter_suspend_all; 0
     std::int32_t filterIsActive(std::uint32_t index);            // filter_index_active
     // filter_query (the filter's query runs only when the flag is nonzero); 0.

@@ -97,7 +97,7 @@ std::int32_t end_after_characters(RuleBody& b, bool bounded) {
             case 2:  // No characters left to pass: done. Otherwise the end
                      // goes after the next character.
                 b.bspush_ca(4);
-                if (b.if_testle_v_i(count, 0) == 0) {
+                if (b.if_testge_v_i(count, 0) == 0) {
                     step = b.backtrack();
                     break;
                 }
@@ -179,7 +179,7 @@ std::int32_t num_words_in_range_steps(RuleBody& b) {
             case 3:  // The words from the first to the last by their numbers;
                      // none when the last comes before the first.
                 b.assign(kCount, b.read(field(kLastWord, kWordName)) - b.read(field(kFirstWord, kWordName)) + 1);
-                if (b.if_testle_v_i(kCount, 0) == 0) b.assign(kCount, 0);
+                if (b.if_testge_v_i(kCount, 0) == 0) b.assign(kCount, 0);
                 b.write_back(kCount, 3);
                 return b.succeed();
             default:

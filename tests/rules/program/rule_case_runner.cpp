@@ -210,7 +210,18 @@ struct CaseRun {
             if (g == nullptr || s < 0) return;
             const std::uint32_t want = sync_after_units(ctx, s, std::atoi(w[4].c_str()));
             const std::uint32_t got = pointer_cell_unit(global_cell(ctx, *g));
-            if (want == 0 || got != want) fail(st, w[2] + " is not after " + w[4] + " units of " + w[3]);
+            if (want == 0 || got != want) {
+                std::string where = "elsewhere";
+                for (int k = 0; k < 1000; ++k) {
+                    const std::uint32_t at = sync_after_units(ctx, s, k);
+                    if (at == 0) break;
+                    if (at == got) {
+                        where = "after " + std::to_string(k) + " units";
+                        break;
+                    }
+                }
+                fail(st, w[2] + " is " + where + " of " + w[3] + ", not after " + w[4]);
+            }
         } else if (w[0] == "expect" && w.size() == 2 && w[1] == "abort") {
             if (get_abort_flag(ctx) == 0) fail(st, "the rules were not aborted");
         } else if (w[0] == "expect" && w.size() == 3) {

@@ -231,11 +231,10 @@ std::int32_t same_inp_steps(RuleBody& b) {
                 }
                 step = 3;
                 break;
-            case 3:  // The two units must agree in every field.
+            case 3:  // The two units must agree in every field (compared as
+                     // token variables: the value stack holds numbers only).
                 b.starttest(4);
-                b.npush_v(kUnit1);
-                b.npush_v(kUnit2);
-                if (b.if_testneq() == 0) return b.fail();
+                if (b.testeq_tvars(kUnit1, kUnit2) != 0) return b.fail();
                 b.copyvar(kWalk, kWalkOn);
                 step = 4;
                 break;

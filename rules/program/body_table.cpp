@@ -8,6 +8,7 @@
 #include "rules/procedures/dictionaries/portuguese_setup.h"
 #include "rules/procedures/driver/language_hooks.h"
 #include "rules/procedures/driver/rule_variables.h"
+#include "rules/procedures/driver/unit_utilities.h"
 #include "rules/program/procedure_table.h"
 #include "rules/runtime/rule_placeholders.h"
 

@@ -399,8 +399,8 @@ protected:
 void WordVariables::check_word_of_stress(std::int16_t stress) {
     start();
     unit_over_all(kStreamWord, field_of(Stream::word, "stress_level"), stress);
-    stand_in_for(procedure_numbered("count_sylls"));
     stand_in_for(procedure_numbered("find_most_stressed_syll"));
+    set_short(global::word_nsylls, 5);
     set_word(global::word_cursor, static_cast<std::int32_t>(begin_sync()));
     set_word(global::current_word, static_cast<std::int32_t>(end_sync()));
     set_short(global::word_phrase_final, 0);
@@ -413,9 +413,10 @@ void WordVariables::check_word_of_stress(std::int16_t stress) {
     EXPECT_EQ(short_of(global::word_stress), stress);
     EXPECT_EQ(static_cast<std::uint32_t>(word_of(global::word_first_syll)), begin_sync());
     EXPECT_EQ(static_cast<std::uint32_t>(word_of(global::word_last_syll)), end_sync());
-    // count_sylls(first, last, count), then find_most_stressed_syll().
-    EXPECT_EQ(stand_in().calls, stress >= 0 ? 2 : 1);
-    EXPECT_EQ(stand_in().count, stress >= 0 ? 1 : 4);
+    // The syllables counted (the structure has none), then
+    // find_most_stressed_syll() asked only for a stressed word.
+    EXPECT_EQ(short_of(global::word_nsylls), 0);
+    EXPECT_EQ(stand_in().calls, stress >= 0 ? 1 : 0);
     // The structure's end bounds every stream, so the word ends a phrase;
     // no phone follows it.
     EXPECT_EQ(short_of(global::word_phrase_final), 1);

@@ -15,7 +15,7 @@ constexpr Local kHyphenAt = pointer_slot(2);   // where the hyphen begins
 constexpr Constant kHyphen{kHyphenConstant};   // inp "-"
 
 // tally: one 16-bit in-out parameter.
-constexpr BodyShape kTallyShape = body_shape("is_proper_name", 8);
+constexpr BodyShape kTallyShape = body_shape("legal_end_of_anno", 8);
 constexpr Local kCount = short_slot(0);
 
 }  // namespace
@@ -55,7 +55,7 @@ std::int32_t letters_before_hyphen_steps(RuleBody& b) {
                     step = b.backtrack();
                     break;
                 }
-                b.call<"is_proper_name">(kLetters);
+                b.call<"legal_end_of_anno">(kLetters);
                 step = 2;
                 break;
             case 4:  // The hyphen: a char_count unit holding the count

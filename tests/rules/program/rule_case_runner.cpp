@@ -11,10 +11,13 @@
 #include "platform/thread_runtime.h"
 #include "rules/program/builtin_language.h"
 #include "rules/program/global_registry.h"
+#include "rules/program/stream_layout.h"
 #include "rules/runtime/stream_access.h"
 #include "rules/runtime/cell_access.h"
 #include "rules/runtime/command_record.h"
+#include "rules/runtime/edit_primitives.h"
 #include "rules/runtime/procedure_dispatch.h"
+#include "rules/runtime/pta_primitives.h"
 #include "rules/runtime/resolve_ref.h"
 #include "rules/runtime/rule_abort.h"
 #include "rules/runtime/ruvel.h"
@@ -84,6 +87,25 @@ std::string stream_units(RuleContext* ctx, int s) {
     return out;
 }
 
+// The sync right after the k-th unit of stream s from the begin sync (the
+// begin sync for 0); 0 when the stream has fewer units.
+std::uint32_t sync_after_units(RuleContext* ctx, int s, int k) {
+    const int n = stream_count_of(ctx);
+    const std::uint32_t end = ruvel_of(ctx).end_sync;
+    std::uint32_t u = ruvel_of(ctx).begin_sync;
+    for (int passed = 0, steps = 0; passed < k; ++steps) {
+        if (u == 0 || u == end || steps >= 1000000) return 0;
+        const std::uint32_t next = sync_view(u, n).fwd(s);
+        if (is_token(next)) {
+            u = token_right(next);
+            ++passed;
+        } else {
+            u = next;
+        }
+    }
+    return u;
+}
+
 void* global_cell(RuleContext* ctx, const GlobalEntry& g) { return reinterpret_cast<char*>(ctx) + g.offset; }
 
 struct CaseRun {
@@ -103,6 +125,35 @@ struct CaseRun {
         return g;
     }
 
+    // One unit of stream `sname` named `value` between the places the
+    // pointer globals `from` and `to` hold.
+    void span(const CaseStatement& st, const std::string& sname, const std::string& value, const std::string& from,
+              const std::string& to) {
+        const int s = stream_named(sname);
+        const GlobalEntry* a = global(st, from);
+        const GlobalEntry* b = global(st, to);
+        const char* text = nullptr;
+        const void* data = nullptr;
+        if (s < 0 || a == nullptr || b == nullptr || parse_field_value(ctx, s, 0, value.c_str(), &text, &data) == 0) {
+            fail(st, "cannot put " + value + " into " + sname);
+            return;
+        }
+        lpta_rpta_loadp(ctx, global_cell(ctx, *a), global_cell(ctx, *b));
+        std::int32_t done = 1;
+        if (kStreamLayouts[static_cast<std::size_t>(s)].fields[0].width == 1) {
+            const std::uint8_t byte = *static_cast<const std::uint8_t*>(data);
+            done = insert_2pt_s(ctx, static_cast<std::uint8_t>(s), 1, &byte, 0);
+        } else {
+            std::int16_t v = 0;
+            std::memcpy(&v, data, sizeof v);
+            const std::uint16_t magnitude = static_cast<std::uint16_t>(v < 0 ? -v : v);
+            const std::uint8_t bytes[2] = {static_cast<std::uint8_t>((magnitude >> 8) | (v < 0 ? 0x80 : 0)),
+                                           static_cast<std::uint8_t>(magnitude & 0xFF)};
+            done = insert_2pt_i(ctx, static_cast<std::uint8_t>(s), 2, bytes, 0);
+        }
+        if (done != 0) fail(st, "cannot put " + value + " into " + sname + " between " + from + " and " + to);
+    }
+
     void statement(const CaseStatement& st) {
         const auto& w = st.words;
         if (w[0] == "bodies" && w.size() == 2) {
@@ -117,6 +168,18 @@ struct CaseRun {
             if (s < 0 || insert_stream_text(ctx, s, ruvel_of(ctx).end_sync, w[2].c_str()) == 0) {
                 fail(st, "cannot put \"" + w[2] + "\" into " + w[1]);
             }
+        } else if (w[0] == "point" && w.size() == 4) {
+            const GlobalEntry* g = global(st, w[1]);
+            const int s = stream_named(w[2]);
+            const std::uint32_t at = s < 0 ? 0 : sync_after_units(ctx, s, std::atoi(w[3].c_str()));
+            if (g == nullptr) return;
+            if (at == 0) {
+                fail(st, "no place after " + w[3] + " units of " + w[2]);
+                return;
+            }
+            set_pointer_cell_unit(global_cell(ctx, *g), at);
+        } else if (w[0] == "span" && w.size() == 5) {
+            span(st, w[1], w[2], w[3], w[4]);
         } else if (w[0] == "set" && w.size() == 3) {
             if (const GlobalEntry* g = global(st, w[1])) {
                 set_integer_value(resolve_ref(global_cell(ctx, *g)), std::atoi(w[2].c_str()));
@@ -140,6 +203,24 @@ struct CaseRun {
             if (const GlobalEntry* g = global(st, w[2])) {
                 const std::int32_t v = integer_value(resolve_ref(global_cell(ctx, *g)));
                 if (v != std::atoi(w[3].c_str())) fail(st, w[2] + " holds " + std::to_string(v) + ", not " + w[3]);
+            }
+        } else if (w[0] == "expect" && w.size() == 5 && w[1] == "point") {
+            const GlobalEntry* g = global(st, w[2]);
+            const int s = stream_named(w[3]);
+            if (g == nullptr || s < 0) return;
+            const std::uint32_t want = sync_after_units(ctx, s, std::atoi(w[4].c_str()));
+            const std::uint32_t got = pointer_cell_unit(global_cell(ctx, *g));
+            if (want == 0 || got != want) {
+                std::string where = "elsewhere";
+                for (int k = 0; k < 1000; ++k) {
+                    const std::uint32_t at = sync_after_units(ctx, s, k);
+                    if (at == 0) break;
+                    if (at == got) {
+                        where = "after " + std::to_string(k) + " units";
+                        break;
+                    }
+                }
+                fail(st, w[2] + " is " + where + " of " + w[3] + ", not after " + w[4]);
             }
         } else if (w[0] == "expect" && w.size() == 2 && w[1] == "abort") {
             if (get_abort_flag(ctx) == 0) fail(st, "the rules were not aborted");

@@ -6,12 +6,19 @@
 //     text STREAM "TEXT"            one unit per character of TEXT before the end
 //                                   of STREAM (inp, phone ...), as text input is
 //     set GLOBAL VALUE              a 16-bit or 32-bit global := VALUE
+//     point GLOBAL STREAM K         a pointer global := the place right after the
+//                                   K-th unit of STREAM (0: the structure's start)
+//     span STREAM VALUE FROM TO     one unit of STREAM named VALUE (a value name
+//                                   or a number) between the places that the
+//                                   pointer globals FROM and TO hold
 //     call PROCEDURE GLOBAL...      runs the procedure through the dispatcher
 //                                   with the cells of the globals as arguments
 //     expect answer N               what the call answered (0 or 94)
 //     expect STREAM "A B C"         the value names of STREAM's units, in order,
 //                                   one blank between two (phones, words ...)
 //     expect global GLOBAL VALUE    the integer a global holds
+//     expect point GLOBAL STREAM K  a pointer global holds the place right after
+//                                   the K-th unit of STREAM
 //     expect abort                  the running rules were aborted
 //     end                           ends the case
 //

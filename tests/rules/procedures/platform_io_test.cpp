@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/arena_test_hooks.h"
 #include "procedure_test_support.h"
 #include "rules/program/procedure_table.h"
 #include "rules/runtime/buffer_pair.h"
@@ -83,6 +84,19 @@ TEST_F(PlatformIo, TheStartOpensTheFilesAndMakesInpAndCharCountNonSequential) {
     // A restart binds nothing new and accepts the files already open.
     EXPECT_EQ(run(kInitPlatform), kProcedureSucceeded);
     EXPECT_EQ(get_abort_flag(ctx_), 0);
+}
+
+// When the files cannot be bound, the start fails and nothing else is
+// done: no stream is made non-sequential.
+TEST_F(PlatformIo, NoRoomToBindTheFilesFailsTheStart) {
+    ASSERT_EQ(run(kPrintPrompt), kProcedureSucceeded);  // the language's body cache is made
+    arena_fail_after(1);
+    const std::int32_t answer = run(kInitPlatform);
+    const bool refused = !arena_fail_pending();
+    arena_fail_after(0);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(answer, kProcedureFailed);
+    for (int s = 0; s < kStreamCount; ++s) EXPECT_FALSE(stream_nonseq(ctx_, s)) << s;
 }
 
 TEST_F(PlatformIo, CloseAndPromptSucceed) {

@@ -299,6 +299,29 @@ public:
         return static_cast<std::int32_t>(
             words<primitive_symbol("callSynthesizeArray"), 25>(word(Var(cells)).value...));
     }
+    // The registration calls, with the cells the rules pass: language 11,
+    // SAPI voice 13, voice 13, phoneme 18. The runtime registers nothing and
+    // reads none of the cells; the answers are the runtime's (-1, 0, -1, -1).
+    template <typename... V>
+    std::int32_t registerLanguage(V... cells) {
+        static_assert(sizeof...(V) == 11, "registerLanguage takes eleven cells");
+        return registration<primitive_symbol("registerLanguage")>(cells...);
+    }
+    template <typename... V>
+    std::int32_t registerSAPIVoice(V... cells) {
+        static_assert(sizeof...(V) == 13, "registerSAPIVoice takes thirteen cells");
+        return registration<primitive_symbol("registerSAPIVoice")>(cells...);
+    }
+    template <typename... V>
+    std::int32_t registerVoice(V... cells) {
+        static_assert(sizeof...(V) == 13, "registerVoice takes thirteen cells");
+        return registration<primitive_symbol("registerVoice")>(cells...);
+    }
+    template <typename... V>
+    std::int32_t registerPhoneme(V... cells) {
+        static_assert(sizeof...(V) == 18, "registerPhoneme takes eighteen cells");
+        return registration<primitive_symbol("registerPhoneme")>(cells...);
+    }
     // The user-dictionary calls: three cells each.
     std::int32_t callUserDictLookup(Var a, Var b, Var c) {
         return static_cast<std::int32_t>(
@@ -356,6 +379,12 @@ private:
     }
 
     std::uint32_t context_word() const;
+
+    // A registration primitive's answer (an int) from its symbol call.
+    template <std::uint32_t Symbol, typename... V>
+    std::int32_t registration(V... cells) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(words<Symbol>(word(Var(cells)).value...)));
+    }
 
     RuleContext* ctx_ = nullptr;
     ProcedureFrame* frame_ = nullptr;

@@ -46,6 +46,13 @@ int placePhoneme(RuleContext* ctx, const TypedValue* phone, const TypedValue* a,
 // [97] The same operation.
 int placePhonemeText(RuleContext* ctx, const TypedValue* phone, const TypedValue* a, const TypedValue* b);
 
+// The symbol-table forms of placePhoneme [92] and placePhonemeText [97]:
+// args[0] the context, args[1] to args[3] the variable cells the rules
+// pass (a token cell, a time cell, a rate cell), resolved into their
+// values before the call; a null cell stays null.
+std::uint64_t placePhoneme_symbol(const std::uint64_t* args);
+std::uint64_t placePhonemeText_symbol(const std::uint64_t* args);
+
 // Registration primitives; their further values are not read.
 int registerLanguage(RuleContext* ctx);   // [101] -1
 int registerPhoneme(RuleContext* ctx);    // [581] -1

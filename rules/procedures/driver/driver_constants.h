@@ -1,4 +1,4 @@
-// The rule-program constants that the driver's variable procedures read
+// The rule-program constants that the driver's procedures read
 // (their contents are in rules/data/driver.const).
 #pragma once
 
@@ -16,5 +16,10 @@ inline constexpr Constant kAllStreams{1461};          // the nine streams
 inline constexpr Constant kWordBoundaryFence{1462};   // `word`: syllable walks stay in their word
 inline constexpr Constant kPauseAfterWord{1463};      // the pause phone
 inline constexpr Constant kPhraseDefaultsFence{1464}; // no stream
+
+// The texts the registration procedures hand to the host (inp strings).
+inline constexpr Constant kLanguageName{1489};        // 16 characters
+inline constexpr Constant kSapiLanguageTag{1490};     // 5 characters
+inline constexpr Constant kFirstVoiceName{1491};      // 1491 to 1498: the eight voice names
 
 }  // namespace lorvana

@@ -42,6 +42,10 @@ private:
     const LanguageRecord* previous_;
 };
 
+// The procedures of the six entry points: start, end, flush, sentences,
+// remaining text, main.
+constexpr std::uint32_t kEntryProcedures[] = {271, 285, 66, 274, 272, 270};
+
 std::string words_text(const std::uint32_t* words, std::uint32_t count) {
     std::string text;
     char buffer[16];
@@ -77,11 +81,17 @@ TEST(EntryStubsChild, EveryStubDispatches) {
     EXPECT_EQ(stubs::do_fric_amps(0, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21), 94);
     const std::uint64_t symbol_words[] = {0, 0xFFFFFFFFu, 7};
     EXPECT_EQ(symbol_table().functions[6](symbol_words), 94u);
+    // The entry points whose procedures are still unwritten (a written
+    // body needs a context), in the order of kEntryProcedures.
     const LanguageRecord& r = builtin_language();
-    for (auto entry : {r.entry_start, r.entry_end, r.entry_flush, r.entry_process_sentences,
-                       r.entry_process_remaining, r.entry_main}) {
-        ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(entry(nullptr), 94);
+    const decltype(r.entry_start) entries[] = {r.entry_start,           r.entry_end,
+                                               r.entry_flush,           r.entry_process_sentences,
+                                               r.entry_process_remaining, r.entry_main};
+    for (std::size_t k = 0; k < std::size(entries); ++k) {
+        ASSERT_NE(entries[k], nullptr);
+        if (!body_written(kEntryProcedures[k])) {
+            EXPECT_EQ(entries[k](nullptr), 94);
+        }
     }
     std::exit(::testing::Test::HasFailure() ? 1 : 0);
 }
@@ -112,7 +122,9 @@ TEST(EntryStubs, EveryStubHandsItsOwnRecordAndArgumentsInOrder) {
     const std::uint32_t tok[3] = {0, 0xFFFFFFFFu, 7};
     expect_rule("por_tok_dict", tok, 3);
     const std::uint32_t none[1] = {0};
-    for (std::uint32_t p : {271u, 285u, 66u, 274u, 272u, 270u}) expect_rule(kProcedureTable[p].name, none, 1);
+    for (std::uint32_t p : kEntryProcedures) {
+        if (!body_written(p)) expect_rule(kProcedureTable[p].name, none, 1);
+    }
     EXPECT_NE(trace.find("rules run: " + std::to_string(rule) + ", steps: 0\n", at), std::string::npos);
 }
 

@@ -1,0 +1,164 @@
+// Rule module f61_02, the platform side: the logical files, the flush
+// entry, the prompt hook and the phoneme marks.
+#include "rules/procedures/driver/platform_io.h"
+
+#include <cstdint>
+
+#include "rules/program/rule_body.h"
+
+namespace lorvana {
+namespace {
+
+// Logical files by their number in the language's list of names.
+constexpr std::int32_t kWordsIn = 6;   // the engine input
+constexpr std::int32_t kSprOut = 8;    // the rules' text output
+constexpr std::int32_t kErrorOut = 11; // the error output
+
+// A read that reached the end of the input leaves the end marker "^".
+constexpr std::int32_t kInputEndMarker = value_of(Stream::inp, "name", "^");
+// The mark that closes a sentence on the phoneme output.
+constexpr std::int32_t kSentenceMark = value_of(Stream::inp, "name", "\xA4");
+static_assert(kInputEndMarker == 90 && kSentenceMark == 197);
+
+constexpr std::uint8_t kSampleRate = field_of(Stream::klatt, "sr");
+
+// init_platform's locals.
+constexpr Local kNonSequentialCount = short_slot(0);
+constexpr Local kInpStream = token_slot(1, Stream::inp);
+constexpr Local kCharCountStream = token_slot(1 + token_bytes(Stream::inp) / 8, Stream::char_count);
+
+// PhonemeIndex's locals.
+constexpr Local kRangeStart = pointer_slot(0);  // parameter 1
+constexpr Local kRangeEnd = pointer_slot(1);    // parameter 2
+constexpr Local kMarkTime = short_slot(2);
+constexpr Local kRate = short_slot(3);
+constexpr Local kFirstPhone = token_slot(4, Stream::phone);
+constexpr Local kSentenceEndMark = token_slot(4 + token_bytes(Stream::phone) / 8, Stream::inp);
+
+}  // namespace
+
+std::int32_t init_platform_steps(RuleBody& b) {
+    b.numeric_local(kNonSequentialCount);
+    b.token_local(kInpStream);
+    b.token_local(kCharCountStream);
+    b.no_fence();
+    for (Label step = 0;;) {
+        switch (step) {
+            case 0:  // Bind the logical files (done once per context); when
+                     // that fails, nothing else is done.
+                b.starttest(1);
+                b.bspush_ca_boa(2);
+                step = b.initializeIO() == 0 ? b.backtrack(1) : b.backtrack(0);
+                break;
+            case 1:  // Output is written lazily. Input and character counts
+                     // are the streams whose units need not follow one
+                     // another in order.
+                b.turnLazyWriteOn();
+                b.starttest(4);
+                b.move_i(kNonSequentialCount, 2);
+                step = b.setNonSequential(kNonSequentialCount, kInpStream, kCharCountStream) != 0 ? b.backtrack() : 4;
+                break;
+            case 2:  // The files could not be bound.
+                b.bspop_boa();
+                return b.fail();
+            case 4:  // Open the engine input, the text output and the error
+                     // output (an open that fails aborts the rules).
+                b.open_input(kWordsIn);
+                b.open_output(kSprOut);
+                b.open_output(kErrorOut);
+                return b.succeed();
+            default:
+                return b.fail();
+        }
+    }
+}
+
+std::int32_t RuvelProc_flush_steps(RuleBody& b) {
+    b.no_fence();
+    // The processed sentence leaves the structure, the character count
+    // starts again, and whatever input is left unread is thrown away.
+    b.call<"init_ruvel">();
+    b.move_i(global::char_count_value, 0);
+    b.call<"read_end">();
+    return b.succeed();
+}
+
+std::int32_t read_end_steps(RuleBody& b) {
+    b.no_fence();
+    for (Label step = 0;;) {
+        switch (step) {
+            case 0:  // A loop over the values left in the input.
+                b.startloop(1);
+                step = 2;
+                break;
+            case 1:  // The loop is over.
+                return b.succeed();
+            case 2:
+            case 3:  // Read the next value; while one is read, read again.
+                b.starttest(3);
+                b.bspush_ca_boa(4);
+                step = b.read_tvar(kWordsIn, global::input_char) == 0 ? b.backtrack(1) : b.backtrack(0);
+                break;
+            case 4:  // The input is exhausted: the end marker stands in the
+                     // input token.
+                b.bspop_boa();
+                b.settvar_s(global::input_char, kInputEndMarker);
+                return b.succeed();
+            default:
+                return b.fail();
+        }
+    }
+}
+
+std::int32_t close_platform_steps(RuleBody& b) {
+    b.no_fence();
+    b.closeIO();
+    return b.succeed();
+}
+
+std::int32_t print_prompt_steps(RuleBody& b) {
+    // The input reader shows no prompt.
+    b.no_fence();
+    return b.succeed();
+}
+
+std::int32_t PhonemeIndex_steps(RuleBody& b) {
+    b.bind(kRangeStart, 1);
+    b.bind(kRangeEnd, 2);
+    b.numeric_local(kMarkTime);
+    b.numeric_local(kRate);
+    b.token_local(kFirstPhone);  // name 0: the gap, when no phone follows
+    b.token_local(kSentenceEndMark);
+    b.no_fence();
+    for (Label step = 0;;) {
+        switch (step) {
+            case 0:  // The voice's rate; the first phone right of the start.
+                b.copyvar(kRate, field(global::klatt_template, kSampleRate));
+                b.lpta_loadp(kRangeStart);
+                if (b.setscan_r(Stream::phone) == 0 && b.advance_tok() == 0) b.savetok(kFirstPhone);
+                step = 1;
+                break;
+            case 1:  // The range's phoneme mark, at the range's start.
+                b.starttest(2);
+                b.move_i(kMarkTime, 0);
+                step = b.placePhoneme(kFirstPhone, kMarkTime, kRate) != 0 ? b.backtrack() : 2;
+                break;
+            case 2:  // Does the range close the sentence?
+                b.lpta_loadpn(kRangeEnd);
+                b.rpta_loadpn(global::sentence_end);
+                if (b.compare_ptas() != 0 || b.testeq() != 0) return b.succeed();
+                // It does: the sentence mark follows.
+                b.settvar_s(kSentenceEndMark, kSentenceMark);
+                b.starttest(3);
+                b.move_i(kMarkTime, 0);
+                step = b.placePhonemeText(kSentenceEndMark, kMarkTime, kRate) != 0 ? b.backtrack() : 3;
+                break;
+            case 3:
+                return b.succeed();
+            default:
+                return b.fail();
+        }
+    }
+}
+
+}  // namespace lorvana

@@ -97,12 +97,12 @@ std::int32_t read_end_steps(RuleBody& b) {
             case 3:  // Read the next value; while one is read, read again.
                 b.starttest(3);
                 b.bspush_ca_boa(4);
-                step = b.read_tvar(kWordsIn, global::input_char) == 0 ? b.backtrack(1) : b.backtrack(0);
+                step = b.read_tvar(kWordsIn, global::input_token) == 0 ? b.backtrack(1) : b.backtrack(0);
                 break;
             case 4:  // The input is exhausted: the end marker stands in the
                      // input token.
                 b.bspop_boa();
-                b.settvar_s(global::input_char, kInputEndMarker);
+                b.settvar_s(global::input_token, kInputEndMarker);
                 return b.succeed();
             default:
                 return b.fail();

@@ -79,8 +79,8 @@ TEST_F(PlatformIo, TheStartOpensTheFilesAndMakesInpAndCharCountNonSequential) {
     }
     // The engine input is open for reading: what the engine puts there is read.
     ASSERT_EQ(setBufferText(input_pair(), "a"), 1);
-    EXPECT_EQ(read_tvar(ctx_, kWordsIn, cell(global::input_char)), 0);
-    EXPECT_EQ(field_of_token(global::input_char, kInpName), value_of(Stream::inp, "name", "a"));
+    EXPECT_EQ(read_tvar(ctx_, kWordsIn, cell(global::input_token)), 0);
+    EXPECT_EQ(field_of_token(global::input_token, kInpName), value_of(Stream::inp, "name", "a"));
     // A restart binds nothing new and accepts the files already open.
     EXPECT_EQ(run(kInitPlatform), kProcedureSucceeded);
     EXPECT_EQ(get_abort_flag(ctx_), 0);
@@ -119,14 +119,14 @@ TEST_F(PlatformIo, TheFlushDropsWhatIsLeftOfTheInput) {
         EXPECT_EQ(run(kFlush), kProcedureSucceeded);
         EXPECT_EQ(stand_in().calls, calls + 1);  // the sentence leaves the structure
         EXPECT_EQ(short_of(global::char_count_value), 0);
-        EXPECT_EQ(field_of_token(global::input_char, kInpName), value_of(Stream::inp, "name", "^"));
+        EXPECT_EQ(field_of_token(global::input_token, kInpName), value_of(Stream::inp, "name", "^"));
         EXPECT_EQ(textbuf_length(input_pair()->input), 0u);
-        EXPECT_NE(read_tvar(ctx_, kWordsIn, cell(global::input_char)), 0);
+        EXPECT_NE(read_tvar(ctx_, kWordsIn, cell(global::input_token)), 0);
     }
     stand_in().answer = kProcedureFailed;  // init_ruvel failing changes nothing
     ASSERT_EQ(setBufferText(input_pair(), "x"), 1);
     EXPECT_EQ(run(kFlush), kProcedureSucceeded);
-    EXPECT_EQ(field_of_token(global::input_char, kInpName), value_of(Stream::inp, "name", "^"));
+    EXPECT_EQ(field_of_token(global::input_token, kInpName), value_of(Stream::inp, "name", "^"));
 }
 
 struct RangeCase {

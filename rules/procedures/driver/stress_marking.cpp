@@ -299,6 +299,7 @@ std::int32_t insert_root_final_stress_steps(RuleBody& b) {
     constexpr Label kInsert = 5;
     constexpr Label kVowelEndSaved = 6;
     constexpr Label kVowelStartSaved = 7;
+    constexpr Label kNoVowel = 8;
     b.bind(kEnd, 1);
     b.bind(kStress, 2);
     b.pointer_local(kVowelStart);
@@ -307,7 +308,7 @@ std::int32_t insert_root_final_stress_steps(RuleBody& b) {
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // The phones leftward from the end.
-                b.starttest(kInsert);
+                b.starttest(kNoVowel);
                 b.lpta_loadp(kEnd);
                 step = b.setscan_l(Stream::phone) != 0 ? b.backtrack() : 2;
                 break;
@@ -331,6 +332,10 @@ std::int32_t insert_root_final_stress_steps(RuleBody& b) {
                 break;
             case kInsert:  // The syllable that holds the vowel takes the stress.
                 b.call<"insert_stress">(kVowelStart, kVowelEnd, kStress);
+                return b.succeed();
+            case kNoVowel:  // No vowel: no syllable to stress. (Widening
+                            // unset edges to syllables would abort the
+                            // sentence's rules.)
                 return b.succeed();
             default:
                 return b.fail();

@@ -197,7 +197,7 @@ std::int32_t absval_steps(RuleBody& b) {
     b.no_fence();
     // Negated at 32 bits, then taken back to 16: -32768 stays itself.
     b.copyvar(kWide, kValue);
-    if (b.if_testlt_v_i(kValue, 0) == 0) b.assign(kWide, -b.read(kValue));
+    if (b.if_testgt_v_i(kValue, 0) == 0) b.assign(kWide, -b.read(kValue));  // 0 > value
     b.assign(kResult, static_cast<std::int16_t>(static_cast<std::uint16_t>(b.read(kWide))));
     b.write_back(kResult, 2);
     return b.succeed();

@@ -16,6 +16,7 @@
 #include "rules/runtime/command_record.h"
 #include "rules/runtime/edit_primitives.h"
 #include "rules/runtime/pta_primitives.h"
+#include "rules/runtime/value_primitives.h"
 #include "rules/program/stream_layout.h"
 #include "rules/runtime/procedure_dispatch.h"
 #include "rules/runtime/resolve_ref.h"
@@ -210,6 +211,9 @@ std::string stream_field(RuleContext* ctx, int s, int k) {
     return out;
 }
 
+// A token cell: its stream and field selector, then the unit.
+constexpr std::size_t kTokenCellHeader = 4;
+
 int field_named(int s, const std::string& name) {
     const auto fields = kStreamLayouts[s].fields;
     for (std::size_t k = 0; k < fields.size(); ++k) {
@@ -239,6 +243,8 @@ bool field_value(int s, int k, const std::string& text, std::int32_t& out) {
 
 // The statements that build a small structure by hand and look at it:
 //     cell @NAME pointer|short|int [VALUE]  a cell of the case's own
+//     token @NAME STREAM VALUE       a token cell: STREAM's unit named VALUE
+//     set @NAME FIELD VALUE          a one-byte field of a token cell := VALUE
 //     place CELL STREAM N            CELL := the N-th sync of STREAM (0: the begin sync)
 //     boundary STREAM CELL           the sync CELL holds becomes a boundary of STREAM
 //     units STREAM FROM TO V...      units of STREAM named V... between the two cells
@@ -281,6 +287,28 @@ bool CaseRun::structure_statement(const CaseStatement& st) {
         cell_write16(c, type);
         cells[w[1]] = c;
         if (w.size() == 4) set_integer_value(resolve_ref(c), std::atoi(w[3].c_str()));
+    } else if (w[0] == "token" && w.size() == 4 && w[1].size() > 1 && w[1][0] == '@') {
+        const int s = stream(w[2]);
+        std::int32_t v = 0;
+        if (s < 0 || cells.count(w[1]) != 0 || !field_value(s, 0, w[3], v)) {
+            fail(st, "cannot make the token " + w[1]);
+            return true;
+        }
+        auto* c = static_cast<std::uint8_t*>(region_calloc(1, kTokenCellHeader + kStreamLayouts[s].unit_size));
+        cell_write16(c, s);
+        cell_write16(c + kCellShortAt, -1);
+        cells[w[1]] = c;
+        settvar_s(ctx, c, v);
+    } else if (w[0] == "set" && w.size() == 4 && cells.count(w[1]) != 0) {
+        auto* c = static_cast<std::uint8_t*>(cells[w[1]]);
+        const int s = cell_read16(c);
+        const int k = s >= 0 && s < kStreamCount ? field_named(s, w[2]) : -1;
+        std::int32_t v = 0;
+        if (k < 0 || !field_value(s, k, w[3], v) || kStreamLayouts[s].fields[k].width != 1) {
+            fail(st, "cannot set " + w[2] + " of " + w[1]);
+            return true;
+        }
+        c[kTokenCellHeader + kStreamLayouts[s].fields[k].position] = static_cast<std::uint8_t>(v);
     } else if (w[0] == "place" && w.size() == 4) {
         void* at = named_cell(st, w[1]);
         const int s = stream(w[2]);

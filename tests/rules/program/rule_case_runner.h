@@ -19,6 +19,9 @@
 //
 //     cell @NAME pointer|short|int [VALUE]   a cell of the case's own, named
 //                                   wherever a global can be (set, call, expect)
+//     token @NAME STREAM VALUE      a token cell of the case: STREAM's unit
+//                                   named VALUE, as the rules make it
+//     set @NAME FIELD VALUE         a one-byte field of a token cell := VALUE
 //     place CELL STREAM N           CELL := the N-th sync along STREAM (0: the
 //                                   begin sync)
 //     boundary STREAM CELL          the sync that CELL holds becomes a

@@ -201,6 +201,7 @@ std::int32_t test_stress_annot_steps(RuleBody& b) {
     constexpr Local kEnd = pointer_slot(1);
     constexpr Label kAtEnd = 3;
     constexpr Label kNotThere = 4;
+    constexpr Label kFound = 5;
     b.bind(kWord, 1);
     b.bind(kEnd, 2);
     b.no_fence();
@@ -221,9 +222,9 @@ std::int32_t test_stress_annot_steps(RuleBody& b) {
                 break;
             case kAtEnd:  // Does the end pointer stand at one of those places?
                 b.lpta_loadp(kEnd);
-                step = b.test_ptr() == 0 ? 5 : b.backtrack();
+                step = b.test_ptr() == 0 ? kFound : b.backtrack();
                 break;
-            case 5:
+            case kFound:
                 return b.succeed();
             default:  // kNotThere, or nothing left to try.
                 return b.fail();

@@ -7,9 +7,11 @@
 
 #include "rules/procedures/dictionaries/portuguese_setup.h"
 #include "rules/procedures/driver/language_hooks.h"
+#include "rules/procedures/driver/number_conversion.h"
 #include "rules/procedures/driver/platform_io.h"
 #include "rules/procedures/driver/registration.h"
 #include "rules/procedures/driver/rule_variables.h"
+#include "rules/procedures/driver/stress_marking.h"
 #include "rules/procedures/driver/unit_utilities.h"
 #include "rules/program/procedure_table.h"
 #include "rules/runtime/rule_placeholders.h"

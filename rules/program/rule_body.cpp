@@ -41,8 +41,14 @@ bool RuleBody::open(RuleContext* ctx, const std::uint32_t* args, std::int32_t co
 bool RuleBody::enter() { return body_enter(ctx_, frame_) == 0; }
 
 void RuleBody::bind(Local slot, std::uint32_t argument) {
-    body_bind_parameter(ctx_, frame_->locals + slot.offset, frame_argument_words(frame_, local_size_)[argument],
-                        slot.type);
+    const std::uint32_t caller_cell = frame_argument_words(frame_, local_size_)[argument];
+    body_bind_parameter(ctx_, frame_->locals + slot.offset, caller_cell, slot.type);
+    if (slot.type >= 0) {
+        // get_parm converts numbers and unit references only: a token
+        // parameter is the caller's token copied whole.
+        token_local(slot);
+        run<"copyvar", &lorvana::copyvar>(word(slot), RegionWord{caller_cell});
+    }
 }
 
 void RuleBody::numeric_local(Local slot) {

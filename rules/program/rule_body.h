@@ -239,7 +239,8 @@ public:
     // Entry refused: nothing was entered; the frame goes back; 94.
     std::int32_t refused() { return body_refused(frame_); }
     // get_parm: binds parameter `slot` (of the slot's type) to argument
-    // word `argument` (1 for the first parameter).
+    // word `argument` (1 for the first parameter); a token parameter
+    // (token_slot) gets a copy of the caller's token.
     void bind(Local slot, std::uint32_t argument);
     // push_ptr_init on a pointer local.
     void pointer_local(Local slot) { push_ptr_init(slot); }

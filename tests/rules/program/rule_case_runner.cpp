@@ -16,6 +16,9 @@
 #include "rules/runtime/cell_access.h"
 #include "rules/runtime/command_record.h"
 #include "rules/runtime/edit_primitives.h"
+#include "rules/runtime/pta_primitives.h"
+#include "rules/runtime/value_primitives.h"
+#include "rules/program/stream_layout.h"
 #include "rules/runtime/procedure_dispatch.h"
 #include "rules/runtime/pta_primitives.h"
 #include "rules/runtime/resolve_ref.h"
@@ -114,6 +117,7 @@ struct CaseRun {
     std::vector<std::string> failures;
     std::int32_t answer = -1;
     std::vector<std::string> installed;
+    std::map<std::string, void*> cells;  // the case's own cells, by @name
 
     void fail(const CaseStatement& st, const std::string& message) {
         failures.push_back(c.file + ":" + std::to_string(st.line) + ": " + message);
@@ -154,6 +158,19 @@ struct CaseRun {
         if (done != 0) fail(st, "cannot put " + value + " into " + sname + " between " + from + " and " + to);
     }
 
+    // A global by its name, or a cell of the case by its @name.
+    void* named_cell(const CaseStatement& st, const std::string& name) {
+        if (!name.empty() && name[0] == '@') {
+            auto it = cells.find(name);
+            if (it == cells.end()) fail(st, "no cell is called " + name);
+            return it == cells.end() ? nullptr : it->second;
+        }
+        const GlobalEntry* g = global(st, name);
+        return g == nullptr ? nullptr : global_cell(ctx, *g);
+    }
+
+    bool structure_statement(const CaseStatement& st);
+
     void statement(const CaseStatement& st) {
         const auto& w = st.words;
         if (w[0] == "bodies" && w.size() == 2) {
@@ -181,9 +198,8 @@ struct CaseRun {
         } else if (w[0] == "span" && w.size() == 5) {
             span(st, w[1], w[2], w[3], w[4]);
         } else if (w[0] == "set" && w.size() == 3) {
-            if (const GlobalEntry* g = global(st, w[1])) {
-                set_integer_value(resolve_ref(global_cell(ctx, *g)), std::atoi(w[2].c_str()));
-            }
+            if (void* at = named_cell(st, w[1])) set_integer_value(resolve_ref(at), std::atoi(w[2].c_str()));
+        } else if (structure_statement(st)) {
         } else if (w[0] == "call" && w.size() >= 2) {
             const ProcedureRecord* record = find_procedure(w[1].c_str());
             if (record == nullptr) {
@@ -192,16 +208,16 @@ struct CaseRun {
             }
             std::vector<std::uint32_t> args{region_value(ctx)};
             for (std::size_t k = 2; k < w.size(); ++k) {
-                const GlobalEntry* g = global(st, w[k]);
-                if (g == nullptr) return;
-                args.push_back(region_value(global_cell(ctx, *g)));
+                void* at = named_cell(st, w[k]);
+                if (at == nullptr) return;
+                args.push_back(region_value(at));
             }
             answer = dispatch_procedure(ctx, record, args.data(), static_cast<std::int32_t>(args.size()));
         } else if (w[0] == "expect" && w.size() == 3 && w[1] == "answer") {
             if (answer != std::atoi(w[2].c_str())) fail(st, "answered " + std::to_string(answer) + ", not " + w[2]);
         } else if (w[0] == "expect" && w.size() == 4 && w[1] == "global") {
-            if (const GlobalEntry* g = global(st, w[2])) {
-                const std::int32_t v = integer_value(resolve_ref(global_cell(ctx, *g)));
+            if (void* at = named_cell(st, w[2])) {
+                const std::int32_t v = integer_value(resolve_ref(at));
                 if (v != std::atoi(w[3].c_str())) fail(st, w[2] + " holds " + std::to_string(v) + ", not " + w[3]);
             }
         } else if (w[0] == "expect" && w.size() == 5 && w[1] == "point") {
@@ -237,6 +253,215 @@ struct CaseRun {
         }
     }
 };
+
+// The syncs of stream s from the begin sync to the end sync, in order.
+std::vector<std::uint32_t> stream_syncs(RuleContext* ctx, int s) {
+    std::vector<std::uint32_t> out;
+    const int n = stream_count_of(ctx);
+    const std::uint32_t end = ruvel_of(ctx).end_sync;
+    std::uint32_t u = ruvel_of(ctx).begin_sync;
+    for (int steps = 0; u != 0 && steps < 1000000; ++steps) {
+        if (is_token(u)) {
+            u = token_right(u);
+            continue;
+        }
+        out.push_back(u);
+        if (u == end) break;
+        u = sync_view(u, n).fwd(s);
+    }
+    return out;
+}
+
+// Field k of stream s's units, as value texts, one blank between two.
+std::string stream_field(RuleContext* ctx, int s, int k) {
+    std::string out;
+    const int n = stream_count_of(ctx);
+    const std::uint32_t end = ruvel_of(ctx).end_sync;
+    std::uint32_t u = ruvel_of(ctx).begin_sync;
+    for (int steps = 0; u != 0 && u != end && steps < 1000000; ++steps) {
+        const std::uint32_t next = sync_view(u, n).fwd(s);
+        if (is_token(next)) {
+            if (!out.empty()) out += ' ';
+            out += value_text(s, next, k);
+            u = token_right(next);
+        } else {
+            u = next;
+        }
+    }
+    return out;
+}
+
+// A token cell: its stream and field selector, then the unit.
+constexpr std::size_t kTokenCellHeader = 4;
+
+int field_named(int s, const std::string& name) {
+    const auto fields = kStreamLayouts[s].fields;
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        if (name == fields[k].name) return static_cast<int>(k);
+    }
+    return -1;
+}
+
+// The stored value of a field's value text: a value name of an enumerated
+// field, or a number.
+bool field_value(int s, int k, const std::string& text, std::int32_t& out) {
+    const FieldLayout& f = kStreamLayouts[s].fields[k];
+    if (f.value_count == 0) {
+        out = std::atoi(text.c_str());
+        return true;
+    }
+    for (std::uint16_t v = 0; v < f.value_count; ++v) {
+        if (text == f.value_names[v]) {
+            out = v;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// The statements that build a small structure by hand and look at it:
+//     cell @NAME pointer|short|int [VALUE]  a cell of the case's own
+//     token @NAME STREAM VALUE       a token cell: STREAM's unit named VALUE
+//     set @NAME FIELD VALUE          a one-byte field of a token cell := VALUE
+//     place CELL STREAM N            CELL := the N-th sync of STREAM (0: the begin sync)
+//     boundary STREAM CELL           the sync CELL holds becomes a boundary of STREAM
+//     units STREAM FROM TO V...      units of STREAM named V... between the two cells
+//     mark STREAM FIELD VALUE FROM TO   FIELD := VALUE for STREAM's units between them
+//     expect field STREAM FIELD "A B"   the field's values of STREAM's units, in order
+//     expect place CELL STREAM N     CELL holds the N-th sync of STREAM
+bool CaseRun::structure_statement(const CaseStatement& st) {
+    const auto& w = st.words;
+    auto stream = [&](const std::string& name) {
+        const int s = stream_named(name);
+        if (s < 0) fail(st, "no stream is called " + name);
+        return s;
+    };
+    auto nth_sync = [&](int s, const std::string& n) -> std::uint32_t {
+        const std::vector<std::uint32_t> syncs = stream_syncs(ctx, s);
+        const std::size_t k = static_cast<std::size_t>(std::atoi(n.c_str()));
+        if (k >= syncs.size()) {
+            fail(st, std::string(stream_name(s)) + " has no sync " + n);
+            return 0;
+        }
+        return syncs[k];
+    };
+    auto between = [&](const std::string& from, const std::string& to) {
+        void* a = named_cell(st, from);
+        void* b = named_cell(st, to);
+        if (a == nullptr || b == nullptr) return false;
+        lpta_rpta_loadp(ctx, a, b);
+        return true;
+    };
+    if (w[0] == "cell" && (w.size() == 3 || w.size() == 4) && w[1].size() > 1 && w[1][0] == '@') {
+        const std::int16_t type = w[2] == "pointer" ? kTypeUnitRef
+                                  : w[2] == "short" ? kTypeInt16
+                                  : w[2] == "int"   ? kTypeInt32
+                                                    : 0;
+        if (type == 0 || cells.count(w[1]) != 0) {
+            fail(st, "cannot make the cell " + w[1]);
+            return true;
+        }
+        auto* c = static_cast<std::uint8_t*>(region_calloc(1, 8));
+        cell_write16(c, type);
+        cells[w[1]] = c;
+        if (w.size() == 4) set_integer_value(resolve_ref(c), std::atoi(w[3].c_str()));
+    } else if (w[0] == "token" && w.size() == 4 && w[1].size() > 1 && w[1][0] == '@') {
+        const int s = stream(w[2]);
+        std::int32_t v = 0;
+        if (s < 0 || cells.count(w[1]) != 0 || !field_value(s, 0, w[3], v)) {
+            fail(st, "cannot make the token " + w[1]);
+            return true;
+        }
+        auto* c = static_cast<std::uint8_t*>(region_calloc(1, kTokenCellHeader + kStreamLayouts[s].unit_size));
+        cell_write16(c, s);
+        cell_write16(c + kCellShortAt, -1);
+        cells[w[1]] = c;
+        settvar_s(ctx, c, v);
+    } else if (w[0] == "set" && w.size() == 4 && cells.count(w[1]) != 0) {
+        auto* c = static_cast<std::uint8_t*>(cells[w[1]]);
+        const int s = cell_read16(c);
+        const int k = s >= 0 && s < kStreamCount ? field_named(s, w[2]) : -1;
+        std::int32_t v = 0;
+        if (k < 0 || !field_value(s, k, w[3], v) || kStreamLayouts[s].fields[k].width != 1) {
+            fail(st, "cannot set " + w[2] + " of " + w[1]);
+            return true;
+        }
+        c[kTokenCellHeader + kStreamLayouts[s].fields[k].position] = static_cast<std::uint8_t>(v);
+    } else if (w[0] == "place" && w.size() == 4) {
+        void* at = named_cell(st, w[1]);
+        const int s = stream(w[2]);
+        if (at == nullptr || s < 0) return true;
+        if (const std::uint32_t sync = nth_sync(s, w[3])) set_pointer_cell_unit(at, sync);
+    } else if (w[0] == "boundary" && w.size() == 3) {
+        const int s = stream(w[1]);
+        void* at = named_cell(st, w[2]);
+        if (at == nullptr || s < 0) return true;
+        lpta_loadp(ctx, at);
+        proj_def(ctx, static_cast<std::uint8_t>(s));
+    } else if (w[0] == "units" && w.size() >= 5) {
+        const int s = stream(w[1]);
+        if (s < 0 || !between(w[2], w[3])) return true;
+        const bool numeric = kStreamLayouts[s].fields[0].value_count == 0;
+        std::vector<std::uint8_t> string;
+        for (std::size_t k = 4; k < w.size(); ++k) {
+            std::int32_t v = 0;
+            if (!field_value(s, 0, w[k], v)) {
+                fail(st, w[k] + " names no unit of " + w[1]);
+                return true;
+            }
+            if (numeric) {
+                const std::uint16_t magnitude = static_cast<std::uint16_t>(v < 0 ? -v : v);
+                const std::uint16_t stored = static_cast<std::uint16_t>(magnitude | (v < 0 ? 0x8000 : 0));
+                string.push_back(static_cast<std::uint8_t>(stored >> 8));
+                string.push_back(static_cast<std::uint8_t>(stored));
+            } else {
+                string.push_back(static_cast<std::uint8_t>(v));
+            }
+        }
+        const auto count = static_cast<std::uint8_t>(string.size());
+        const std::int32_t r = numeric ? insert_2pt_i(ctx, static_cast<std::uint8_t>(s), count, string.data(), 0)
+                                       : insert_2pt_s(ctx, static_cast<std::uint8_t>(s), count, string.data(), 0);
+        if (r != 0) fail(st, "cannot put the units into " + w[1]);
+    } else if (w[0] == "mark" && w.size() == 6) {
+        const int s = stream(w[1]);
+        if (s < 0) return true;
+        const int k = field_named(s, w[2]);
+        std::int32_t v = 0;
+        if (k < 0 || !field_value(s, k, w[3], v)) {
+            fail(st, w[1] + " has no field " + w[2] + " with the value " + w[3]);
+            return true;
+        }
+        if (!between(w[4], w[5])) return true;
+        const bool numeric = kStreamLayouts[s].fields[k].value_count == 0;
+        const std::int32_t r = numeric ? mark_i(ctx, static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(k), v, 0)
+                                       : mark_s(ctx, static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(k),
+                                                static_cast<std::uint8_t>(v), 0);
+        if (r != 0) fail(st, "cannot mark " + w[1] + " " + w[2]);
+    } else if (w[0] == "expect" && w.size() == 5 && w[1] == "field") {
+        const int s = stream(w[2]);
+        if (s < 0) return true;
+        const int k = field_named(s, w[3]);
+        if (k < 0) {
+            fail(st, w[2] + " has no field " + w[3]);
+            return true;
+        }
+        const std::string got = stream_field(ctx, s, k);
+        if (got != w[4]) fail(st, w[2] + " " + w[3] + " holds \"" + got + "\", not \"" + w[4] + "\"");
+    } else if (w[0] == "expect" && w.size() == 5 && w[1] == "place") {
+        void* at = named_cell(st, w[2]);
+        const int s = stream(w[3]);
+        if (at == nullptr || s < 0) return true;
+        const std::uint32_t sync = nth_sync(s, w[4]);
+        if (sync != 0 && pointer_cell_unit(at) != sync) fail(st, w[2] + " does not hold sync " + w[4] + " of " + w[3]);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+namespace {
 
 }  // namespace
 
@@ -285,9 +510,10 @@ std::vector<std::string> run_rule_case(const RuleCase& c) {
         set_language_in_force(previous);
         return {c.file + ":" + std::to_string(c.line) + ": no context for the case"};
     }
-    CaseRun run{c, ctx, {}, -1, {}};
+    CaseRun run{c, ctx, {}, -1, {}, {}};
     for (const CaseStatement& st : c.statements) run.statement(st);
     for (const std::string& name : run.installed) case_bodies()[name].remove();
+    for (auto& [name, at] : run.cells) region_free(at);
     resetRunState(ctx);
     close_context(ctx);
     set_language_in_force(previous);

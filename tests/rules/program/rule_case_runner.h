@@ -22,6 +22,24 @@
 //     expect abort                  the running rules were aborted
 //     end                           ends the case
 //
+// A small structure is built by hand, and looked at, with
+//
+//     cell @NAME pointer|short|int [VALUE]   a cell of the case's own, named
+//                                   wherever a global can be (set, call, expect)
+//     token @NAME STREAM VALUE      a token cell of the case: STREAM's unit
+//                                   named VALUE, as the rules make it
+//     set @NAME FIELD VALUE         a one-byte field of a token cell := VALUE
+//     place CELL STREAM N           CELL := the N-th sync along STREAM (0: the
+//                                   begin sync)
+//     boundary STREAM CELL          the sync that CELL holds becomes a
+//                                   boundary of STREAM
+//     units STREAM FROM TO V...     units of STREAM named V... between the
+//                                   syncs the two cells hold
+//     mark STREAM FIELD VALUE FROM TO   FIELD := VALUE (a value name or a
+//                                   number) for STREAM's units between them
+//     expect field STREAM FIELD "A B"   FIELD of STREAM's units, in order
+//     expect place CELL STREAM N    CELL holds the N-th sync along STREAM
+//
 // Globals are named by their canonical names. Each case runs on a context
 // of its own, created and started as the engine starts one.
 #pragma once

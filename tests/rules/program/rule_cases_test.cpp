@@ -89,5 +89,35 @@ TEST(RuleCases, AFailingExpectationNamesItsLineAndWhatWasFound) {
     EXPECT_NE(failures[3].find(":8: not a statement of a case"), std::string::npos) << failures[3];
 }
 
+TEST(RuleCases, AHandBuiltStructureReportsWhatItCannotBuildOrFind) {
+    std::vector<std::string> errors;
+    const std::string path = write_cases("lorvana_structure.cases",
+                                         "case structure\n"
+                                         "cell @a pointer\n"
+                                         "cell @b pointer\n"
+                                         "place @a word 0\n"
+                                         "place @b word 1\n"
+                                         "units word @a @b 4 5\n"
+                                         "mark word annot acc @a @b\n"
+                                         "expect field word annot \"acc none\"\n"
+                                         "place @b word 7\n"
+                                         "mark word annot loud @a @b\n"
+                                         "call mark_word_stress @a @nothing\n"
+                                         "expect place @a word 0\n"
+                                         "end\n");
+    const std::vector<RuleCase> cases = read_case_file(path, errors);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(errors.empty());
+    ASSERT_EQ(cases.size(), 1u);
+    const std::vector<std::string> failures = run_rule_case(cases[0]);
+    ASSERT_EQ(failures.size(), 4u);
+    EXPECT_NE(failures[0].find(":8: word annot holds \"acc acc\", not \"acc none\""), std::string::npos)
+        << failures[0];
+    EXPECT_NE(failures[1].find(":9: word has no sync 7"), std::string::npos) << failures[1];
+    EXPECT_NE(failures[2].find(":10: word has no field annot with the value loud"), std::string::npos)
+        << failures[2];
+    EXPECT_NE(failures[3].find(":11: no cell is called @nothing"), std::string::npos) << failures[3];
+}
+
 }  // namespace
 }  // namespace lorvana::test

@@ -1,0 +1,283 @@
+// Rule module f61_22, the number and string conversion utilities: the
+// numbers written in the text (in annotations and the like) read digit by
+// digit, the rules' small integer arithmetic, and the copy of a stretch of
+// the input.
+#include "rules/procedures/driver/number_conversion.h"
+
+#include <cstdint>
+
+#include "rules/program/rule_body.h"
+
+namespace lorvana {
+namespace {
+
+// The digits 0 to 9 as one-character strings, from the constant of 0 on.
+constexpr std::uint16_t kFirstDigitConstant = 1465;
+// The inp value of the character 0; the digits follow in order.
+constexpr std::int32_t kDigitZeroValue = 53;
+
+// string_to_number reads at 32 bits, string_to_short at 16.
+enum class NumberWidth : std::uint8_t { Int32, Int16 };
+
+template <NumberWidth Width>
+std::int32_t digits_to_number_steps(RuleBody& b) {
+    constexpr Local kFirst = pointer_slot(0);
+    constexpr Local kLast = pointer_slot(1);
+    constexpr Local kNumber = Width == NumberWidth::Int32 ? int_slot(2) : short_slot(2);
+    constexpr Local kDigit = short_slot(3);
+    constexpr Local kMultiplier = int_slot(4);
+    constexpr Local kCursor = pointer_slot(5);
+    constexpr Label kHead = 2;
+    constexpr Label kNextDigit = 5;
+    constexpr Label kDone = 7;
+    b.bind(kFirst, 1);
+    b.bind(kLast, 2);
+    b.bind(kNumber, 3);
+    b.numeric_local(kDigit);
+    b.numeric_local(kMultiplier);
+    b.pointer_local(kCursor);
+    b.no_fence();
+    for (Label step = 1;;) {
+        switch (step) {
+            case 1:  // From the last digit leftward, the units first.
+                b.move_i(kNumber, 0);
+                b.move_i(kMultiplier, 1);
+                b.copyvar(kCursor, kLast);
+                b.startloop(kDone);
+                step = kHead;
+                break;
+            case kHead:  // Until the cursor reaches the first pointer.
+                b.bspush_ca(kDone);
+                b.lpta_loadpn(kCursor);
+                b.rpta_loadpn(kFirst);
+                step = b.compare_ptas() != 0 || b.testneq() != 0 ? b.backtrack() : 3;
+                break;
+            case 3: {  // The digit left of the cursor counts at its place; a
+                       // character that is no digit repeats the digit before it.
+                b.call<"token_to_digit">(kCursor, kDigit);
+                const std::int64_t term = std::int64_t{b.read(kDigit)} * b.read(kMultiplier);
+                if (Width == NumberWidth::Int32) {
+                    b.assign(kNumber, static_cast<std::int32_t>(static_cast<std::uint32_t>(b.read(kNumber)) +
+                                                                static_cast<std::uint32_t>(term)));
+                } else {
+                    const auto part = static_cast<std::int16_t>(static_cast<std::uint16_t>(term));
+                    b.assign(kNumber, static_cast<std::int16_t>(static_cast<std::uint16_t>(b.read(kNumber) + part)));
+                }
+                b.assign(kMultiplier, static_cast<std::int32_t>(static_cast<std::uint32_t>(b.read(kMultiplier)) * 10u));
+                step = 4;
+                break;
+            }
+            case 4:  // One character to the left. A cursor that cannot move
+                     // never meets the first pointer (it lay right of the
+                     // last): the number has no value.
+                b.lpta_loadp(kCursor);
+                if (b.setscan_l(Stream::inp) != 0 || b.advance_tok() != 0) return b.fail();
+                step = kNextDigit;
+                break;
+            case kNextDigit:
+                b.savescptr(kNextDigit, kCursor);
+                step = 6;
+                break;
+            case 6:  // Round again.
+                step = b.while_iterate(kHead, kHead) == 2 ? b.backtrack() : kHead;
+                break;
+            case kDone:  // The first pointer is reached: the number.
+                b.write_back(kNumber, 3);
+                return b.succeed();
+            default:
+                return b.fail();
+        }
+    }
+}
+
+}  // namespace
+
+std::int32_t token_to_digit_steps(RuleBody& b) {
+    constexpr Local kPlace = pointer_slot(0);
+    constexpr Local kDigit = short_slot(1);
+    constexpr Label kNoDigit = 11;
+    b.bind(kPlace, 1);
+    b.bind(kDigit, 2);
+    b.no_fence();
+    // Step k + 1 tries the digit k on the character left of the place.
+    for (Label step = 1;;) {
+        if (step < 1 || step > 10) return b.fail();
+        const std::int16_t k = static_cast<std::int16_t>(step - 1);
+        b.starttest(k == 9 ? kNoDigit : static_cast<Label>(step + 1));
+        b.lpta_loadp(kPlace);
+        if (b.setscan_l(Stream::inp) != 0 ||
+            b.test_string_s(Stream::inp, 1, Constant{static_cast<std::uint16_t>(kFirstDigitConstant + k)}) != 0) {
+            step = b.backtrack();
+            continue;
+        }
+        b.move_i(kDigit, k);
+        b.write_back(kDigit, 2);
+        return b.succeed();
+    }
+}
+
+std::int32_t token_to_number_steps(RuleBody& b) {
+    constexpr std::uint32_t kTokenSlots = token_bytes(Stream::inp) / 8;
+    constexpr Local kToken = token_slot(0, Stream::inp);
+    constexpr Local kNumber = short_slot(kTokenSlots);
+    constexpr Local kDigitToken = token_slot(kTokenSlots + 1, Stream::inp);
+    constexpr Label kNoDigit = 11;
+    b.bind(kToken, 1);
+    b.bind(kNumber, 2);
+    b.token_local(kDigitToken);
+    b.no_fence();
+    // Step k + 1 compares the token with the character k as the input
+    // would hold it, field by field.
+    for (Label step = 1;;) {
+        if (step < 1 || step > 10) return b.fail();
+        const std::int16_t k = static_cast<std::int16_t>(step - 1);
+        b.starttest(k == 9 ? kNoDigit : static_cast<Label>(step + 1));
+        b.settvar_s(kDigitToken, kDigitZeroValue + k);
+        if (b.testeq_tvars(kDigitToken, kToken) != 0) {
+            step = b.backtrack();
+            continue;
+        }
+        b.move_i(kNumber, k);
+        b.write_back(kNumber, 2);
+        return b.succeed();
+    }
+}
+
+std::int32_t string_to_number_steps(RuleBody& b) { return digits_to_number_steps<NumberWidth::Int32>(b); }
+std::int32_t string_to_short_steps(RuleBody& b) { return digits_to_number_steps<NumberWidth::Int16>(b); }
+
+std::int32_t strip_last_digit_steps(RuleBody& b) {
+    constexpr Local kNumber = int_slot(0);
+    constexpr Local kDigit = int_slot(1);
+    constexpr Local kTen = int_slot(2);
+    constexpr Label kDivide = 2;
+    b.bind(kNumber, 1);
+    b.bind(kDigit, 2);
+    b.numeric_local(kTen);
+    b.no_fence();
+    for (Label step = 1;;) {
+        switch (step) {
+            case 1:  // The last digit, with the sign of the number.
+                b.starttest(kDivide);
+                b.move_i(kTen, 10);
+                step = b.call<"modulus">(kNumber, kTen, kDigit) != 0 ? b.backtrack() : kDivide;
+                break;
+            case kDivide:  // The digits before it (the quotient truncated toward zero).
+                b.assign(kNumber, b.read(kNumber) / 10);
+                b.write_back(kNumber, 1);
+                b.write_back(kDigit, 2);
+                return b.succeed();
+            default:
+                return b.fail();
+        }
+    }
+}
+
+std::int32_t modulus_steps(RuleBody& b) {
+    constexpr Local kDividend = int_slot(0);
+    constexpr Local kDivisor = int_slot(1);
+    constexpr Local kRemainder = int_slot(2);
+    b.bind(kDividend, 1);
+    b.bind(kDivisor, 2);
+    b.bind(kRemainder, 3);
+    b.no_fence();
+    // The remainder takes the dividend's sign; a divisor of 0 leaves 0.
+    b.modulo(kDividend, kDivisor, kRemainder);
+    b.write_back(kRemainder, 3);
+    return b.succeed();
+}
+
+std::int32_t absval_steps(RuleBody& b) {
+    constexpr Local kValue = short_slot(0);
+    constexpr Local kResult = short_slot(1);
+    constexpr Local kWide = int_slot(2);
+    b.bind(kValue, 1);
+    b.bind(kResult, 2);
+    b.numeric_local(kWide);
+    b.no_fence();
+    // Negated at 32 bits, then taken back to 16: -32768 stays itself.
+    b.copyvar(kWide, kValue);
+    if (b.if_testgt_v_i(kValue, 0) == 0) b.assign(kWide, -b.read(kValue));  // 0 > value
+    b.assign(kResult, static_cast<std::int16_t>(static_cast<std::uint16_t>(b.read(kWide))));
+    b.write_back(kResult, 2);
+    return b.succeed();
+}
+
+std::int32_t copy_string_steps(RuleBody& b) {
+    constexpr Local kFirst = pointer_slot(0);
+    constexpr Local kLast = pointer_slot(1);
+    constexpr Local kCopyStart = pointer_slot(2);
+    constexpr Local kDestination = pointer_slot(3);
+    constexpr Local kCopies = short_slot(4);
+    constexpr Local kIndex = pointer_slot(5);
+    constexpr Local kEnd = pointer_slot(6);
+    constexpr Local kCharacter = token_slot(7, Stream::inp);
+    constexpr Label kBody = 2;
+    constexpr Label kNext = 3;
+    constexpr Label kCopyStartSaved = 5;
+    constexpr Label kDone = 6;
+    b.bind(kFirst, 1);
+    b.bind(kLast, 2);
+    b.bind(kCopyStart, 3);
+    b.bind(kDestination, 4);
+    b.numeric_local(kCopies);
+    b.pointer_local(kIndex);
+    b.pointer_local(kEnd);
+    b.token_local(kCharacter);
+    b.no_fence();
+    for (Label step = 1;;) {
+        switch (step) {
+            case 1:  // The range, as places of the input; an empty range copies nothing.
+                b.startloop(kDone);
+                b.lpta_loadpn(kFirst);
+                b.lpta_mover(Stream::inp);
+                b.lpta_storep(kIndex);
+                b.lpta_loadpn(kLast);
+                b.lpta_mover(Stream::inp);
+                b.lpta_storep(kEnd);
+                step = b.forall_to_test(kIndex, kEnd) != 0 ? b.backtrack() : kBody;
+                break;
+            case kBody:  // The character right of the index ...
+                b.bspush_ca(kNext);
+                b.lpta_loadp(kIndex);
+                if (b.setscan_r(Stream::inp) != 0 || b.advance_tok() != 0 || b.savetok(kCharacter) != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                step = 4;
+                break;
+            case 4:  // ... copied just before the destination, after the copies so far.
+                b.assign(kCopies, b.read(kCopies) + 1);
+                b.rpta_loadp(kDestination);
+                b.insert_lv(Stream::inp, kCharacter, 0);
+                if (b.if_testeq_v_i(kCopies, 1) != 0) {
+                    step = kNext;
+                    break;
+                }
+                // The first copy: the copy starts just before it.
+                b.starttest_l(kNext);
+                b.starttest_e(kNext);
+                b.lpta_loadp(kDestination);
+                step = b.setscan_l(Stream::inp) != 0 || b.advance_tok() != 0 ? b.backtrack() : kCopyStartSaved;
+                break;
+            case kCopyStartSaved:
+                b.savescptr(kCopyStartSaved, kCopyStart);
+                step = kNext;
+                break;
+            case kNext:  // The next character, up to the end of the range.
+                if (b.forto_adv_upto_r(kDone, kBody, kBody, Stream::inp, kIndex, kEnd) == 2) {
+                    step = b.backtrack();
+                    break;
+                }
+                step = kDone;
+                break;
+            case kDone:
+                b.write_back(kCopyStart, 3);
+                return b.succeed();
+            default:
+                return b.fail();
+        }
+    }
+}
+
+}  // namespace lorvana

@@ -2,6 +2,9 @@
 # folder, so that adding a file to a layer needs no edit here.
 
 set(LORVANA_WARNINGS -Wall -Wextra)
+# Test programs are most of the build's compile time and gain nothing from
+# optimisation; the layers they test keep the build type's flags.
+set(LORVANA_TEST_FLAGS -O0)
 
 function(lorvana_apply_sanitizer)
   if(LORVANA_SANITIZE STREQUAL "address")
@@ -46,7 +49,7 @@ function(lorvana_layer_tests name)
     return()
   endif()
   add_executable(test_${name} ${sources})
-  target_compile_options(test_${name} PRIVATE ${LORVANA_WARNINGS})
+  target_compile_options(test_${name} PRIVATE ${LORVANA_WARNINGS} ${LORVANA_TEST_FLAGS})
   target_include_directories(test_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(test_${name} PRIVATE lorvana_${name} ${T_DEPS}
                         GTest::gtest GTest::gtest_main)

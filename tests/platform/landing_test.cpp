@@ -25,7 +25,8 @@ constexpr std::uint64_t kKey = 0x7f001230;
 __attribute__((noinline)) unsigned descend(LandingContext* at, int level, unsigned acc) {
     unsigned mixed = acc * 31 + static_cast<unsigned>(level);
     if (level == 5) landing_jump(at, 40 + level);
-    unsigned below = descend(at, level + 1, mixed);
+    // (The jump never returns; the bound only tells the compiler so.)
+    unsigned below = level < 5 ? descend(at, level + 1, mixed) : 0u;
     asm volatile("" : "+r"(mixed));
     return below + mixed;
 }

@@ -1,0 +1,237 @@
+#include "ferramentas/cliente/cliente_modulo.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+
+namespace lorvana::cliente {
+
+namespace {
+
+constexpr int kLineTimeoutMs = 60000;
+
+// "NNN-..." or "NNN ..." gives NNN; -1 for anything else.
+int reply_code(const std::string& line) {
+    if (line.size() < 4) return -1;
+    for (int i = 0; i < 3; ++i)
+        if (line[i] < '0' || line[i] > '9') return -1;
+    if (line[3] != '-' && line[3] != ' ') return -1;
+    return (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
+}
+
+bool is_last_line(const std::string& line) { return reply_code(line) >= 0 && line[3] == ' '; }
+
+}  // namespace
+
+ModuleClient::~ModuleClient() {
+    if (to_module_ >= 0) close(to_module_);
+    if (from_module_ >= 0) close(from_module_);
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+bool ModuleClient::start(const std::string& program, const std::vector<std::string>& args,
+                         std::string* error, const std::vector<std::string>& env) {
+    int in[2];
+    int out[2];
+    if (pipe2(in, O_CLOEXEC) != 0) {
+        *error = std::string("pipe: ") + std::strerror(errno);
+        return false;
+    }
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        *error = std::string("pipe: ") + std::strerror(errno);
+        close(in[0]);
+        close(in[1]);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e) {
+        // A variable given in env replaces the inherited one.
+        const std::string_view entry(*e);
+        const std::string_view name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& given : env) replaced = replaced || given.rfind(name, 0) == 0;
+        if (!replaced) envp.push_back(*e);
+    }
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    const int failed = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    if (failed != 0) {
+        pid_ = -1;
+        close(in[1]);
+        close(out[0]);
+        *error = program + ": " + std::strerror(failed);
+        return false;
+    }
+    to_module_ = in[1];
+    from_module_ = out[0];
+    // A module that dies must show as a failed write, not end this process.
+    signal(SIGPIPE, SIG_IGN);
+    return true;
+}
+
+bool ModuleClient::send(std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = write(to_module_, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool ModuleClient::read_line(std::string* line) {
+    for (;;) {
+        const std::size_t end = pending_.find('\n');
+        if (end != std::string::npos) {
+            line->assign(pending_, 0, end);
+            pending_.erase(0, end + 1);
+            return true;
+        }
+        pollfd ready{from_module_, POLLIN, 0};
+        const int r = poll(&ready, 1, kLineTimeoutMs);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        char block[65536];
+        const ssize_t n = read(from_module_, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        pending_.append(block, static_cast<std::size_t>(n));
+    }
+}
+
+bool ModuleClient::expect(int code, std::string* error) {
+    std::string line;
+    for (;;) {
+        if (!read_line(&line)) {
+            *error = "the module gave no reply";
+            return false;
+        }
+        if (!is_last_line(line)) continue;
+        if (reply_code(line) == code) return true;
+        *error = "the module answered \"" + line + "\"";
+        return false;
+    }
+}
+
+bool ModuleClient::init(std::string* error) { return send("INIT\n") && expect(299, error); }
+
+bool ModuleClient::audio(std::string* error) {
+    return send("AUDIO\naudio_output_method=server\n.\n") && expect(207, error) &&
+           expect(203, error);
+}
+
+bool ModuleClient::set(const std::vector<std::string>& settings, std::string* error) {
+    std::string text = "SET\n";
+    for (const std::string& s : settings) text += s + "\n";
+    text += ".\n";
+    return send(text) && expect(203, error) && expect(203, error);
+}
+
+bool ModuleClient::speak(std::string_view ssml, Utterance* out, std::string* error) {
+    if (!send("SPEAK\n") || !expect(202, error)) return false;
+    // Data lines that begin with "." get a second one, as the server sends them.
+    std::string data;
+    std::size_t start = 0;
+    while (start <= ssml.size()) {
+        std::size_t end = ssml.find('\n', start);
+        if (end == std::string_view::npos) end = ssml.size();
+        const std::string_view line = ssml.substr(start, end - start);
+        if (!line.empty() && line[0] == '.') data += '.';
+        data.append(line);
+        data += '\n';
+        start = end + 1;
+    }
+    data += ".\n";
+    if (!send(data) || !expect(200, error)) return false;
+
+    std::string line;
+    std::string mark;
+    for (;;) {
+        if (!read_line(&line)) {
+            *error = "the module's output ended inside a message";
+            return false;
+        }
+        if (line.rfind("705-sample_rate=", 0) == 0) {
+            if (out->sample_rate == 0) out->sample_rate = std::atoi(line.c_str() + 16);
+        } else if (line.rfind("705-AUDIO", 0) == 0 && line.size() >= 10) {
+            const std::vector<std::int16_t> block = unescape_samples(std::string_view(line).substr(10));
+            out->samples.insert(out->samples.end(), block.begin(), block.end());
+        } else if (line.rfind("700-", 0) == 0) {
+            mark = line.substr(4);
+        } else if (line == "700 INDEX MARK") {
+            out->marks.push_back(mark);
+            out->events.push_back("700 " + mark);
+        } else if (line == "701 BEGIN") {
+            out->events.push_back(line);
+        } else if (line == "702 END" || line == "703 STOP" || line == "704 PAUSE") {
+            out->events.push_back(line);
+            out->end = line;
+            return true;
+        }
+    }
+}
+
+int ModuleClient::quit() {
+    if (pid_ <= 0) return -1;
+    send("QUIT\n");
+    close(to_module_);
+    to_module_ = -1;
+    int status = 0;
+    const pid_t done = waitpid(pid_, &status, 0);
+    pid_ = -1;
+    if (done < 0 || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+std::string ssml_for_text(std::string_view text) {
+    std::string out = "<speak>";
+    for (const char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            default: out += c;
+        }
+    }
+    out += "</speak>";
+    return out;
+}
+
+std::vector<std::int16_t> unescape_samples(std::string_view escaped) {
+    std::string bytes;
+    bytes.reserve(escaped.size());
+    for (std::size_t i = 0; i < escaped.size(); ++i) {
+        if (escaped[i] == '}' && i + 1 < escaped.size()) {
+            bytes += static_cast<char>(escaped[++i] ^ 0x20);
+        } else {
+            bytes += escaped[i];
+        }
+    }
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+}  // namespace lorvana::cliente

@@ -1,0 +1,79 @@
+// A small client of the output-module protocol, as Speech Dispatcher speaks
+// it to sd_lorvana: starts the module with pipes on its standard streams,
+// runs the "INIT" exchange, sends "AUDIO", "SET" and "SPEAK" and collects
+// what a message brings back (the samples of its "705" blocks, its index
+// marks and its events), then "QUIT".
+//
+// The tool falar uses it to speak a sentence to a WAV file; the tests use
+// it as the module-side reference of what the server must carry.
+//
+// Threads: one thread per client; nothing is shared.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lorvana::cliente {
+
+// What one message brought back, in the order the module sent it.
+struct Utterance {
+    int sample_rate = 0;                // from the first "705" block; 0 without one
+    std::vector<std::int16_t> samples;  // every block's samples, in order
+    std::vector<std::string> marks;     // "700" names, in order
+    std::vector<std::string> events;    // "701 BEGIN", "700 mark", "702 END" ...
+    std::string end;                    // the event that ended it: "702 END", "703 STOP", "704 PAUSE"
+};
+
+class ModuleClient {
+public:
+    ModuleClient() = default;
+    ~ModuleClient();  // kills a module still running
+    ModuleClient(const ModuleClient&) = delete;
+    ModuleClient& operator=(const ModuleClient&) = delete;
+
+    // Starts `program` with `args` (its configuration file, if any), in
+    // this process's environment plus `env` ("NAME=value"). False with
+    // *error set when it could not be started.
+    bool start(const std::string& program, const std::vector<std::string>& args,
+               std::string* error, const std::vector<std::string>& env = {});
+    // "INIT" up to "299 OK LOADED SUCCESSFULLY".
+    bool init(std::string* error);
+    // "AUDIO" with the server's audio output method (the module sends its
+    // samples back as "705" blocks).
+    bool audio(std::string* error);
+    // "SET" with "key=value" lines.
+    bool set(const std::vector<std::string>& settings, std::string* error);
+    // "SPEAK" with an SSML text, up to the event that ends the message.
+    bool speak(std::string_view ssml, Utterance* out, std::string* error);
+    // "QUIT"; answers the module's exit status, or -1.
+    int quit();
+
+private:
+    // Writes all of text; false when the module's input is gone.
+    bool send(std::string_view text);
+    // The next line without its line feed; false at the end of the output
+    // or after 60 s without a line (a hung module).
+    bool read_line(std::string* line);
+    // Reads a reply up to its last line ("NNN text"); true when that line's
+    // code is `code`.
+    bool expect(int code, std::string* error);
+
+    pid_t pid_ = -1;
+    int to_module_ = -1;
+    int from_module_ = -1;
+    std::string pending_;  // read and not yet taken
+};
+
+// The SSML document the server sends for a plain text: the text with "&",
+// "<" and ">" escaped, inside "<speak>".
+std::string ssml_for_text(std::string_view text);
+
+// The samples behind a "705-AUDIO" line's NUL: "}" escapes the next byte
+// (XOR 0x20). Bytes in the machine's order.
+std::vector<std::int16_t> unescape_samples(std::string_view escaped);
+
+}  // namespace lorvana::cliente

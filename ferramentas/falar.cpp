@@ -1,0 +1,99 @@
+// falar: speaks a sentence with sd_lorvana, driving the module over the
+// output-module protocol as Speech Dispatcher does, and writes the speech
+// to a WAV file; or, with --servidor, hands the sentence to a running
+// Speech Dispatcher (its "lorvana" module) to play.
+//
+//   falar [-o FILE.wav] [--modulo PATH] TEXT...   writes FILE.wav (fala.wav)
+//   falar --servidor TEXT...                      plays it through the server
+//
+// Exit status: 0 done, 1 the module or server failed, 2 bad usage.
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ferramentas/cliente/cliente_modulo.h"
+#include "ferramentas/cliente/wav.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace lorvana::cliente;
+
+int usage() {
+    std::fputs("usage: falar [-o FILE.wav] [--modulo PATH] TEXT...\n"
+               "       falar --servidor TEXT...\n",
+               stderr);
+    return 2;
+}
+
+int fail(const std::string& what) {
+    std::fprintf(stderr, "falar: %s\n", what.c_str());
+    return 1;
+}
+
+// spd-say with its arguments, no shell between: the text stays one argument.
+int play_through_server(const std::string& text) {
+    std::vector<char*> argv = {const_cast<char*>("spd-say"), const_cast<char*>("-w"),
+                               const_cast<char*>("-o"),      const_cast<char*>("lorvana"),
+                               const_cast<char*>("-l"),      const_cast<char*>("pt-BR"),
+                               const_cast<char*>("--"),      const_cast<char*>(text.c_str()),
+                               nullptr};
+    pid_t pid = -1;
+    const int failed = posix_spawnp(&pid, "spd-say", nullptr, nullptr, argv.data(), environ);
+    if (failed != 0) return fail(std::string("spd-say: ") + std::strerror(failed));
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return fail("spd-say failed; is Speech Dispatcher running with the lorvana module?");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string output = "fala.wav";
+    std::string module = LORVANA_SD_LORVANA;
+    bool through_server = false;
+    std::string text;
+    int i = 1;
+    for (; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-o" && i + 1 < argc) {
+            output = argv[++i];
+        } else if (arg == "--modulo" && i + 1 < argc) {
+            module = argv[++i];
+        } else if (arg == "--servidor") {
+            through_server = true;
+        } else if (arg == "--") {
+            ++i;
+            break;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return usage();
+        } else {
+            break;
+        }
+    }
+    for (; i < argc; ++i) {
+        if (!text.empty()) text += ' ';
+        text += argv[i];
+    }
+    if (text.empty()) return usage();
+    if (through_server) return play_through_server(text);
+
+    ModuleClient client;
+    std::string error;
+    Utterance speech;
+    if (!client.start(module, {}, &error) || !client.init(&error) || !client.audio(&error) ||
+        !client.speak(ssml_for_text(text), &speech, &error))
+        return fail(error);
+    if (client.quit() != 0) return fail("the module did not end cleanly");
+    const int rate = speech.sample_rate ? speech.sample_rate : 11025;
+    if (!write_wav(output, rate, speech.samples)) return fail("cannot write " + output);
+    std::printf("%s: %zu samples at %d Hz (%.2f s)\n", output.c_str(), speech.samples.size(), rate,
+                static_cast<double>(speech.samples.size()) / rate);
+    return 0;
+}

@@ -1,0 +1,71 @@
+// A private Speech Dispatcher server for the tests: its own HOME,
+// XDG_RUNTIME_DIR, configuration and socket in a temporary directory, the
+// module added by absolute path, and its audio sent through ALSA to a file
+// (the "file" plugin over "null"), so the test can read what was played.
+//
+// Available only where the distribution's speech-dispatcher is installed
+// (the test command installs it when it can); the tests skip otherwise.
+#pragma once
+
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lorvana::test {
+
+// True when speech-dispatcher and spd-say are on the PATH.
+bool speech_dispatcher_installed();
+
+class SpeechDispatcherServer {
+public:
+    SpeechDispatcherServer() = default;
+    ~SpeechDispatcherServer();  // stops the server by its process id and removes its files
+    SpeechDispatcherServer(const SpeechDispatcherServer&) = delete;
+    SpeechDispatcherServer& operator=(const SpeechDispatcherServer&) = delete;
+
+    // Starts the server with `module` as its one output module "lorvana";
+    // `env` ("NAME=value") is added to the server's environment, which its
+    // modules inherit. False with *error set when it did not come up.
+    bool start(const std::string& module, const std::vector<std::string>& env, std::string* error);
+
+    // spd-say -w with the text, through this server: its exit status, or -1.
+    int say(const std::string& text) const;
+    // The samples the server played so far (16-bit, the machine's order).
+    std::vector<std::int16_t> played() const;
+    // The server's and the module's logs, for a failure's message.
+    std::string logs() const;
+
+    const std::string& socket_path() const { return socket_; }
+
+private:
+    std::string dir_;
+    std::string socket_;
+    std::string audio_file_;
+    int pid_ = -1;
+};
+
+// A client connection of the server's own protocol (SSIP) on its socket.
+class SsipConnection {
+public:
+    ~SsipConnection();
+    bool connect_to(const std::string& socket_path);
+    // Sends one command line; answers the reply's lines, the last one
+    // ("NNN text") last; empty when the connection failed.
+    std::vector<std::string> command(const std::string& line);
+    // Sends a message's text after "SPEAK" up to its queued reply.
+    std::vector<std::string> speak(const std::string& text);
+    // The next event ("700 INDEX MARK" and kin) with its lines; empty after
+    // 30 s without one.
+    std::vector<std::string> next_event();
+
+private:
+    std::vector<std::string> read_reply(int timeout_ms);
+    bool read_line(std::string* line, int timeout_ms);
+    int fd_ = -1;
+    std::string pending_;
+};
+
+}  // namespace lorvana::test

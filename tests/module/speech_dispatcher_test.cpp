@@ -1,0 +1,111 @@
+// sd_lorvana under the real Speech Dispatcher server: what the server plays
+// and the index marks it reports are what the module makes of the same
+// message when driven directly over its pipes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ferramentas/cliente/cliente_modulo.h"
+#include "module/speech_dispatcher_server.h"
+
+namespace lorvana::test {
+namespace {
+
+using cliente::ModuleClient;
+using cliente::Utterance;
+
+// The module's environment in both runs.
+const std::vector<std::string> kModuleEnv = {};
+
+Utterance speak_directly(const std::string& ssml) {
+    ModuleClient client;
+    std::string error;
+    Utterance speech;
+    EXPECT_TRUE(client.start(SD_LORVANA_PATH, {}, &error, kModuleEnv) && client.init(&error) &&
+                client.audio(&error) && client.speak(ssml, &speech, &error))
+        << error;
+    EXPECT_EQ(client.quit(), 0);
+    return speech;
+}
+
+// Correlation of a and b over their common length: 1 for the same shape at
+// any positive scale.
+double shape_match(const std::vector<std::int16_t>& a, const std::vector<std::int16_t>& b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    double ab = 0, aa = 0, bb = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        ab += double(a[i]) * b[i];
+        aa += double(a[i]) * a[i];
+        bb += double(b[i]) * b[i];
+    }
+    return aa == 0 || bb == 0 ? (aa == bb ? 1.0 : 0.0) : ab / std::sqrt(aa * bb);
+}
+
+class SpeechDispatcherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!speech_dispatcher_installed())
+            GTEST_SKIP() << "speech-dispatcher is not installed (./scripts/test installs it as root)";
+        std::string error;
+        ASSERT_TRUE(server_.start(SD_LORVANA_PATH, kModuleEnv, &error)) << error;
+    }
+    SpeechDispatcherServer server_;
+};
+
+TEST_F(SpeechDispatcherTest, SpdSayPlaysWhatTheModuleSpeaks) {
+    const std::string text = "Bom dia, tudo bem?";
+    const Utterance direct = speak_directly(cliente::ssml_for_text(text));
+    ASSERT_EQ(direct.end, "702 END");
+
+    ASSERT_EQ(server_.say(text), 0) << server_.logs();
+    const std::vector<std::int16_t> played = server_.played();
+    // The server scales by its volume and its device may pad the last
+    // period: the same length within a little, the same shape.
+    const double slack = 0.05 * double(direct.samples.size()) + 2048;
+    EXPECT_NEAR(double(played.size()), double(direct.samples.size()), slack);
+    EXPECT_GT(shape_match(played, direct.samples), 0.95);
+}
+
+TEST_F(SpeechDispatcherTest, IndexMarksComeBackInOrder) {
+    const std::string ssml = "<speak>Um <mark name=\"m1\"/>dois <mark name=\"m2\"/>tres.</speak>";
+    const Utterance direct = speak_directly(ssml);
+    ASSERT_EQ(direct.end, "702 END");
+
+    SsipConnection ssip;
+    ASSERT_TRUE(ssip.connect_to(server_.socket_path()));
+    for (const char* line : {"SET SELF CLIENT_NAME test:lorvana:marks", "SET SELF NOTIFICATION ALL on",
+                             "SET SELF SSML_MODE on", "SET SELF OUTPUT_MODULE lorvana",
+                             "SET SELF LANGUAGE pt-BR"}) {
+        const std::vector<std::string> reply = ssip.command(line);
+        ASSERT_FALSE(reply.empty()) << line;
+        ASSERT_EQ(reply.back()[0], '2') << line << ": " << reply.back();
+    }
+    const std::vector<std::string> queued = ssip.speak(ssml);
+    ASSERT_FALSE(queued.empty());
+    ASSERT_EQ(queued.back().substr(0, 3), "225") << queued.back();
+
+    std::vector<std::string> marks;
+    std::string end;
+    while (end.empty()) {
+        const std::vector<std::string> event = ssip.next_event();
+        ASSERT_FALSE(event.empty()) << "no end event\n" << server_.logs();
+        const std::string& last = event.back();
+        if (last == "700 INDEX MARK" && event.size() >= 2) {
+            const std::string& name = event[event.size() - 2].substr(4);
+            if (name.rfind("__spd_", 0) != 0) marks.push_back(name);
+        } else if (last == "702 END" || last == "703 STOP") {
+            end = last;
+        }
+    }
+    EXPECT_EQ(end, "702 END");
+    EXPECT_EQ(marks, direct.marks);
+    // What the module reports of the document's marks, it reports in order.
+    const std::vector<std::string> in_order = {"m1", "m2"};
+    ASSERT_LE(direct.marks.size(), in_order.size());
+    EXPECT_TRUE(std::equal(direct.marks.begin(), direct.marks.end(), in_order.begin()));
+}
+
+}  // namespace
+}  // namespace lorvana::test

@@ -14,7 +14,7 @@ inline constexpr std::size_t kPathBufferSize = 260;
 
 // Looks for `name` as given, then in each PATH directory (empty entries are
 // skipped; they do not mean the current directory). The file is only opened
-// to test that it exists and is readable. 1 found, 0 not; on success the
+// (without waiting) to test that it is a regular file and readable. 1 found, 0 not; on success the
 // path that opened is copied into `out` (kPathBufferSize bytes) when given.
 // Nothing is ever written past `out`: a path that would not fit is not
 // tried.

@@ -1,5 +1,8 @@
 // find_on_path, exe_directory and region_strdup_or_null.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -113,6 +116,34 @@ TEST_F(FindOnPath, WalksPathSkippingEmptyEntries) {
     EXPECT_EQ(find("only.dic").first, 0);
     EXPECT_EQ(find_on_path(nullptr, nullptr), 0);
     EXPECT_EQ(find_on_path("", nullptr), 0);
+}
+
+TEST_F(FindOnPath, OnlyRegularFilesAreFound) {
+    // A FIFO with no writer would hold a blocking open for ever; the search
+    // runs in a child that an alarm ends, so a hang shows as a failure.
+    const std::string fifos = make_dir("fifos");
+    const std::string dirs = make_dir("dirs");
+    const std::string files = make_dir("files");
+    ASSERT_EQ(mkfifo((fifos + "/t.dic").c_str(), 0600), 0);
+    fs::create_directory(dirs + "/t.dic");
+    touch(files + "/t.dic");
+    struct Case {
+        std::string path;
+        int found;
+    };
+    const Case cases[] = {{fifos, 0}, {dirs, 0}, {fifos + ":" + dirs + ":" + files, 1}};
+    for (const Case& c : cases) {
+        setenv("PATH", c.path.c_str(), 1);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            alarm(10);
+            _exit(find_on_path("t.dic", nullptr));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << c.path << ": the search did not end";
+        EXPECT_EQ(WEXITSTATUS(status), c.found) << c.path;
+    }
 }
 
 TEST_F(FindOnPath, EntriesThatWouldNotFitAreSkipped) {

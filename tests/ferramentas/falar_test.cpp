@@ -20,6 +20,10 @@ namespace fs = std::filesystem;
 using lorvana::cliente::ModuleClient;
 using lorvana::cliente::Utterance;
 
+// The test build's scripted engine speaks every text, so the file has
+// samples to compare.
+constexpr const char* kSpeakingEngine = "LORVANA_TEST_ENGINE=roteiro";
+
 int run_falar(std::vector<std::string> args) {
     args.insert(args.begin(), FALAR_PATH);
     std::vector<char*> argv;
@@ -30,6 +34,7 @@ int run_falar(std::vector<std::string> args) {
     if (pid == 0) {
         std::freopen("/dev/null", "w", stdout);
         std::freopen("/dev/null", "w", stderr);
+        setenv("LORVANA_TEST_ENGINE", "roteiro", 1);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -49,11 +54,12 @@ TEST(Falar, WritesTheModulesSpeechAsWave) {
     ModuleClient client;
     std::string error;
     Utterance direct;
-    ASSERT_TRUE(client.start(SD_LORVANA_PATH, {}, &error) && client.init(&error) &&
+    ASSERT_TRUE(client.start(SD_LORVANA_PATH, {}, &error, {kSpeakingEngine}) && client.init(&error) &&
                 client.audio(&error) &&
                 client.speak(lorvana::cliente::ssml_for_text(sentence), &direct, &error))
         << error;
     ASSERT_EQ(client.quit(), 0);
+    ASSERT_FALSE(direct.samples.empty());
 
     const fs::path wav = fs::temp_directory_path() / ("falar_" + std::to_string(getpid()) + ".wav");
     ASSERT_EQ(run_falar({"-o", wav.string(), "Bom", "dia,", "tudo", "bem?"}), 0);

@@ -16,8 +16,10 @@ namespace {
 using cliente::ModuleClient;
 using cliente::Utterance;
 
-// The module's environment in both runs.
-const std::vector<std::string> kModuleEnv = {};
+// The module's environment in both runs: the test build's scripted engine,
+// which speaks every text (the rule program does not speak yet), so there
+// is audio to compare and marks to report.
+const std::vector<std::string> kModuleEnv = {"LORVANA_TEST_ENGINE=roteiro"};
 
 Utterance speak_directly(const std::string& ssml) {
     ModuleClient client;
@@ -58,6 +60,7 @@ TEST_F(SpeechDispatcherTest, SpdSayPlaysWhatTheModuleSpeaks) {
     const std::string text = "Bom dia, tudo bem?";
     const Utterance direct = speak_directly(cliente::ssml_for_text(text));
     ASSERT_EQ(direct.end, "702 END");
+    ASSERT_FALSE(direct.samples.empty());
 
     ASSERT_EQ(server_.say(text), 0) << server_.logs();
     const std::vector<std::int16_t> played = server_.played();
@@ -100,11 +103,8 @@ TEST_F(SpeechDispatcherTest, IndexMarksComeBackInOrder) {
         }
     }
     EXPECT_EQ(end, "702 END");
+    EXPECT_EQ(direct.marks, (std::vector<std::string>{"m1", "m2"}));
     EXPECT_EQ(marks, direct.marks);
-    // What the module reports of the document's marks, it reports in order.
-    const std::vector<std::string> in_order = {"m1", "m2"};
-    ASSERT_LE(direct.marks.size(), in_order.size());
-    EXPECT_TRUE(std::equal(direct.marks.begin(), direct.marks.end(), in_order.begin()));
 }
 
 }  // namespace

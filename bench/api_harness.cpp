@@ -20,6 +20,7 @@ Job one_chunk(const char* text, int stop_after_audio_blocks) {
 void BM_AddTextToFirstAudio(benchmark::State& state) {
     reset_script();
     script().samples = 2048;
+    script().samples_entry = kEntrySentences;
     ApiHarness harness;
     if (!harness.create()) {
         state.SkipWithError("no instance");
@@ -41,6 +42,7 @@ BENCHMARK(BM_AddTextToFirstAudio)->UseManualTime()->Unit(benchmark::kMicrosecond
 void BM_StopToIdle(benchmark::State& state) {
     reset_script();
     script().samples = 4096;
+    script().samples_entry = kEntrySentences;
     ApiHarness harness;
     if (!harness.create()) {
         state.SkipWithError("no instance");

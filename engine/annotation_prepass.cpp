@@ -72,79 +72,64 @@ struct Copies {
     }
 };
 
-std::uint32_t language_of(std::uint32_t code) { return code >> 16 & 0xFF; }
-std::uint32_t dialect_of(std::uint32_t code) { return code & 0xFF; }
-
-// The registered dataset voice of (language, dialect, rate index, voice
+// The registered dataset voice of (dialect code, rate index, voice
 // number), or null. Only rate indexes 0 to 2 have entries.
-const VoiceSlot* dataset_voice(const VoiceTable* table, std::uint32_t language, std::uint32_t dialect,
-                               std::int32_t rate, std::int32_t number) {
-    if (table == nullptr || rate < 0 || rate > 2) return nullptr;
-    const VoiceSlot* entry = voice_table_entry(table, language, dialect, static_cast<std::uint32_t>(rate), number);
+const VoiceSlot* dataset_voice(VoiceTable* table, std::uint32_t code, std::int32_t rate, std::int32_t number) {
+    const VoiceSlot* entry = voice_dataset_entry(table, code, rate, number);
     return entry != nullptr && entry->present != 0 ? entry : nullptr;
-}
-
-// The global preset of (language, dialect, voice number) when present, or null.
-const VoiceSlot* present_preset(std::uint32_t language, std::uint32_t dialect, std::int32_t number) {
-    const VoiceSlot* preset = voice_preset_entry(language, dialect, number);
-    return preset != nullptr && preset->present != 0 ? preset : nullptr;
 }
 
 // "v" n: the voice n of the dataset, or the preset n when the current voice
 // came from the dataset; the voice number changes only when one of them is
 // there.
-void select_voice(const VoiceTable* table, Copies& c, std::int32_t n) {
-    if (n < 1 || n > 8) return;
-    const std::uint32_t code = static_cast<std::uint32_t>(c.params_a[kParamDialect]);
-    const std::uint32_t language = language_of(code);
-    const std::uint32_t dialect = dialect_of(code);
-    const std::int32_t rate = c.params_a[kParamOutputRate];
-    if (const VoiceSlot* chosen = dataset_voice(table, language, dialect, rate, n)) {
+void select_voice(VoiceTable* table, Copies& c, std::int32_t n) {
+    if (n < 1 || n > kPresetCount) return;
+    const auto code = static_cast<std::uint32_t>(c.params_a[kIpDialect]);
+    const std::int32_t rate = c.params_a[kIpOutputRate];
+    if (const VoiceSlot* chosen = dataset_voice(table, code, rate, n)) {
         *c.voice_a = *chosen;
-    } else if (const VoiceSlot* preset = present_preset(language, dialect, n)) {
-        if (dataset_voice(table, language, dialect, rate, c.params_a[kParamVoiceNumber]) != nullptr) {
-            *c.voice_a = *preset;
-        }
+    } else if (const VoiceSlot* preset = voice_global_preset(code, n); preset != nullptr && preset->present != 0) {
+        if (dataset_voice(table, code, rate, c.params_a[kIpVoice]) != nullptr) *c.voice_a = *preset;
     } else {
         return;
     }
     if (c.voice_b != nullptr) *c.voice_b = *c.voice_a;
-    c.setParam(kParamVoiceNumber, n);
+    c.setParam(kIpVoice, n);
 }
 
 // "l" a.b[.c]: language a, dialect b, variant c, when the dataset or the
 // global presets know it.
-void select_language(const VoiceTable* table, Copies& c, const char* digits) {
+void select_language(VoiceTable* table, Copies& c, const char* digits) {
     std::uint8_t a = 0;
     std::uint32_t b = 0;
     std::uint32_t variant = 0;
     if (version_text_parse(digits, &a, &b, &variant) == 0) return;
-    if (a < 1 || a > 18 || b > 1) return;
-    const std::int32_t rate = c.params_a[kParamOutputRate];
-    const std::int32_t number = c.params_a[kParamVoiceNumber];
-    if (dataset_voice(table, a, b, rate, number) == nullptr && voice_preset_block_present(a, b) == 0) return;
+    if (a < 1 || a > kVoiceLanguages || b >= static_cast<std::uint32_t>(kVoiceDialects)) return;
+    const std::uint32_t place = static_cast<std::uint32_t>(a) << 16 | b;
+    const std::int32_t rate = c.params_a[kIpOutputRate];
+    const std::int32_t number = c.params_a[kIpVoice];
+    const VoiceSlot* dataset_new = dataset_voice(table, place, rate, number);
+    const VoiceBlock* presets = voice_preset_block(a, static_cast<std::int32_t>(b));
+    if (dataset_new == nullptr && (presets == nullptr || presets->present == 0)) return;
     const std::uint32_t code = static_cast<std::uint32_t>(a) << 16 | variant << 8 | b;
-    const std::uint32_t old_code = static_cast<std::uint32_t>(c.params_a[kParamDialect]);
+    const auto old_code = static_cast<std::uint32_t>(c.params_a[kIpDialect]);
     if (code == old_code) return;
-    const VoiceSlot* dataset_new = dataset_voice(table, a, b, rate, number);
-    if (dataset_voice(table, language_of(old_code), dialect_of(old_code), rate, number) != nullptr) {
+    if (dataset_voice(table, old_code, rate, number) != nullptr) {
         if (dataset_new != nullptr) {
             *c.voice_a = *dataset_new;
-        } else if (const VoiceSlot* preset = voice_preset_entry(a, b, number)) {
+        } else if (const VoiceSlot* preset = voice_global_preset(place, number)) {
             *c.voice_a = *preset;
         }
     } else if (dataset_new != nullptr) {
         *c.voice_a = *dataset_new;
     }
-    c.setParam(kParamDialect, static_cast<std::int32_t>(code));
+    c.setParam(kIpDialect, static_cast<std::int32_t>(code));
 }
 
-// The largest value of each voice parameter on the engine's scale.
-constexpr std::int32_t kVoiceMaximum[kVoiceParamCount] = {1, 100, 100, 100, 100, 100, 250, 100};
 
 }  // namespace
 
-void annotation_prepass(const VoiceTable* table, VoiceSlot* voice_a, std::int32_t* params_a, VoiceSlot* voice_b,
+void annotation_prepass(VoiceTable* table, VoiceSlot* voice_a, std::int32_t* params_a, VoiceSlot* voice_b,
                         std::int32_t* params_b, std::int32_t units, char* text) {
     if (text == nullptr || voice_a == nullptr || params_a == nullptr) return;
     Copies c{voice_a, params_a, voice_b, params_b};
@@ -164,7 +149,7 @@ void annotation_prepass(const VoiceTable* table, VoiceSlot* voice_a, std::int32_
             if (written > 0 && n >= 0) {
                 const int number = second == 'b' ? kVoicePitchBaseline : second == 's' ? kVoiceSpeed : kVoiceVolume;
                 std::int32_t v = voice_param_from_unit(units, number, n, 0, 250);
-                if (v > kVoiceMaximum[number]) v = kVoiceMaximum[number];
+                if (v > kVoiceParamRange[number].high) v = kVoiceParamRange[number].high;
                 if (decimal_digits(v) > written) {
                     v = 0;
                     for (int i = 0; i < written; ++i) v = v * 10 + 9;
@@ -191,18 +176,18 @@ void annotation_prepass(const VoiceTable* table, VoiceSlot* voice_a, std::int32_
                                        : second == 'f' ? kVoicePitchRange
                                        : second == 'r' ? kVoiceRoughness
                                                        : kVoiceBreathiness;
-                    if (n > kVoiceMaximum[number]) n = kVoiceMaximum[number];
-                    if (n >= 0) c.setVoiceParam(number, n);
+                    if (n > kVoiceParamRange[number].high) n = kVoiceParamRange[number].high;
+                    if (n >= kVoiceParamRange[number].low) c.setVoiceParam(number, n);
                 }
             }
         } else if ((first == 'd' && second == 'a') || (first == 'p' && second == 'p') ||
                    (first == 't' && (second == 's' || second == 'y'))) {
             if (read_number(in + 3, &n) > 0) {
                 const std::int32_t high = first == 't' && second == 's' ? 3 : 1;
-                const int index = first == 'd'    ? kParamDa
-                                  : first == 'p'  ? kParamPp
-                                  : second == 's' ? kParamTextMode
-                                                  : kParamTy;
+                const int index = first == 'd'    ? kIpDa
+                                  : first == 'p'  ? kIpPp
+                                  : second == 's' ? kIpTextMode
+                                                  : kIpTy;
                 if (n >= 0 && n <= high) c.setParam(index, n);
             }
         } else if (first == 'v') {

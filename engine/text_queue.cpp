@@ -9,14 +9,6 @@
 namespace lorvana {
 namespace {
 
-constexpr std::uint32_t kErrorNoMemory = 0x2;
-constexpr std::uint32_t kErrorCharset = 0x1000;
-
-void set_error_bit(ApiInstance* instance, std::uint32_t bit) {
-    instance->error_flags |= bit;
-    instance->last_error = bit;
-}
-
 std::int32_t length_of(const char* text) { return static_cast<std::int32_t>(std::strlen(text)); }
 
 TextQueueNode* node_alloc(ApiInstance* instance, std::int32_t kind) {
@@ -25,7 +17,7 @@ TextQueueNode* node_alloc(ApiInstance* instance, std::int32_t kind) {
     std::memset(node, 0, sizeof(TextQueueNode));
     node->kind = kind;
     std::memcpy(node->params, instance->params, sizeof(node->params));
-    node->voice = instance->voice;
+    node->voice = instance->active_voice;
     return node;
 }
 
@@ -47,14 +39,14 @@ void free_from(TextQueueNode* node) {
 bool send_node(ApiInstance* instance, TextQueueNode* node) {
     const std::int32_t force = instance->voice_changed != 0 ? 1 : 0;
     if (instance_push_params(instance, force, node->params) == 0) return false;
-    if (instance_push_voice_params(instance, force, &node->voice) == 0) return false;
+    if (instance_push_voice_params(instance, force, node->voice) == 0) return false;
     if (force != 0) instance->voice_changed = 0;
     if (node->kind == kIndexNode) {
         const std::int32_t status =
             instance_set_error(cmd_insert_index(instance->handle, static_cast<std::uint32_t>(node->mark)), instance);
         return status == kZpiOk;
     }
-    const std::int32_t annotated = node->params[kParamAnnotated] == 1 ? 1 : 0;
+    const std::int32_t annotated = node->params[kIpAnnotated] == 1 ? 1 : 0;
     // The engine is about to obey the text's annotations: the pushed copies
     // follow them, so that the next push sends only what differs. The text
     // already holds engine-scale numbers.
@@ -81,8 +73,8 @@ TextQueueNode* text_node_create(ApiInstance* instance, const char* text, std::in
     std::memcpy(node->text, text, static_cast<std::size_t>(length));
     node->text[length] = '\0';
     if (prepass == 1) {
-        annotation_prepass(instance->voice_table, &instance->voice, instance->params, nullptr, nullptr,
-                           node->params[kParamUnits], node->text);
+        annotation_prepass(instance->voice_table, &instance->active_voice, instance->params, nullptr, nullptr,
+                           node->params[kIpUnits], node->text);
     }
     return node;
 }
@@ -113,7 +105,7 @@ void instance_free_queue(ApiInstance* instance) {
 }
 
 int instance_clear_queue(ApiInstance* instance) {
-    if (instance == nullptr || instance_refuse_busy(instance)) return 0;
+    if (instance == nullptr || instance_refuses_busy(instance)) return 0;
     instance_free_queue(instance);
     return 1;
 }
@@ -145,25 +137,25 @@ int instance_flush_queue(ApiInstance* instance) {
 }
 
 int instance_add_text(ApiInstance* instance, const char* text) {
-    if (instance == nullptr || instance_refuse_busy(instance)) return 0;
+    if (instance == nullptr || instance_refuses_busy(instance)) return 0;
     AddedText added{};
     if (added_text_prepare(instance, text, &added) != 0) {
         added_text_release(&added);
-        set_error_bit(instance, kErrorCharset);
+        instance_raise_error(instance, kApiErrCharset);
         return 0;
     }
     int answer = 1;
-    if (added.annotated != 0) instance->params[kParamAnnotated] = 1;
-    const bool annotated = instance->params[kParamAnnotated] == 1;
+    if (added.annotated != 0) instance->params[kIpAnnotated] = 1;
+    const bool annotated = instance->params[kIpAnnotated] == 1;
     const char* piece = added.text;
     if (piece == nullptr || piece[0] == '\0') {
         // Empty, or only a byte-order mark: taken, nothing to send.
-    } else if (instance->params[kParamQueued] == 1) {
+    } else if (instance->params[kIpQueued] == 1) {
         TextQueueNode* node = text_node_create(instance, piece, length_of(piece), annotated ? 1 : 0);
         if (node != nullptr) {
             queue_append(instance, node);
         } else {
-            set_error_bit(instance, kErrorNoMemory);
+            instance_raise_error(instance, kApiErrNoMemory);
             answer = 0;
         }
     } else if (instance_flush_queue(instance) == 0 || instance_push_changed(instance) == 0) {
@@ -172,12 +164,12 @@ int instance_add_text(ApiInstance* instance, const char* text) {
         const std::int32_t length = length_of(piece);
         auto* copy = static_cast<char*>(ralMemAlloc(static_cast<std::uint32_t>(length) + 1));
         if (copy == nullptr) {
-            set_error_bit(instance, kErrorNoMemory);
+            instance_raise_error(instance, kApiErrNoMemory);
             answer = 0;
         } else {
             std::memcpy(copy, piece, static_cast<std::size_t>(length) + 1);
-            annotation_prepass(instance->voice_table, &instance->voice, instance->params, &instance->pushed_voice,
-                               instance->pushed_params, instance->params[kParamUnits], copy);
+            annotation_prepass(instance->voice_table, &instance->active_voice, instance->params, &instance->pushed_voice,
+                               instance->pushed_params, instance->params[kIpUnits], copy);
             const std::int32_t status =
                 instance_set_error(cmd_add_text(instance->handle, copy, length_of(copy), 0, 1, 0), instance);
             answer = status == kZpiOk || status == kZpiNoEngine ? 1 : 0;
@@ -194,11 +186,11 @@ int instance_add_text(ApiInstance* instance, const char* text) {
 
 int instance_insert_index(ApiInstance* instance, std::uint32_t value) {
     if (instance == nullptr) return 1;
-    if (instance_refuse_busy(instance)) return 0;
-    if (instance->params[kParamQueued] == 1) {
+    if (instance_refuses_busy(instance)) return 0;
+    if (instance->params[kIpQueued] == 1) {
         TextQueueNode* node = index_node_create(instance, value);
         if (node == nullptr) {
-            set_error_bit(instance, kErrorNoMemory);
+            instance_raise_error(instance, kApiErrNoMemory);
             return 0;
         }
         queue_append(instance, node);
@@ -209,7 +201,7 @@ int instance_insert_index(ApiInstance* instance, std::uint32_t value) {
 }
 
 int instance_synchronize(ApiInstance* instance) {
-    if (instance == nullptr || instance_refuse_busy(instance)) return 0;
+    if (instance == nullptr || instance_refuses_busy(instance)) return 0;
     if (instance_flush_queue(instance) == 0) return 0;
     return instance_set_error(cmd_synthesize(instance->handle), instance) == kZpiOk ? 1 : 0;
 }

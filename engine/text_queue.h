@@ -16,6 +16,7 @@
 #include <type_traits>
 
 #include "engine/api_instance.h"
+#include "engine/voice_presets.h"
 #include "engine/voice_slot.h"
 
 namespace lorvana {
@@ -69,7 +70,7 @@ void queue_append(ApiInstance* instance, TextQueueNode* node);
 // pitch, speed and volume annotations in place into the engine's scale
 // (`units` 1: the text gives them in Hz, words per minute and amplitude).
 // The text can only get shorter.
-void annotation_prepass(const VoiceTable* table, VoiceSlot* voice_a, std::int32_t* params_a, VoiceSlot* voice_b,
+void annotation_prepass(VoiceTable* table, VoiceSlot* voice_a, std::int32_t* params_a, VoiceSlot* voice_b,
                         std::int32_t* params_b, std::int32_t units, char* text);
 
 }  // namespace lorvana

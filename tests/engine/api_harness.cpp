@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "engine/text_queue.h"
-#include "engine/voice_preset.h"
 #include "rules/program/builtin_language.h"
 #include "scripted_language.h"
 
@@ -40,7 +39,9 @@ JobItem mark_item(std::uint32_t number) {
 }
 
 ApiHarness::ApiHarness(Entries entries) : entries_(entries) {
-    engine_global_init();
+    // The module's start-up makes it once per process.
+    static const int global = engine_global_init();
+    (void)global;
     if (entries_ == Entries::kScripted) {
         const LanguageRecord* scripted = scripted_language();
         saved_entries_ = builtin_language();
@@ -81,7 +82,7 @@ void ApiHarness::destroy() {
     instance_ = nullptr;
 }
 
-std::int32_t ApiHarness::callback(ApiInstance*, std::int32_t type, std::uint32_t value, void* data) {
+std::int32_t ApiHarness::callback(ZPIHandle*, std::int32_t type, std::uint32_t value, void* data) {
     return static_cast<ApiHarness*>(data)->onMessage(type, value);
 }
 
@@ -102,6 +103,8 @@ std::int32_t ApiHarness::onMessage(std::int32_t type, std::uint32_t value) {
         if (outcome_->audio_blocks == 0) outcome_->first_audio = std::chrono::steady_clock::now() - job_start_;
         ++outcome_->audio_blocks;
         outcome_->audio.insert(outcome_->audio.end(), buffer_, buffer_ + value);
+        // The module reads its input after every audio block: the STOP.
+        if (stop_after_ >= 0 && outcome_->audio_blocks >= stop_after_) stop_requested_ = true;
     }
     return 1;
 }
@@ -109,10 +112,6 @@ std::int32_t ApiHarness::onMessage(std::int32_t type, std::uint32_t value) {
 bool ApiHarness::waitWhileSpeaking(const Job& job) {
     for (long polls = 0; instance_is_speaking(instance_) != 0; ++polls) {
         if (polls >= poll_limit_) return false;
-        // What the module's poll of its input would read: the STOP.
-        if (job.stop_after_audio_blocks >= 0 && outcome_->audio_blocks >= job.stop_after_audio_blocks) {
-            stop_requested_ = true;
-        }
         if (job.poll_pause.count() > 0) {
             std::this_thread::sleep_for(job.poll_pause);
         } else {
@@ -141,6 +140,7 @@ JobOutcome ApiHarness::speak(const Job& job) {
     instance_set_param(instance_, 2, job.spelling);
 
     outcome_ = &outcome;
+    stop_after_ = job.stop_after_audio_blocks;
     job_start_ = std::chrono::steady_clock::now();
     for (std::size_t c = 0; c < job.chunks.size(); ++c) {
         if (stop_requested_) break;

@@ -96,7 +96,7 @@ public:
     void setPollLimit(long polls) { poll_limit_ = polls; }
 
 private:
-    static std::int32_t callback(ApiInstance* instance, std::int32_t type, std::uint32_t value, void* data);
+    static std::int32_t callback(ZPIHandle* handle, std::int32_t type, std::uint32_t value, void* data);
     std::int32_t onMessage(std::int32_t type, std::uint32_t value);
     bool waitWhileSpeaking(const Job& job);
 

@@ -31,11 +31,14 @@ protected:
         return job;
     }
 
-    // The samples the scripted entries emitted: each call of a text entry
-    // gives 1 .. samples.
-    static int text_entry_calls() {
-        return script().calls[kEntrySentences] + script().calls[kEntryRemaining] + script().calls[kEntryFlush];
+    // Only the sentence entry speaks: the internal texts that the output
+    // selection sends on the client's thread go to the other entries.
+    static void speak_samples(int samples) {
+        script().samples = samples;
+        script().samples_entry = kEntrySentences;
+        script().plain_text_only = true;
     }
+    static int runs() { return script().runs; }
 
     // Every sample arrived, each entry's run 1 .. samples whole and in order.
     static void expect_whole_runs(const std::vector<std::int16_t>& audio, int runs) {
@@ -50,8 +53,9 @@ protected:
 };
 
 TEST_F(ApiHarnessTest, AJobSpeaksItsChunksWithTheMarksInPlace) {
-    script().samples = 700;
+    speak_samples(700);
     script().word_is_input = true;
+    const int calls = runs();
     const JobOutcome out = harness.speak(job_of({
         {mark_item(1), text_item("Bom dia. ")},
         {mark_item(2), text_item("Tudo bem?"), mark_item(3)},
@@ -61,7 +65,7 @@ TEST_F(ApiHarnessTest, AJobSpeaksItsChunksWithTheMarksInPlace) {
     EXPECT_EQ(out.texts_refused + out.marks_refused + out.synchronize_failures, 0);
     EXPECT_NE(script().texts.find("Bom dia."), std::string::npos) << script().texts;
     EXPECT_NE(script().texts.find("Tudo bem?"), std::string::npos) << script().texts;
-    expect_whole_runs(out.audio, text_entry_calls());
+    expect_whole_runs(out.audio, runs() - calls);
     ASSERT_EQ(out.marks, (std::vector<std::uint32_t>{1, 2, 3}));
     // Mark 2 opens the second chunk: it comes after all of the first one's audio.
     EXPECT_EQ(out.mark_positions[0], 0u);
@@ -74,7 +78,7 @@ TEST_F(ApiHarnessTest, AJobSpeaksItsChunksWithTheMarksInPlace) {
 // A client may queue a very long text in one batch: every message holds a
 // lock of its own, thousands at once.
 TEST_F(ApiHarnessTest, AMebibyteInOneBatchDeliversEverySampleAndMark) {
-    script().samples = 3;
+    speak_samples(3);
     script().word_is_input = true;
     constexpr std::size_t kTotal = 1 << 20;
     constexpr std::size_t kPiece = 200;
@@ -86,16 +90,23 @@ TEST_F(ApiHarnessTest, AMebibyteInOneBatchDeliversEverySampleAndMark) {
         piece.back() = ' ';
         chunk.push_back(text_item(piece));
     }
+    // The first job leaves the instance's lasting objects made.
+    ASSERT_FALSE(harness.speak(job_of({{text_item("ola")}})).gave_up);
+    const int calls = runs();
+    const int live_before = ralHandleCensus().live;
     const JobOutcome out = harness.speak(job_of({chunk}));
     ASSERT_FALSE(out.gave_up);
     EXPECT_EQ(out.texts_refused + out.marks_refused + out.synchronize_failures, 0);
     ASSERT_EQ(out.marks.size(), marks);
     for (std::uint32_t i = 0; i < marks; ++i) {
         ASSERT_EQ(out.marks[i], i + 1);
-        if (i > 0) ASSERT_GE(out.mark_positions[i], out.mark_positions[i - 1]);
+        if (i > 0) {
+            ASSERT_GE(out.mark_positions[i], out.mark_positions[i - 1]);
+        }
     }
-    expect_whole_runs(out.audio, text_entry_calls());
-    EXPECT_EQ(ralHandleCensus().waiters, 0);
+    expect_whole_runs(out.audio, runs() - calls);
+    // Every message's lock slot was given back.
+    EXPECT_EQ(ralHandleCensus().live, live_before) << ralHandleCensus().slots;
 }
 
 // An engine error in one job; the job after it speaks, whether the job
@@ -103,7 +114,12 @@ TEST_F(ApiHarnessTest, AMebibyteInOneBatchDeliversEverySampleAndMark) {
 TEST_F(ApiHarnessTest, AJobAfterAnEngineErrorSpeaks) {
     for (const bool interrupted_before : {false, true}) {
         SCOPED_TRACE(interrupted_before ? "after an interrupted job" : "after a job that ended");
-        script().samples = 2000;
+        // A fresh instance: an engine failure is reported once until the
+        // client clears the status.
+        harness.destroy();
+        reset_script();
+        ASSERT_TRUE(harness.create());
+        speak_samples(2000);
         Job before = job_of({{text_item("antes")}});
         if (interrupted_before) before.stop_after_audio_blocks = 1;
         const JobOutcome first = harness.speak(before);
@@ -113,7 +129,7 @@ TEST_F(ApiHarnessTest, AJobAfterAnEngineErrorSpeaks) {
         script().fail[kEntrySentences] = true;
         const JobOutcome failing = harness.speak(job_of({{text_item("erro")}}));
         ASSERT_FALSE(failing.gave_up);
-        EXPECT_NE(instance_get_error_flags(harness.instance()) & 0x10u, 0u);
+        EXPECT_NE(harness.instance()->error_flags & 0x10u, 0u);
 
         script().fail[kEntrySentences] = false;
         script().texts.clear();
@@ -129,7 +145,7 @@ TEST_F(ApiHarnessTest, AJobAfterAnEngineErrorSpeaks) {
 // SPEAK, STOP, and the restore before the next SPEAK, many times over: no
 // memory or lock slot is left behind, nothing hangs, every job ends.
 TEST_F(ApiHarnessTest, SpeakStopRestoreCyclesLeaveNothingBehind) {
-    script().samples = 2048;
+    speak_samples(2048);
     Job stopped = job_of({{text_item("Uma frase longa. "), mark_item(1)}, {text_item("Outra.")}});
     stopped.stop_after_audio_blocks = 1;
     const Job settle = job_of({{text_item("curta"), mark_item(2)}});

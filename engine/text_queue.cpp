@@ -138,6 +138,8 @@ int instance_flush_queue(ApiInstance* instance) {
 
 int instance_add_text(ApiInstance* instance, const char* text) {
     if (instance == nullptr || instance_refuses_busy(instance)) return 0;
+    // No text is not an empty text: nothing was given to take.
+    if (text == nullptr) return 0;
     AddedText added{};
     if (added_text_prepare(instance, text, &added) != 0) {
         added_text_release(&added);

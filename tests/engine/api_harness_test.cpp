@@ -171,5 +171,18 @@ TEST_F(ApiHarnessTest, SpeakStopRestoreCyclesLeaveNothingBehind) {
     EXPECT_LT(arena_census().used_bytes, bytes_before + 200 * 16 / 2) << bytes_before;
 }
 
+// The same calls over the rule program's own entry procedures, once they
+// can run an engine.
+TEST(ApiHarnessRuleProgramTest, AJobSpeaksWithItsMark) {
+    ApiHarness harness(ApiHarness::Entries::kRuleProgram);
+    if (!harness.create()) GTEST_SKIP() << "the rule program does not start an engine yet";
+    Job job;
+    job.chunks = {{text_item("Bom dia. "), mark_item(1)}};
+    const JobOutcome out = harness.speak(job);
+    EXPECT_FALSE(out.gave_up);
+    EXPECT_FALSE(out.audio.empty());
+    EXPECT_EQ(out.marks, (std::vector<std::uint32_t>{1}));
+}
+
 }  // namespace
 }  // namespace lorvana::test

@@ -191,6 +191,7 @@ TEST_F(TextQueueTest, DirectModeSendsAtOnceWithTheCopiesInStep) {
 
 TEST_F(TextQueueTest, NullAndBusyInstancesAreRefused) {
     EXPECT_EQ(instance_add_text(nullptr, "a"), 0);
+    EXPECT_EQ(instance_add_text(in, nullptr), 0);
     EXPECT_EQ(instance_insert_index(nullptr, 1), 1);
     EXPECT_EQ(instance_synchronize(nullptr), 0);
     EXPECT_EQ(instance_flush_queue(nullptr), 0);

@@ -4,6 +4,7 @@
 
 #include "api_instance_test_support.h"
 #include "engine/api_instance.h"
+#include "engine/command_interface.h"
 
 namespace lorvana {
 namespace {
@@ -154,6 +155,23 @@ TEST_F(ApiInstanceTest, RegistrationChecksEveryIndex) {
     EXPECT_EQ(instance->voice_changed, 1);
     ASSERT_EQ(voice_get_name(instance, 4, name), 1);
     EXPECT_STREQ(name, "Adult Male 2");
+}
+
+TEST_F(ApiInstanceTest, RegistrationIsRefusedWhileARequestIsInProgress) {
+    select_buffer();
+    ASSERT_EQ(cmd_insert_index(instance->handle, 7), kZpiOk);
+    ASSERT_EQ(cmd_synthesize(instance->handle), kZpiOk);
+    ASSERT_EQ(cmd_is_busy(instance->handle), 3);  // until the client has seen the end
+    VoiceRegistration request{1, 0x70000, "Nova", {1, 40, 70, 30, 0, 0, 60, 80}};
+    VoicePlace place{};
+    EXPECT_EQ(voice_register(instance, 2, &request, &place), 1);
+    const VoicePlace where{1, 0x70000};
+    std::uint64_t out = 0;
+    EXPECT_EQ(voice_unregister(instance, 2, &where, &out), 1);
+    EXPECT_EQ(instance->error_flags, kApiErrSynthesizing);
+    EXPECT_EQ(voice_dataset_entry(instance->voice_table, 0x70000, 1, 2)->present, 0);
+    EXPECT_EQ(instance_wait(instance), 1);
+    EXPECT_EQ(voice_register(instance, 2, &request, &place), 0);
 }
 
 TEST_F(ApiInstanceTest, RegisteringTheCurrentVoiceMakesItActive) {

@@ -1,8 +1,9 @@
-#include "engine/text_queue.h"
+#include "engine/annotation_prepass.h"
 
 #include <climits>
 #include <cstring>
 
+#include "engine/api_instance.h"
 #include "engine/config_reader.h"
 #include "engine/voice_units.h"
 
@@ -126,7 +127,6 @@ void select_language(VoiceTable* table, Copies& c, const char* digits) {
     c.setParam(kIpDialect, static_cast<std::int32_t>(code));
 }
 
-
 }  // namespace
 
 void annotation_prepass(VoiceTable* table, VoiceSlot* voice_a, std::int32_t* params_a, VoiceSlot* voice_b,
@@ -162,7 +162,9 @@ void annotation_prepass(VoiceTable* table, VoiceSlot* voice_a, std::int32_t* par
                 out += 3;
                 char digits[16];
                 const int count = decimal_digits(v);
-                for (int i = count - 1, rest = v; i >= 0; --i, rest /= 10) digits[i] = static_cast<char>('0' + rest % 10);
+                for (int i = count - 1, rest = v; i >= 0; --i, rest /= 10) {
+                    digits[i] = static_cast<char>('0' + rest % 10);
+                }
                 for (int i = 0; i < count; ++i) *out++ = digits[i];
                 continue;
             }

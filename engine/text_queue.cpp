@@ -170,8 +170,8 @@ int instance_add_text(ApiInstance* instance, const char* text) {
             answer = 0;
         } else {
             std::memcpy(copy, piece, static_cast<std::size_t>(length) + 1);
-            annotation_prepass(instance->voice_table, &instance->active_voice, instance->params, &instance->pushed_voice,
-                               instance->pushed_params, instance->params[kIpUnits], copy);
+            annotation_prepass(instance->voice_table, &instance->active_voice, instance->params,
+                               &instance->pushed_voice, instance->pushed_params, instance->params[kIpUnits], copy);
             const std::int32_t status =
                 instance_set_error(cmd_add_text(instance->handle, copy, length_of(copy), 0, 1, 0), instance);
             answer = status == kZpiOk || status == kZpiNoEngine ? 1 : 0;

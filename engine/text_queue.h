@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "engine/annotation_prepass.h"
 #include "engine/api_instance.h"
-#include "engine/voice_presets.h"
 #include "engine/voice_slot.h"
 
 namespace lorvana {
@@ -64,13 +64,5 @@ TextQueueNode* text_node_create(ApiInstance* instance, const char* text, std::in
 TextQueueNode* index_node_create(ApiInstance* instance, std::uint32_t value);
 // Links the node at the tail of the instance's queue.
 void queue_append(ApiInstance* instance, TextQueueNode* node);
-
-// Applies the setting annotations of `text` to copy A and, when given, to
-// copy B (each a voice and 18 parameters), and rewrites the numbers of the
-// pitch, speed and volume annotations in place into the engine's scale
-// (`units` 1: the text gives them in Hz, words per minute and amplitude).
-// The text can only get shorter.
-void annotation_prepass(VoiceTable* table, VoiceSlot* voice_a, std::int32_t* params_a, VoiceSlot* voice_b,
-                        std::int32_t* params_b, std::int32_t units, char* text);
 
 }  // namespace lorvana

@@ -40,7 +40,8 @@ std::int32_t run(RuleContext* ctx, ScriptedEntry entry) {
         if (command->input_pair != nullptr) input = textbuf_data(command->input_pair->input);
         s.texts += input + "|";
         // Values 1 .. samples, in blocks of at most 64.
-        const bool emits = (s.samples_entry < 0 || s.samples_entry == entry) && (!s.plain_text_only || has_plain_text(input));
+        const bool emits = (s.samples_entry < 0 || s.samples_entry == entry) &&
+                           (!s.plain_text_only || has_plain_text(input));
         if (emits && s.samples > 0) ++s.runs;
         for (int first = 0; emits && first < s.samples; first += 64) {
             std::int32_t samples[64];

@@ -3,6 +3,7 @@
 #include "engine/zpi_instance.h"
 
 #include <cstring>
+#include <utility>
 #include <new>
 
 #include "engine/audio_device_thread.h"
@@ -188,6 +189,27 @@ std::int32_t ZPIInstance::selectLanguage(std::uint32_t code) {
 
 // ---- Posting (client's thread) ----------------------------------------------
 
+namespace {
+
+// A message that owns a payload. When the message cannot be made, the
+// payload is freed exactly once: by the half-made message's destructor when
+// its lock failed, or here when there was no memory for the message at all.
+template <typename T, typename FreePayload, typename... Args>
+T* owning_message_new(FreePayload free_payload, Args&&... args) {
+    T* message = arena_new<T>(std::forward<Args>(args)...);
+    if (message == nullptr) {
+        free_payload();
+        return nullptr;
+    }
+    if (!message->made()) {
+        message->destroy(1);
+        return nullptr;
+    }
+    return message;
+}
+
+}  // namespace
+
 // The caller holds the instance mutex.
 std::int32_t ZPIInstance::postCommand(ZPICommand* message, std::uint32_t sequence, std::int32_t count,
                                       bool destroy_on_refusal) {
@@ -214,16 +236,14 @@ std::int32_t ZPIInstance::postText(bool parameter, const char* text, std::uint32
     if (length > 0 && text != nullptr) std::memcpy(copy, text, length);
     copy[length] = '\0';
     const std::uint32_t sequence = nextSequence();
+    const auto free_copy = [copy] { ralMemFree(copy); };
     ZPICommand* message = nullptr;
     if (parameter) {
-        message = message_new<ParamTextCommand>(this, copy, length, sequence);
+        message = owning_message_new<ParamTextCommand>(free_copy, this, copy, length, sequence);
     } else {
-        message = message_new<TextCommand>(this, copy, length, sequence, annotation_flag);
+        message = owning_message_new<TextCommand>(free_copy, this, copy, length, sequence, annotation_flag);
     }
-    if (message == nullptr) {
-        ralMemFree(copy);
-        return kZpiNoMemory;
-    }
+    if (message == nullptr) return kZpiNoMemory;
     return postCommand(message, sequence, static_cast<std::int32_t>(length), true);
 }
 
@@ -276,12 +296,10 @@ std::int32_t ZPIInstance::postNamedMark(std::int32_t code, const char* text) {
         char* copy = region_strdup(text != nullptr ? text : "");
         const std::uint32_t sequence = nextSequence();
         NamedMarkCommand* message =
-            copy == nullptr ? nullptr : message_new<NamedMarkCommand>(code, this, region_value(copy), sequence);
-        if (message != nullptr) {
-            status = postCommand(message, sequence, 1, true);
-        } else if (copy != nullptr) {
-            region_free(copy);
-        }
+            copy == nullptr ? nullptr
+                            : owning_message_new<NamedMarkCommand>([copy] { region_free(copy); }, code, this,
+                                                                   region_value(copy), sequence);
+        if (message != nullptr) status = postCommand(message, sequence, 1, true);
         mutex_.release();
     }
     if (status != kZpiOk && started) deviceCmdStop(device_thread_);

@@ -15,6 +15,22 @@ namespace {
 Script g_script;
 LanguageRecord g_language;
 
+// Something besides annotations (a backquote up to the next blank) and blanks.
+bool has_plain_text(const std::string& input) {
+    bool in_annotation = false;
+    for (const char c : input) {
+        const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        if (c == '`') {
+            in_annotation = true;
+        } else if (blank) {
+            in_annotation = false;
+        } else if (!in_annotation) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::int32_t run(RuleContext* ctx, ScriptedEntry entry) {
     Script& s = g_script;
     ++s.calls[entry];
@@ -24,7 +40,9 @@ std::int32_t run(RuleContext* ctx, ScriptedEntry entry) {
         if (command->input_pair != nullptr) input = textbuf_data(command->input_pair->input);
         s.texts += input + "|";
         // Values 1 .. samples, in blocks of at most 64.
-        const bool emits = s.samples_entry < 0 || s.samples_entry == entry;
+        const bool emits = (s.samples_entry < 0 || s.samples_entry == entry) &&
+                           (!s.plain_text_only || has_plain_text(input));
+        if (emits && s.samples > 0) ++s.runs;
         for (int first = 0; emits && first < s.samples; first += 64) {
             std::int32_t samples[64];
             const int n = s.samples - first < 64 ? s.samples - first : 64;
@@ -69,6 +87,8 @@ void reset_script() {
     s.texts.clear();
     s.samples = 0;
     s.samples_entry = -1;
+    s.plain_text_only = false;
+    s.runs = 0;
     s.word = 0;
     s.word_is_input = false;
     s.loop_until_stop = false;

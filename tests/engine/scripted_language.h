@@ -28,6 +28,8 @@ struct Script {
     std::string texts;             // every text an entry found, each followed by "|"
     int samples = 0;               // samples to emit, values 1 .. samples, in blocks of 64
     int samples_entry = -1;        // the one entry that emits samples; -1: every text entry
+    bool plain_text_only = false;  // no samples for an input made only of annotations and blanks
+    int runs = 0;                  // entry calls that emitted samples
     int word = 0;                  // passed to the word callback when nonzero
     bool word_is_input = false;    // the word callback reports the input's length + 1 instead
     bool loop_until_stop = false;  // loop until the stop-request word is set

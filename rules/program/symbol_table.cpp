@@ -8,6 +8,7 @@
 #include "rules/program/entry_stubs.h"
 #include "rules/program/symbol_rows.h"
 #include "rules/runtime/backtracking_stack.h"
+#include "rules/runtime/cell_adapter.h"
 #include "rules/runtime/chstream.h"
 #include "rules/runtime/command_record.h"
 #include "rules/runtime/context_symbols.h"

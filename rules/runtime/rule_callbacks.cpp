@@ -3,12 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "rules/runtime/cell_adapter.h"
 #include "rules/runtime/command_record.h"
 #include "rules/runtime/language_streams.h"
 #include "rules/runtime/output_record.h"
-#include "rules/runtime/resolve_ref.h"
 #include "rules/runtime/ruvel.h"
-#include "rules/runtime/symbol_adapter.h"
 
 namespace lorvana {
 namespace {
@@ -115,29 +114,8 @@ int placePhonemeText(RuleContext* ctx, const TypedValue* phone, const TypedValue
     return placePhoneme(ctx, phone, a, b);
 }
 
-namespace {
-
-using PlaceFunction = int (*)(RuleContext*, const TypedValue*, const TypedValue*, const TypedValue*);
-
-std::uint64_t place_from_cells(PlaceFunction place, const std::uint64_t* args) {
-    auto* ctx = symbol_argument<RuleContext*>(args[0]);
-    TypedValue values[3] = {};
-    const TypedValue* operands[3] = {nullptr, nullptr, nullptr};
-    for (int k = 0; k < 3; ++k) {
-        void* cell = symbol_argument<void*>(args[1 + k]);
-        if (cell == nullptr) continue;
-        values[k] = resolve_ref(cell);
-        operands[k] = &values[k];
-    }
-    return symbol_answer(place(ctx, operands[0], operands[1], operands[2]));
-}
-
-}  // namespace
-
-std::uint64_t placePhoneme_symbol(const std::uint64_t* args) { return place_from_cells(&placePhoneme, args); }
-std::uint64_t placePhonemeText_symbol(const std::uint64_t* args) {
-    return place_from_cells(&placePhonemeText, args);
-}
+std::uint64_t placePhoneme_symbol(const std::uint64_t* args) { return cell_adapter<&placePhoneme>(args); }
+std::uint64_t placePhonemeText_symbol(const std::uint64_t* args) { return cell_adapter<&placePhonemeText>(args); }
 
 int registerLanguage(RuleContext*) { return -1; }
 int registerPhoneme(RuleContext*) { return -1; }

@@ -32,7 +32,8 @@ enum AnnotationCode : int {
 };
 
 // Runtime primitives (symbol in brackets); a value is taken as its 16-bit
-// number.
+// number. The symbol table reaches them through cell_adapter, which turns
+// the rules' variable cells into the values they hold.
 // [450] The word callback, when set, receives (word index, user data): 0.
 int synthesizingWord(RuleContext* ctx, const TypedValue* word);
 // [295] The annotation callback, when set, receives (code, value, user

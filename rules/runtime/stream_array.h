@@ -109,6 +109,8 @@ void stream_array_reset(StreamArray* track);
 int initStreamArrays(RuleContext* ctx);
 // Empties every track of the set: 0.
 int resetStreamArrayC(RuleContext* ctx);
+// The two point primitives take the rules' variable cells through
+// cell_adapter (the symbol table), which resolves them into these values.
 // Appends (time, value) to the track: 0 when added, 1 when refused.
 // Track and value are 16-bit numbers; a time is a 32-bit integer or a
 // fixed-point number of ms (truncated toward zero).

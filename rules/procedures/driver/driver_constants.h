@@ -16,6 +16,7 @@ inline constexpr Constant kAllStreams{1461};          // the nine streams
 inline constexpr Constant kWordBoundaryFence{1462};   // `word`: syllable walks stay in their word
 inline constexpr Constant kPauseAfterWord{1463};      // the pause phone
 inline constexpr Constant kPhraseDefaultsFence{1464}; // no stream
+inline constexpr Constant kLeftoverBlank{1476};       // inp " ": dropped from the front of the input left after a sentence
 
 // The texts the registration procedures hand to the host (inp strings).
 inline constexpr Constant kLanguageName{1489};        // 16 characters

@@ -14,6 +14,7 @@
 #include "rules/runtime/command_record.h"
 #include "rules/runtime/logical_file_table.h"
 #include "rules/runtime/output_record.h"
+#include "rules/runtime/pta_primitives.h"
 #include "rules/runtime/rule_abort.h"
 #include "rules/runtime/rule_context.h"
 #include "rules/runtime/stream_text.h"
@@ -28,7 +29,6 @@ constexpr std::uint32_t kFlush = procedure_numbered("RuvelProc_flush");
 constexpr std::uint32_t kClosePlatform = procedure_numbered("close_platform");
 constexpr std::uint32_t kPrintPrompt = procedure_numbered("print_prompt");
 constexpr std::uint32_t kPhonemeIndex = procedure_numbered("PhonemeIndex");
-constexpr std::uint32_t kInitRuvel = procedure_numbered("init_ruvel");
 
 constexpr std::uint8_t kInpName = field_of(Stream::inp, "name");
 constexpr std::int32_t kWordsIn = 6;
@@ -106,27 +106,27 @@ TEST_F(PlatformIo, CloseAndPromptSucceed) {
 }
 
 // The flush, with nothing and with several values left unread: the input
-// ends read, the input token holds the end marker and the character count
-// is 0, whatever init_ruvel answers.
+// ends read, the input token holds the end marker, the character count is
+// 0 and the sentence in the structure is gone.
 TEST_F(PlatformIo, TheFlushDropsWhatIsLeftOfTheInput) {
-    stand_in_for(kInitRuvel);
     for (const char* left : {"", "resto da frase.\nmais"}) {
         SCOPED_TRACE(left);
         ASSERT_EQ(run(kInitPlatform), kProcedureSucceeded);
+        ASSERT_EQ(run(procedure_numbered("init_vars")), kProcedureSucceeded);  // the end of the input
         ASSERT_EQ(setBufferText(input_pair(), left), 1);
+        ASSERT_EQ(insert_stream_text(ctx_, kStreamInp, pointer_cell_unit(cell(global::input_end)), "frase"), 1);
         set_short(global::char_count_value, 12);
-        const int calls = stand_in().calls;
         EXPECT_EQ(run(kFlush), kProcedureSucceeded);
-        EXPECT_EQ(stand_in().calls, calls + 1);  // the sentence leaves the structure
         EXPECT_EQ(short_of(global::char_count_value), 0);
         EXPECT_EQ(field_of_token(global::input_token, kInpName), value_of(Stream::inp, "name", "^"));
         EXPECT_EQ(textbuf_length(input_pair()->input), 0u);
         EXPECT_NE(read_tvar(ctx_, kWordsIn, cell(global::input_token)), 0);
+        char text[16] = "?";
+        ASSERT_NE(copy_stream_text(ctx_, kStreamInp, begin_sync(), pointer_cell_unit(cell(global::input_end)), text,
+                                   sizeof text),
+                  nullptr);
+        EXPECT_STREQ(text, "");  // nothing lies before the end of the input
     }
-    stand_in().answer = kProcedureFailed;  // init_ruvel failing changes nothing
-    ASSERT_EQ(setBufferText(input_pair(), "x"), 1);
-    EXPECT_EQ(run(kFlush), kProcedureSucceeded);
-    EXPECT_EQ(field_of_token(global::input_token, kInpName), value_of(Stream::inp, "name", "^"));
 }
 
 struct RangeCase {

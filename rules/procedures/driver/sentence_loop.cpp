@@ -1,0 +1,422 @@
+// Rule module f61_17, the driving part: the entry procedures, the sentence
+// loop, the symbolic and speech rules of one sentence, and the text
+// positions handed to the host.
+#include "rules/procedures/driver/sentence_loop.h"
+
+#include <cstdint>
+
+#include "rules/program/rule_body.h"
+
+namespace lorvana {
+namespace {
+
+// The modes of the sentence loop: keep an incomplete sentence for the next
+// text, or process everything that is left.
+constexpr std::int16_t kKeepIncomplete = 3;
+constexpr std::int16_t kProcessAll = 0;
+
+constexpr std::uint8_t kCharCountName = field_of(Stream::char_count, "name");
+
+// A process entry: the sentence loop in `mode`; the entry succeeds whatever
+// the loop answers.
+std::int32_t process_entry(RuleBody& b, std::int16_t mode) {
+    constexpr Local kMode = short_slot(0);
+    b.numeric_local(kMode);
+    b.no_fence();
+    for (Label step = 1;;) {
+        switch (step) {
+            case 1:
+                b.starttest(2);
+                b.move_i(kMode, mode);
+                step = b.call<"process_input">(kMode) != 0 ? b.backtrack() : 2;
+                break;
+            case 2:
+                return b.succeed();
+            default:
+                return b.fail();
+        }
+    }
+}
+
+// Does inp hold nothing before the end of the input? 0 when it does not
+// (no input is left), as a test.
+std::int32_t input_left_test(RuleBody& b) {
+    b.lpta_loadp(global::ruvel_start);
+    if (b.setscan_r(Stream::inp) != 0) return 1;
+    b.lpta_loadp(global::input_end);
+    return b.test_ptr();
+}
+
+}  // namespace
+
+std::int32_t RuvelProc_main_steps(RuleBody& b) {
+    b.no_fence();
+    return b.succeed();
+}
+
+std::int32_t RuvelProc_getInputCharCount_steps(RuleBody& b) {
+    b.no_fence();
+    return b.succeed();
+}
+
+std::int32_t RuvelProc_start_steps(RuleBody& b) {
+    b.no_fence();
+    // The logical files, the constants and the empty structure; the user
+    // dictionaries over the input and the stream arrays of the speech.
+    b.call<"init_platform">();
+    b.call<"set_global_constants">();
+    b.call<"init_vars">();
+    b.init_user_dicts(global::user_dict_main, global::user_dict_root, global::user_dict_abbr);
+    b.initStreamArrays();
+    b.resetStreamArrayC();
+    return b.succeed();
+}
+
+std::int32_t RuvelProc_end_steps(RuleBody& b) {
+    b.no_fence();
+    b.call<"close_platform">();
+    return b.succeed();
+}
+
+std::int32_t RuvelProc_process_sentences_steps(RuleBody& b) { return process_entry(b, kKeepIncomplete); }
+
+std::int32_t RuvelProc_process_remaining_steps(RuleBody& b) { return process_entry(b, kProcessAll); }
+
+std::int32_t process_input_steps(RuleBody& b) {
+    constexpr Local kMode = short_slot(0);  // parameter 1
+    constexpr Label kTokenRead = 31;
+    constexpr Label kNoToken = 32;
+    constexpr Label kLoopOver = 14;
+    b.bind(kMode, 1);
+    b.no_fence();
+    for (Label step = 1;;) {
+        switch (step) {
+            case 1:  // Nothing has been read yet. Is input left over from an
+                     // earlier text? Then the loop takes it up at once.
+                b.move_i(global::input_status, 0);
+                b.starttest(5);
+                step = input_left_test(b) != 0 ? b.backtrack() : 3;
+                break;
+            case 3:  // A fresh start: read the first token.
+                b.call<"reset_sent_vars">();
+                b.starttest(kTokenRead);
+                b.bspush_ca_boa(kNoToken);
+                step = b.call<"get_tok">() == 0 ? b.backtrack(1) : b.backtrack(0);
+                break;
+            case kNoToken:  // No token: nothing to do.
+                b.bspop_boa();
+                return b.succeed();
+            case kTokenRead:  // Keeping incomplete sentences, a lone token
+                              // waits for the next text.
+                b.starttest(5);
+                if (b.if_testeq_v_i(kMode, kKeepIncomplete) != 0 || b.if_testeq_v_i(global::gettok_count, 1) != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                return b.succeed();
+            case 5:  // The loop over the sentences.
+                b.move_i(global::gettok_count, 0);
+                b.startloop(kLoopOver);
+                step = 6;
+                break;
+            case 6:  // Read on.
+                b.call<"get_input">();
+                step = 7;
+                break;
+            case 7:  // Keeping incomplete sentences: when the reading
+                     // delimited nothing new, stop here.
+                b.starttest(8);
+                if (b.if_testeq_v_i(kMode, kKeepIncomplete) != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.lpta_loadp(global::input_cursor);
+                b.rpta_loadp(global::no_unit);
+                step = b.compare_ptas() != 0 || b.testeq() != 0 ? b.backtrack() : kLoopOver;
+                break;
+            case 8:  // Normalise what was read and build its words.
+                b.call<"normalize_text">(global::normalized_mark, global::read_mark);
+                step = 9;
+                break;
+            case 9:  // A sentence without words is disposed of whole.
+                b.starttest(10);
+                step = b.call<"no_words_in_ruvel">() != 0 ? b.backtrack() : kLoopOver;
+                break;
+            case 10:  // No sentence delimited yet: read on.
+                b.starttest(11);
+                if (b.if_testeq_v_i(global::sentence_delimited, 0) != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.copyvar(global::input_cursor, global::no_unit);
+                step = 6;
+                break;
+            case 11:  // The rules of the sentence.
+                b.call<"apply_rules">();
+                step = 12;
+                break;
+            case 12:  // Done when no input is left; else the next sentence.
+                b.starttest(13);
+                step = input_left_test(b) != 0 ? b.backtrack() : kLoopOver;
+                break;
+            case 13:
+                b.call<"reset_sent_vars">();
+                step = 6;
+                break;
+            case kLoopOver:
+                return b.succeed();
+            default:
+                return b.fail();
+        }
+    }
+}
+
+std::int32_t apply_rules_steps(RuleBody& b) {
+    constexpr Label kTextRules = 41;
+    b.no_fence();
+    for (Label step = 1;;) {
+        switch (step) {
+            case 1:  // The loop over the words starts before the first word
+                     // of the sentence.
+                b.call<"init_symbolic_vars">();
+                b.startloop(7);
+                b.lpta_loadp(global::sentence_start);
+                b.lpta_mover(Stream::word);
+                b.lpta_storep(global::word_cursor);
+                step = 3;
+                break;
+            case 3:  // The next word, and the place after it.
+                b.bspush_ca(6);
+                b.lpta_loadp(global::word_cursor);
+                if (b.setscan_r(Stream::word) != 0 || b.advance_tok() != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.savescptr(kTextRules, global::current_word);
+                step = kTextRules;
+                break;
+            case kTextRules:  // Its symbolic rules.
+                b.call<"run_text_module">();
+                step = 5;
+                break;
+            case 5:  // Its speech, unless speech is switched off.
+                b.starttest(6);
+                b.npush_v(global::speech_switch);
+                b.npush_v(global::false_val);
+                if (b.if_testneq() != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.starttest_e(6);
+                b.call<"run_speech_module">();
+                step = 6;
+                break;
+            case 6:  // On to the next word.
+                step = b.forall_adv_upto_r(7, 1, 3, Stream::word, global::word_cursor) == 2 ? b.backtrack() : 7;
+                break;
+            case 7:  // The sentence is done: print it, take it out.
+                b.call<"printouts">();
+                b.call<"init_ruvel">();
+                return b.succeed();
+            default:
+                return b.fail();
+        }
+    }
+}
+
+std::int32_t run_text_module_steps(RuleBody& b) {
+    b.no_fence();
+    // The word-level rules run two words ahead of the word being spoken,
+    // the phrase-level rules one word ahead.
+    b.call<"init_tm_vars">();
+    b.call<"word_level_rules">(global::tm_word_start, global::tm_word_end);
+    b.call<"phrase_level_rules">(global::tm_phrase_start, global::tm_phrase_end);
+    return b.succeed();
+}
+
+std::int32_t run_speech_module_steps(RuleBody& b) {
+    constexpr Local kSyllableBound = pointer_slot(0);
+    constexpr Local kPhoneMark = pointer_slot(1);
+    constexpr Label kWordVarsFailed = 15;
+    constexpr Label kSyllableRules = 41;
+    b.pointer_local(kSyllableBound);
+    b.pointer_local(kPhoneMark);
+    b.no_fence();
+    for (Label step = 1;;) {
+        switch (step) {
+            case 1:  // What the rules know of the word; without it, nothing.
+                b.starttest(2);
+                b.bspush_ca_boa(kWordVarsFailed);
+                step = b.call<"init_word_vars">() == 0 ? b.backtrack(1) : b.backtrack(0);
+                break;
+            case kWordVarsFailed:
+                b.bspop_boa();
+                return b.fail();
+            case 2:  // The loop over the word's syllables; none to visit
+                     // when the first and the last coincide.
+                b.startloop(7);
+                b.lpta_loadp(global::word_first_syll);
+                b.lpta_mover(Stream::syllable);
+                b.lpta_storep(global::syll_cursor);
+                b.lpta_loadp(global::word_last_syll);
+                b.lpta_mover(Stream::syllable);
+                b.lpta_storep(kSyllableBound);
+                step = b.forall_to_test(global::syll_cursor, kSyllableBound) != 0 ? b.backtrack() : 3;
+                break;
+            case 3:  // The next syllable, and the place after it.
+                b.bspush_ca(6);
+                b.lpta_loadp(global::syll_cursor);
+                if (b.setscan_r(Stream::syllable) != 0 || b.advance_tok() != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.savescptr(kSyllableRules, global::current_syll);
+                step = kSyllableRules;
+                break;
+            case kSyllableRules:  // Its durations and its intonation.
+                b.call<"init_syll_vars">();
+                b.call<"generate_durations">();
+                b.call<"generate_intonation">();
+                step = 5;
+                break;
+            case 5:  // Its acoustic values, when speech is on.
+                b.starttest(6);
+                b.npush_v(global::speech_switch);
+                b.npush_v(global::speech_on);
+                if (b.if_testeq() != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.starttest_e(6);
+                b.call<"generate_acoustic_vals">();
+                step = 6;
+                break;
+            case 6:  // On to the next syllable, up to the bound.
+                step = b.forto_adv_upto_r(7, 2, 3, Stream::syllable, global::syll_cursor, kSyllableBound) == 2
+                           ? b.backtrack()
+                           : 7;
+                break;
+            case 7:  // Speech off: done. Else find the place of the word's
+                     // phones.
+                b.starttest(71);
+                b.npush_v(global::speech_switch);
+                b.npush_v(global::speech_on);
+                if (b.if_testneq() == 0) return b.succeed();
+                step = b.backtrack();
+                break;
+            case 71:
+                b.starttest(8);
+                b.lpta_loadp(global::current_word);
+                if (b.setscan_r(Stream::phone) != 0 || b.advanc() != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.savescptr(8, kPhoneMark);
+                step = 8;
+                break;
+            case 8:  // The word's text position goes to the host, taken at
+                     // the character count left of its phones. Without a
+                     // phone place there is none to take.
+                b.starttest(9);
+                b.lpta_loadp(kPhoneMark);
+                b.rpta_loadp(global::no_unit);
+                if (b.compare_ptas() != 0 || b.testneq() != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.lpta_loadp(kPhoneMark);
+                b.lpta_ctxtl(Stream::char_count);
+                b.lpta_storep(kSyllableBound);
+                b.call<"text_index">(kSyllableBound);
+                step = 9;
+                break;
+            case 9:  // The pause after the word.
+                b.call<"handle_pause">(kPhoneMark);
+                return b.succeed();
+            default:
+                return b.fail();
+        }
+    }
+}
+
+std::int32_t printouts_steps(RuleBody& b) {
+    b.no_fence();
+    for (Label step = 1;;) {
+        switch (step) {
+            case 1:  // The phonetic-input printout, when it is asked for.
+                b.starttest(2);
+                if (b.if_testeq_v_i(global::spr_printout, 1) != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.call<"print_spr">();
+                step = 2;
+                break;
+            case 2:
+                return b.succeed();
+            default:
+                return b.fail();
+        }
+    }
+}
+
+std::int32_t text_index_steps(RuleBody& b) {
+    constexpr Local kPosition = pointer_slot(0);  // parameter 1
+    constexpr Local kIncrement = short_slot(1);
+    constexpr Local kSpare = short_slot(2);
+    b.bind(kPosition, 1);
+    b.numeric_local(kIncrement);
+    b.numeric_local(kSpare);
+    b.no_fence();
+    // The characters from the position last reported to this one go to
+    // the host's word callback.
+    b.call<"get_indices">(kPosition, kIncrement, global::last_text_index, global::text_index_extra, kSpare);
+    b.synthesizingWord(kIncrement);
+    return b.succeed();
+}
+
+std::int32_t get_indices_steps(RuleBody& b) {
+    constexpr Local kPosition = pointer_slot(0);   // parameter 1
+    constexpr Local kIncrement = short_slot(1);    // parameter 2 (in-out)
+    constexpr Local kIndex = short_slot(2);        // parameter 3 (in-out)
+    constexpr Local kExtra = short_slot(3);        // parameter 4 (in-out)
+    constexpr Local kSpare = short_slot(4);        // parameter 5 (in-out)
+    constexpr Local kCount = short_slot(5);
+    b.bind(kPosition, 1);
+    b.bind(kIncrement, 2);
+    b.bind(kIndex, 3);
+    b.bind(kExtra, 4);
+    b.bind(kSpare, 5);
+    b.numeric_local(kCount);
+    b.no_fence();
+    for (Label step = 1;;) {
+        switch (step) {
+            case 1:  // The count of the nearest character count at or left
+                     // of the position; the increment is how far it lies
+                     // past the index, which moves up to it. With no count
+                     // to the left both stay as they are.
+                b.starttest(2);
+                b.lpta_loadp(kPosition);
+                if (b.setscan_l(Stream::char_count) != 0 || b.savetok(global::char_count_tok) != 0 ||
+                    b.advance_tok() != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.copyvar(kCount, field(global::char_count_tok, kCharCountName));
+                b.assign(kIncrement, static_cast<std::int16_t>(b.read(kCount) - b.read(kIndex)));
+                b.assign(kIndex, b.read(kCount));
+                step = 2;
+                break;
+            case 2:
+                b.write_back(kIncrement, 2);
+                b.write_back(kIndex, 3);
+                b.write_back(kExtra, 4);
+                b.write_back(kSpare, 5);
+                return b.succeed();
+            default:
+                return b.fail();
+        }
+    }
+}
+
+}  // namespace lorvana

@@ -136,6 +136,15 @@ TEST_F(WordDrivers, EachWordTakesTheRecordAndTheNextCarriesItsReadingAndCategory
     EXPECT_EQ(record_field(kSubcat), kDefinite);
 }
 
+TEST_F(WordDrivers, ARunOfLettersLongerThanTheBacktrackingStackHoldsIsOneWord) {
+    const std::string text = std::string(1000, 'a') + " b";
+    start_sentence(text.c_str());
+    const std::uint32_t first = place_after(0);
+    const std::uint32_t last = place_after(1002);
+    ASSERT_EQ(run(procedure_numbered("build_words"), {first, last}), kProcedureSucceeded);
+    EXPECT_EQ(word_fields(kName), "1 2");
+}
+
 TEST_F(WordDrivers, InitWordNumbersOnFromTheRecordAndResetWordValsResetsTheReadingOnly) {
     start_sentence("a");
     constexpr std::uint8_t kVerb = value_of(Stream::word, "category", "verb");

@@ -183,6 +183,11 @@ std::int32_t ZPIInstance::selectLanguage(std::uint32_t code) {
     if (back_end_ != nullptr && backendSetParam(back_end_, kBackendParam2, static_cast<std::int32_t>(code)) == -1) {
         return kZpiBackendRefused;
     }
+    if (backendIsActive(back_end_) != 0) {
+        if (addInternalText("`esp2") != 0) return kZpiEngineRefused;
+        if (romanizer_ != nullptr) romSetParam(romanizer_, 1000, 1);
+    }
+    filtersLanguageChanged(code);
     return status;
 }
 

@@ -508,13 +508,15 @@ std::int32_t ZPIInstance::stopSpeech() {
         }
         device_drain_.signal();
     }
+    // A worker blocked in a synchronous send goes on once this is closed,
+    // so it is closed before the instance mutex is taken: the language
+    // switch sends audio while it holds the mutex.
+    callbacks_->close();
     if (mutex_.wait()) {
         if (engine_ != nullptr && engine_->setPaused(1) != 0) status = kZpiEngineRefused;
         mutex_.release();
     }
-    // A worker blocked in a synchronous send goes on once this is closed,
-    // and one waiting on a hold once it is given its count.
-    callbacks_->close();
+    // A worker waiting on a hold goes on once it is given its count.
     if (hold_state_.exchange(kHoldStopping) == kHoldWaiting && hold_ != nullptr) hold_->release(1);
     if (romanizer_ != nullptr) romStop(romanizer_);
     // No lock is held while the worker finishes its command.

@@ -151,9 +151,9 @@ public:
     std::int32_t unregisterVoice(std::int32_t first, std::int32_t second, std::uint64_t* out);
     std::int32_t setBackendParam(std::int32_t first, std::int32_t second, std::int32_t third);
 
-    // The stop sequence: the engine's stop word set under the instance
-    // mutex, the CallbackMailbox closed (a worker waiting in a send goes
-    // on), the command mailbox closed, the worker's command waited for with
+    // The stop sequence: the CallbackMailbox closed (a worker waiting in a
+    // send goes on, also one that holds the instance mutex), the engine's
+    // stop word set under the instance mutex, the command mailbox closed, the worker's command waited for with
     // no lock held, the engine restarted, counts and marks cleared, both
     // mailboxes opened with sync numbers 0. 0, -15 or -16. (Not "stop":
     // the base's stop, slot 1, ends the worker itself.) A worker waiting on

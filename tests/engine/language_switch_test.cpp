@@ -4,7 +4,10 @@
 // scripted languages and with the built-in one.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "engine/command_interface.h"
 #include "engine/dialect_key.h"
@@ -152,6 +155,41 @@ TEST_F(LanguageSwitchTest, AVariantOnlyChangesTheCode) {
     EXPECT_EQ(instance->engine(), first->engine);
     EXPECT_FALSE(has(script().texts, "`vs77")) << script().texts;
     EXPECT_TRUE(has(script().texts, "variante"));
+}
+
+// The new engine's first flush fills the output buffer while the switch
+// holds the instance mutex, so the worker waits in a synchronous send; a
+// stop from the client must still get through. (The stop runs on a thread
+// of its own so that a hang fails the test instead of stalling it.)
+TEST_F(LanguageSwitchTest, AStopGetsThroughWhileTheSwitchWaitsForTheClient) {
+    second_script().samples = 600;
+    second_script().samples_entry = kEntryFlush;
+    ASSERT_EQ(instance->setDialect(kSecond), 0);
+    for (int i = 0; i < 10000 && mailbox.queued() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(mailbox.queued(), 0u);
+
+    std::atomic<bool> stopped{false};
+    std::int32_t status = -100;
+    std::thread stopper([&] {
+        status = instance->stopSpeech();
+        stopped.store(true);
+    });
+    for (int i = 0; i < 10000 && !stopped.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool got_through = stopped.load();
+    // Unblock a hung worker, so the test can end either way.
+    while (!stopped.load()) {
+        instance->queryState();
+        std::this_thread::yield();
+    }
+    stopper.join();
+    ASSERT_TRUE(got_through);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(instance->dialect().code, kSecond);
+    EXPECT_EQ(instance->isBusy(), 0u);
+    EXPECT_EQ(instance->pendingCount(), 0);
+    second_script().samples = 0;
+    EXPECT_EQ(switchThenSpeak(kFirst, "depois"), kSyncReached);
+    EXPECT_TRUE(has(script().texts, "depois"));
 }
 
 // The current language's holder is removed by the switch: a key without an

@@ -321,6 +321,9 @@ public:
     // the ParamBlock, under its Mutex. Any thread.
     std::uint32_t filterCurrentLanguage() override;
     int filterParamGet(int kind, int number, std::int32_t* place) override;
+    // The SSML filter's services: the engine configuration's dialects and
+    // the voice datasets (engine/ssml_engine_services.h). Any thread.
+    SsmlEngineServices* filterSsmlServices() override;
 
     // Output and event dispatch (worker; selectLanguage also on the
     // client's thread).

@@ -173,15 +173,21 @@ void config_for_each_section(void* owner, ConfigReader* reader, SectionFunction 
 // places remain its code is stored. The count becomes the number stored
 // when a count above 0 was given, else the number of counting sections.
 int config_list_dialects(std::uint32_t* codes, std::int32_t* count) {
+    ConfigReader reader;
+    config_reader_open(&reader);
+    const int answer = config_list_dialects_in(&reader, codes, count);
+    config_reader_close(&reader);
+    return answer;
+}
+
+int config_list_dialects_in(ConfigReader* reader, std::uint32_t* codes, std::int32_t* count) {
     if (count == nullptr || *count < 0 || (*count > 0 && codes == nullptr)) return 128;
     const std::int32_t places = codes != nullptr ? *count : 0;
     std::int32_t stored = 0;
     std::int32_t counted = 0;
-    ConfigReader reader;
-    config_reader_open(&reader);
     char name[256];
-    for (const char* h = config_first_section(&reader); h != nullptr; h = config_next_section(&reader)) {
-        if (!config_section_name(&reader, h, name, 255)) break;
+    for (const char* h = config_first_section(reader); h != nullptr; h = config_next_section(reader)) {
+        if (!config_section_name(reader, h, name, 255)) break;
         std::uint8_t a = 0;
         std::uint32_t b = 0;
         std::uint32_t c = 0;
@@ -189,7 +195,6 @@ int config_list_dialects(std::uint32_t* codes, std::int32_t* count) {
         ++counted;
         if (stored < places) codes[stored++] = ((static_cast<std::uint32_t>(a) << 16) & 0xFFFFFF) | b;
     }
-    config_reader_close(&reader);
     *count = *count > 0 ? stored : counted;
     return 0;
 }

@@ -54,6 +54,8 @@ void config_for_each_section(void* owner, ConfigReader* reader, SectionFunction 
 // codes may be null; count is in/out (see the source). 0, or 128 for bad
 // arguments.
 int config_list_dialects(std::uint32_t* codes, std::int32_t* count);
+// The same over the reader's own text (its position moves).
+int config_list_dialects_in(ConfigReader* reader, std::uint32_t* codes, std::int32_t* count);
 
 // "a[.b[.c]]": a modulo 256, b set (0 without a point), the third number
 // added onto c. The characters read, points counted; 0 when the text does

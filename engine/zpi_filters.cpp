@@ -4,6 +4,7 @@
 #include "engine/zpi_filters.h"
 
 #include "engine/param_block.h"
+#include "engine/ssml_engine_services.h"
 #include "engine/zpi_instance.h"
 #include "platform/ral.h"
 
@@ -119,6 +120,8 @@ int ZPIInstance::filterParamGet(int kind, int number, std::int32_t* place) {
     }
     return param_get(params_, kind, number, place);
 }
+
+SsmlEngineServices* ZPIInstance::filterSsmlServices() { return engine_ssml_services(); }
 
 // 2008: on = 1 loads the filter (of language 0 for every language, else of
 // the current language) as the current filter and switches it on; else the

@@ -184,6 +184,11 @@ std::int32_t ZPIInstance::selectLanguage(std::uint32_t code) {
     if (back_end_ != nullptr && backendSetParam(back_end_, kBackendParam2, static_cast<std::int32_t>(code)) == -1) {
         return kZpiBackendRefused;
     }
+    if (backendIsActive(back_end_) != 0) {
+        if (addInternalText("`esp2") != 0) return kZpiEngineRefused;
+        if (romanizer_ != nullptr) romSetParam(romanizer_, 1000, 1);
+    }
+    filtersLanguageChanged(code);
     return status;
 }
 
@@ -521,13 +526,15 @@ std::int32_t ZPIInstance::stopSpeech() {
         }
         device_drain_.signal();
     }
+    // A worker blocked in a synchronous send goes on once this is closed,
+    // so it is closed before the instance mutex is taken: the language
+    // switch sends audio while it holds the mutex.
+    callbacks_->close();
     if (mutex_.wait()) {
         if (engine_ != nullptr && engine_->setPaused(1) != 0) status = kZpiEngineRefused;
         mutex_.release();
     }
-    // A worker blocked in a synchronous send goes on once this is closed,
-    // and one waiting on a hold once it is given its count.
-    callbacks_->close();
+    // A worker waiting on a hold goes on once it is given its count.
     if (hold_state_.exchange(kHoldStopping) == kHoldWaiting && hold_ != nullptr) hold_->release(1);
     if (romanizer_ != nullptr) romStop(romanizer_);
     // No lock is held while the worker finishes its command.

@@ -151,9 +151,9 @@ public:
     std::int32_t unregisterVoice(std::int32_t first, std::int32_t second, std::uint64_t* out);
     std::int32_t setBackendParam(std::int32_t first, std::int32_t second, std::int32_t third);
 
-    // The stop sequence: the engine's stop word set under the instance
-    // mutex, the CallbackMailbox closed (a worker waiting in a send goes
-    // on), the command mailbox closed, the worker's command waited for with
+    // The stop sequence: the CallbackMailbox closed (a worker waiting in a
+    // send goes on, also one that holds the instance mutex), the engine's
+    // stop word set under the instance mutex, the command mailbox closed, the worker's command waited for with
     // no lock held, the engine restarted, counts and marks cleared, both
     // mailboxes opened with sync numbers 0. 0, -15 or -16. (Not "stop":
     // the base's stop, slot 1, ends the worker itself.) A worker waiting on
@@ -238,7 +238,17 @@ public:
     // Command handlers (the command classes call them).
     void textHandler(char* text, std::uint32_t length, std::uint32_t sequence, std::uint32_t annotation_flag);
     void paramTextHandler(char* text, std::uint32_t length, std::uint32_t sequence);
+    // The language command: the input so far finished, then, under the
+    // instance mutex and without a stop, the engine of the key (or, when
+    // the key has none, of the current dialect) made current, wired, its
+    // output rate set up again and the ParamBlock's settings re-applied.
+    // Codes that differ only in the variant keep the engine.
     void switchLanguage(DialectKey key, std::uint32_t sequence);
+    // 1 when an engine exists (made and started when needed) for the key;
+    // dialect 3 stands for the first of dialects 0, 1 and 2 of its
+    // language and variant that has one, written into the key. Under the
+    // instance mutex (worker).
+    int resolveDialect(DialectKey* key);
     void indexMarkHandler(std::uint32_t value, std::uint32_t sequence);
     void controlValueHandler(std::uint32_t value, std::uint32_t sequence);
     void holdHandler();
@@ -311,6 +321,9 @@ public:
     // the ParamBlock, under its Mutex. Any thread.
     std::uint32_t filterCurrentLanguage() override;
     int filterParamGet(int kind, int number, std::int32_t* place) override;
+    // The SSML filter's services: the engine configuration's dialects and
+    // the voice datasets (engine/ssml_engine_services.h). Any thread.
+    SsmlEngineServices* filterSsmlServices() override;
 
     // Output and event dispatch (worker; selectLanguage also on the
     // client's thread).
@@ -382,6 +395,7 @@ private:
     std::int32_t extensionSlot(int slot, UserDictionaryHandle* handle, std::uint32_t volume, void* a, void* b,
                                void* c, void* d, std::int32_t e);
     int addInternalText(const char* text);  // addTextAndFlush with the internal-text flag; 0 on success
+    void replaceEngine(DialectKey key);     // the language switch proper; under the instance mutex
 
     // Engine callbacks (user data = the instance).
     static int sampleHandler(std::int32_t count, std::int32_t* samples, void* user);

@@ -3,13 +3,17 @@
 // that have a code-point table, the filters, the romanizer host, bracket
 // normalisation, the end state and the pauses), the count of input
 // characters that times the marks, the end-of-text step, and the language
-// command between codes that differ only in their variant.
+// switch of the language command.
 #include <cstring>
 
+#include "engine/engine_holder.h"
 #include "engine/engine_object.h"
 #include "engine/engine_text.h"
 #include "engine/language_registry.h"
+#include "engine/param_block.h"
+#include "engine/param_reapply.h"
 #include "engine/romanizer_host.h"
+#include "engine/user_dictionary_active.h"
 #include "engine/utf8_engine_text.h"
 #include "engine/zpi_instance.h"
 #include "platform/ral.h"
@@ -205,23 +209,92 @@ void ZPIInstance::endOfText() {
 }
 
 void ZPIInstance::switchLanguage(DialectKey key, std::uint32_t) {
+    // The input so far is finished in the language it was written for.
     endOfText();
     if (phoneme_buffer_ != nullptr) flushPhonemeOutput();
     if (!mutex_.wait()) return;
     // Codes that differ at most in the variant byte share the engine: only
     // the code and the romanizer host's selection change.
-    if ((key.code & 0xFFFF00FFu) == (dialect_.code & 0xFFFF00FFu) && key.code != dialect_.code) {
-        dialect_.code = key.code;
-        dialect_key_refresh(&dialect_);
-        if (romanizer_ != nullptr && romSetParam(romanizer_, kRomParamDialect, static_cast<std::int32_t>(key.code)) == -1) {
-            reportRomanizerFailure(1);
+    if ((key.code & 0xFFFF00FFu) == (dialect_.code & 0xFFFF00FFu)) {
+        if (key.code != dialect_.code) {
+            dialect_.code = key.code;
+            dialect_key_refresh(&dialect_);
+            if (romanizer_ != nullptr &&
+                romSetParam(romanizer_, kRomParamDialect, static_cast<std::int32_t>(key.code)) == -1) {
+                reportRomanizerFailure(1);
+            }
+            if (back_end_ != nullptr) backendSetParam(back_end_, kBackendParam2, static_cast<std::int32_t>(key.code));
         }
-        if (back_end_ != nullptr) backendSetParam(back_end_, kBackendParam2, static_cast<std::int32_t>(key.code));
+    } else {
+        replaceEngine(key);
     }
-    // A switch to another language or dialect is not built yet: the
-    // current dialect and its engine stay.
-    lowerPending(1);
+    pending_count_ -= 1;
     mutex_.release();
+}
+
+// Under the instance mutex, on the worker. Nothing is refused: a key
+// without an engine keeps the current dialect, whose engine is made and
+// started again when its holder was just removed.
+void ZPIInstance::replaceEngine(DialectKey key) {
+    release_engine_holder(&languages_, dialect_.code);
+    engine_ = nullptr;
+    if (romanizer_ != nullptr) romLanguageChanged(romanizer_, key.code);
+    const DialectKey use = resolveDialect(&key) != 0 ? key : dialect_;
+    suspendFilters();
+    current_filter_ = nullptr;
+
+    engine_ = engine_for_language(&languages_, use.code);
+    if (engine_ != nullptr) userDictSetBuiltin(engine_->context(), user_dictionaries_);
+    callback_flags_ = callback_flags_for_language(&languages_, use.code);
+    corpora_ = corpora_for_language(&languages_, use.code);
+    if (engine_ != nullptr) {
+        void* granted = nullptr;
+        no_interface3_ = engine_->QueryInterface(3, &granted) != 0 ? 0 : 1;
+        if (granted != nullptr) engine_->Release();
+    }
+    dialect_ = use;
+    const auto code = static_cast<std::int32_t>(use.code);
+
+    if (engine_ == nullptr || wireCallbacks(engine_) == 0) reportEngineFailure();
+    filtersLanguageChanged(use.code);
+    param_put(params_, kParamDialect, code);
+
+    clearWordCallbacks();
+    if (buffer_ != nullptr || device_thread_ != nullptr) {
+        if (setupOutputRate(&output_format_) != 0) reportEngineFailure();
+    }
+    installWordCallbacks();
+
+    if (romanizer_ != nullptr && romSetParam(romanizer_, kRomParamDialect, code) == -1) reportRomanizerFailure(1);
+    if (back_end_ != nullptr) backendSetParam(back_end_, kBackendParam2, code);
+
+    if (engine_ == nullptr) return;
+    if (backendIsActive(back_end_) != 0) {
+        if (back_end_active_ == 0) postEvent(kCbBackendState, 1);
+        back_end_active_ = 1;
+        if (params_reapply(params_, engine_, 1) == 0) reportEngineFailure();
+        if (addInternalText("`esp2") != 0) reportEngineFailure();
+    } else {
+        if (params_reapply(params_, engine_, 0) == 0) reportEngineFailure();
+        if (back_end_active_ == 1) postEvent(kCbBackendState, 0);
+        back_end_active_ = 0;
+    }
+}
+
+int ZPIInstance::resolveDialect(DialectKey* key) {
+    constexpr std::uint8_t kFirstUsableDialect = 3;
+    if (code_dialect(key->code) != kFirstUsableDialect) {
+        return engine_for_language(&languages_, key->code) != nullptr ? 1 : 0;
+    }
+    for (std::uint32_t dialect = 0; dialect < kFirstUsableDialect; ++dialect) {
+        const std::uint32_t code = (key->code & 0xFFFFFF00u) | dialect;
+        if (engine_for_language(&languages_, code) != nullptr) {
+            key->code = code;
+            dialect_key_refresh(key);
+            return 1;
+        }
+    }
+    return 0;
 }
 
 }  // namespace lorvana

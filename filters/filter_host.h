@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "filters/ssml_engine_services.h"
+
 namespace lorvana {
 
 class FilterHost {
@@ -23,6 +25,11 @@ public:
     // and answers 0; any other number stores -1 and answers 250; a null place
     // answers 253. Any thread; takes the ParamBlock's Mutex for the read.
     virtual int filterParamGet(int kind, int number, std::int32_t* place) = 0;
+
+    // The engine services of the SSML filter (filters/ssml_engine_services.h);
+    // null, the answer of an instance without them, leaves the SSML filter no
+    // registered dialect and no voice dataset. Any thread.
+    virtual SsmlEngineServices* filterSsmlServices() { return nullptr; }
 
 protected:
     FilterHost() = default;

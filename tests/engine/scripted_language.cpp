@@ -13,7 +13,9 @@ namespace lorvana {
 namespace {
 
 Script g_script;
+Script g_second_script;
 LanguageRecord g_language;
+LanguageRecord g_second_language;
 
 // Something besides annotations (a backquote up to the next blank) and blanks.
 bool has_plain_text(const std::string& input) {
@@ -31,8 +33,7 @@ bool has_plain_text(const std::string& input) {
     return false;
 }
 
-std::int32_t run(RuleContext* ctx, ScriptedEntry entry) {
-    Script& s = g_script;
+std::int32_t run(RuleContext* ctx, ScriptedEntry entry, Script& s) {
     ++s.calls[entry];
     if (entry == kEntrySentences || entry == kEntryRemaining || entry == kEntryFlush) {
         CommandRecord* command = command_of(ctx);
@@ -68,18 +69,19 @@ std::int32_t run(RuleContext* ctx, ScriptedEntry entry) {
     return s.fail[entry] ? 94 : 0;
 }
 
-std::int32_t scripted_start(RuleContext* ctx) { return run(ctx, kEntryStart); }
-std::int32_t scripted_end(RuleContext* ctx) { return run(ctx, kEntryEnd); }
-std::int32_t scripted_flush(RuleContext* ctx) { return run(ctx, kEntryFlush); }
-std::int32_t scripted_sentences(RuleContext* ctx) { return run(ctx, kEntrySentences); }
-std::int32_t scripted_remaining(RuleContext* ctx) { return run(ctx, kEntryRemaining); }
+std::int32_t scripted_start(RuleContext* ctx) { return run(ctx, kEntryStart, g_script); }
+std::int32_t scripted_end(RuleContext* ctx) { return run(ctx, kEntryEnd, g_script); }
+std::int32_t scripted_flush(RuleContext* ctx) { return run(ctx, kEntryFlush, g_script); }
+std::int32_t scripted_sentences(RuleContext* ctx) { return run(ctx, kEntrySentences, g_script); }
+std::int32_t scripted_remaining(RuleContext* ctx) { return run(ctx, kEntryRemaining, g_script); }
 
-}  // namespace
+std::int32_t second_start(RuleContext* ctx) { return run(ctx, kEntryStart, g_second_script); }
+std::int32_t second_end(RuleContext* ctx) { return run(ctx, kEntryEnd, g_second_script); }
+std::int32_t second_flush(RuleContext* ctx) { return run(ctx, kEntryFlush, g_second_script); }
+std::int32_t second_sentences(RuleContext* ctx) { return run(ctx, kEntrySentences, g_second_script); }
+std::int32_t second_remaining(RuleContext* ctx) { return run(ctx, kEntryRemaining, g_second_script); }
 
-Script& script() { return g_script; }
-
-void reset_script() {
-    Script& s = g_script;
+void reset(Script& s) {
     for (int i = 0; i < kEntryCount; ++i) {
         s.calls[i] = 0;
         s.fail[i] = false;
@@ -99,6 +101,16 @@ void reset_script() {
     s.abort_rules = false;
 }
 
+}  // namespace
+
+Script& script() { return g_script; }
+Script& second_script() { return g_second_script; }
+
+void reset_script() {
+    reset(g_script);
+    reset(g_second_script);
+}
+
 const LanguageRecord* scripted_language() {
     language_list();
     g_language = builtin_language();
@@ -108,6 +120,18 @@ const LanguageRecord* scripted_language() {
     g_language.entry_process_sentences = &scripted_sentences;
     g_language.entry_process_remaining = &scripted_remaining;
     return &g_language;
+}
+
+const LanguageRecord* second_scripted_language(std::uint32_t code) {
+    language_list();
+    g_second_language = builtin_language();
+    g_second_language.version_code = code;
+    g_second_language.entry_start = &second_start;
+    g_second_language.entry_end = &second_end;
+    g_second_language.entry_flush = &second_flush;
+    g_second_language.entry_process_sentences = &second_sentences;
+    g_second_language.entry_process_remaining = &second_remaining;
+    return &g_second_language;
 }
 
 }  // namespace lorvana

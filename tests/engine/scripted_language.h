@@ -41,10 +41,16 @@ struct Script {
 };
 
 Script& script();
+// The second language's script.
+Script& second_script();
+// Both scripts.
 void reset_script();
 
 // The scripted record; the built-in record's run-time fields are filled
 // first.
 const LanguageRecord* scripted_language();
+// A second scripted record, of the code, whose entries follow
+// second_script(): for switching between two languages.
+const LanguageRecord* second_scripted_language(std::uint32_t code);
 
 }  // namespace lorvana

@@ -1,0 +1,111 @@
+// The SSML filter over the engine: the services an instance hands it, and a
+// document added through the command interface with the filter registered,
+// loaded and switched on for every language.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/command_interface.h"
+#include "engine/engine_holder.h"
+#include "engine/ssml_engine_services.h"
+#include "engine/voice_units.h"
+#include "filters/filter_manager.h"
+#include "filters/ssml_conversions.h"
+#include "filters/ssml_filter.h"
+#include "platform/ral.h"
+#include "platform/region.h"
+#include "zpi_test_support.h"
+
+namespace lorvana {
+namespace {
+
+TEST(SsmlEngineServicesTest, TheBuiltInConfigurationHasOneDialectAndNoDataset) {
+    SsmlEngineServices* services = engine_ssml_services();
+    std::int32_t count = 0;
+    ASSERT_EQ(services->ssmlListDialects(nullptr, &count), 0);
+    ASSERT_EQ(count, 1);
+    std::uint32_t code = 0;
+    ASSERT_EQ(services->ssmlListDialects(&code, &count), 0);
+    EXPECT_EQ(code, 0x70000u);
+
+    void* list = services->ssmlLoadVoiceDatasets();
+    ASSERT_NE(list, nullptr);
+    std::int32_t voice = -5;
+    EXPECT_EQ(services->ssmlSelectVoice(list, "Adult Female 1", &voice), -17);
+    EXPECT_EQ(services->ssmlSelectVoice(list, std::string(300, 'x').c_str(), &voice), -17);
+    EXPECT_EQ(voice, -5);
+    services->ssmlFreeVoiceDatasets(list);
+    services->ssmlFreeVoiceDatasets(nullptr);
+}
+
+// The filter's own speed conversion is the engine's voice unit conversion.
+TEST(SsmlEngineServicesTest, RateSpeedMatchesTheVoiceUnits) {
+    for (std::int32_t wpm = 70; wpm <= 1297; ++wpm) {
+        ASSERT_EQ(speed_from_words_per_minute(wpm), voice_param_from_unit(1, kVoiceSpeed, wpm, 0, 250)) << wpm;
+    }
+}
+
+class SsmlThroughTheEngineTest : public ::testing::Test {
+protected:
+    static constexpr std::uint32_t kCode = 0x70000;
+
+    void SetUp() override {
+        reset_script();
+        void* memory = ralMemAlloc(sizeof(ZPIHandle));
+        ASSERT_NE(memory, nullptr);
+        handle = new (memory) ZPIHandle(0x10000u);
+        ASSERT_NE(handle->instance, nullptr);
+        ASSERT_NE(engine_holder_make(handle->instance->languages(), kCode, scripted_language()), nullptr);
+        ASSERT_EQ(cmd_set_dialect(handle, kCode), kZpiOk);
+        ASSERT_EQ(cmd_register_callback(handle, &test::record_event, reinterpret_cast<std::uintptr_t>(&record), 0, 0),
+                  kZpiOk);
+        const OutputFormat format{2, 11025, 16};
+        ASSERT_EQ(cmd_set_audio_output(handle, buffer, sizeof(buffer), &format), kZpiOk);
+        record.buffer = buffer;
+
+        // What a client does: register the kind, load it at language 0, switch it on.
+        FilterInfo info{};
+        const FilterFactory factory = &ssml_filter_create;
+        ASSERT_EQ(filter_register(cmd_get_filter_manager(handle), &info, 0, &factory, 1), kFilterDone);
+        ASSERT_EQ(info.language, 0u);
+        FilterInterface* filter = nullptr;
+        ASSERT_EQ(cmd_load_filter(handle, 0, 0, &filter), 0);
+        ASSERT_NE(filter, nullptr);
+        ASSERT_EQ(cmd_activate_filter(handle, filter), 0);
+    }
+    void TearDown() override {
+        if (handle != nullptr) cmd_destroy(handle);
+        reset_script();
+    }
+
+    ZPIHandle* handle = nullptr;
+    std::int16_t buffer[512] = {};
+    test::ClientRecord record;
+};
+
+TEST_F(SsmlThroughTheEngineTest, AMarkReachesTheClientAsANamedMark) {
+    const std::string document =
+        "<speak version=\"1.0\" xml:lang=\"pt-BR\">um <mark name=\"m1\"/> dois</speak>";
+    ASSERT_EQ(cmd_insert_hold(handle), kZpiOk);
+    ASSERT_EQ(cmd_add_text(handle, document.c_str(), -1, 0, 1, 0), kZpiOk);
+    ASSERT_EQ(cmd_release_hold(handle), kZpiOk);
+    ASSERT_EQ(cmd_synthesize(handle), kZpiOk);
+    EXPECT_EQ(cmd_wait(handle), kSyncReached);
+
+    const auto named = record.of_kind(kCbNamedMark4);
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_TRUE(record.of_kind(kCbIndexMark).empty());
+    auto* text = static_cast<char*>(region_address(static_cast<std::uint32_t>(named[0].value)));
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "m1");
+    region_free(text);
+
+    const std::string& texts = script().texts;
+    EXPECT_NE(texts.find("um"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("dois"), std::string::npos) << texts;
+    EXPECT_EQ(texts.find("speak"), std::string::npos) << texts;
+    EXPECT_EQ(texts.find("`l"), std::string::npos) << texts;  // the instance's own language
+}
+
+}  // namespace
+}  // namespace lorvana

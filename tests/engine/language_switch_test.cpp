@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "api_instance_test_support.h"
+#include "engine/api_instance.h"
 #include "engine/command_interface.h"
 #include "engine/dialect_key.h"
 #include "engine/engine_holder.h"
@@ -342,6 +344,55 @@ TEST(LanguageSwitchMemory, HundredSwitchesLeaveTheArenaAsTheyFoundIt) {
     EXPECT_EQ(instance->dialect().code, kSecond);
     instance->destroy(1);
     reset_script();
+}
+
+// The same with the built-in language, whose engine the switch itself
+// makes and starts again each time it comes back to it.
+TEST(LanguageSwitchMemory, HundredSwitchesWithTheBuiltInLanguage) {
+    reset_script();
+    CallbackMailbox mailbox;
+    ParamBlock params;
+    ZPIInstance* instance = zpi_instance_new(&mailbox, &params, 0);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_NE(pinned_holder(instance->languages(), kSecond, second_scripted_language(kSecond)), nullptr);
+    ASSERT_EQ(instance->selectLanguage(kFirst), 0);
+    auto cycle = [&] {
+        return instance->setDialect(kSecond) == 0 && instance->addText("abc", 3, 0) == 0 &&
+               instance->setDialect(kFirst) == 0 && instance->synthesize() == 0 && instance->wait() == kSyncReached;
+    };
+    ASSERT_TRUE(cycle());
+    ASSERT_EQ(instance->stopSpeech(), 0);
+    const std::uint64_t before = arena_census().used_bytes;
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(cycle()) << i;
+    ASSERT_EQ(instance->stopSpeech(), 0);
+    // The built-in program's run-time pools may trade a small block or two
+    // for others depending on timing; a leak of even one 16-byte block per
+    // cycle would add 800 bytes.
+    EXPECT_LT(arena_census().used_bytes, before + 50 * 16 / 2);
+    EXPECT_EQ(instance->dialect().code, kFirst);
+    EXPECT_NE(instance->engine(), nullptr);
+    EXPECT_TRUE(has(second_script().texts, "abc"));
+    instance->destroy(1);
+    reset_script();
+}
+
+// ---- The front-end API's parameter 9 --------------------------------------------
+
+// An unknown code is refused on the client's side; nothing reaches the
+// engine, whose dialect stays, also after a push.
+TEST_F(ApiInstanceTest, ParameterNineRefusesAnUnknownCode) {
+    for (const std::uint32_t code : {kUnknown, kSecond, kFirst | 3}) {
+        EXPECT_EQ(instance_set_param(instance, 9, static_cast<std::int32_t>(code)), -1) << std::hex << code;
+        EXPECT_EQ(instance_get_param(instance, 9), static_cast<std::int32_t>(kFirst));
+    }
+    EXPECT_EQ(instance_push_changed(instance), 1);
+    // What the push posted is handled before the dialect is read.
+    ASSERT_EQ(cmd_synthesize(instance->handle), kZpiOk);
+    ASSERT_EQ(cmd_wait(instance->handle), kSyncReached);
+    std::int32_t dialect = 0;
+    ASSERT_EQ(cmd_get_param(instance->handle, 0, 2, &dialect), kZpiOk);
+    EXPECT_EQ(dialect, static_cast<std::int32_t>(kFirst));
+    EXPECT_EQ(instance_set_param(instance, 9, static_cast<std::int32_t>(kFirst)), static_cast<std::int32_t>(kFirst));
 }
 
 }  // namespace

@@ -46,6 +46,33 @@ int voice_copy(ApiInstance* instance, std::int32_t from, std::int32_t to) {
     return instance && from >= 0 && from <= 16 && to >= 0 && to <= 16 ? 1 : 0;
 }
 
+std::int32_t voice_set_param(ApiInstance* instance, std::int32_t voice, std::int32_t parameter,
+                             std::int32_t value) {
+    if (!instance || (voice != 0 && (voice < 9 || voice > 16)) || parameter < 0 || parameter > 7 ||
+        value < 0 || value > 250) {
+        return -1;
+    }
+    return 0;
+}
+
+// The stand-in takes every text and speaks none of it.
+int instance_add_text(ApiInstance* instance, const char*) { return instance ? 1 : 0; }
+
+int instance_insert_index(ApiInstance*, std::uint32_t) { return 1; }
+
+int instance_synchronize(ApiInstance* instance) { return instance ? 1 : 0; }
+
+int instance_is_speaking(ApiInstance*) { return 0; }
+
+int instance_reset(ApiInstance* instance) { return instance ? 1 : 0; }
+
+int instance_restore_defaults(ApiInstance* instance) {
+    if (!instance) return 0;
+    instance->buffer = nullptr;  // device output again
+    instance->buffer_samples = 0;
+    return 1;
+}
+
 int instance_delete(ApiInstance* instance) {
     std::free(instance);
     return 0;

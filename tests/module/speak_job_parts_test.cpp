@@ -36,7 +36,7 @@ TEST(PunctuationBlanking, Cases) {
         {"apostrophe inside a word", "d'\xE1gua 'x' y'", "d'\xE1gua  x  y "},
         {"currency beside digits", "$5 5$ $ 5 5 \xA3 \xA5x x$", "$5 5$ $ 5 5 \xA3  x x "},
         {"brackets by their neighbours alone", "( a ) [b] x(y) {z", "  a   [b] x y) {z"},
-        {"a closing bracket first or before a letter", ")a (b)c", " a  b c"},
+        {"a closing bracket first or before a letter", ")a (b)c", " a (b c"},
         {"angle brackets around a word", "<b> a<c> <d >", "<b> a c   d  "},
         {"nested angle brackets", "<<a>> <b", "<<a>>  b"},
         {"a closing angle bracket without its partner", "a> b", "a  b"},

@@ -23,7 +23,8 @@ namespace lorvana::test {
 class ModuleSession {
 public:
     // Starts sd_lorvana with the environment less the module's variables
-    // plus `env`, and the scripted engine unless `env` names another.
+    // plus `env`, and the scripted engine unless `env` sets
+    // LORVANA_TEST_ENGINE itself (empty: the real engine).
     explicit ModuleSession(const std::vector<std::string>& env = {}) : err_(temp_path("lverr")) {
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
@@ -32,8 +33,12 @@ public:
             const std::string entry(*e);
             if (!entry.starts_with("LORVANA_")) environment.push_back(entry);
         }
-        environment.push_back("LORVANA_TEST_ENGINE=roteiro");
-        for (const std::string& entry : env) environment.push_back(entry);
+        bool engine_named = false;
+        for (const std::string& entry : env) {
+            environment.push_back(entry);
+            if (entry.starts_with("LORVANA_TEST_ENGINE=")) engine_named = true;
+        }
+        if (!engine_named) environment.push_back("LORVANA_TEST_ENGINE=roteiro");
         std::vector<char*> envp;
         for (std::string& e : environment) envp.push_back(e.data());
         envp.push_back(nullptr);

@@ -38,6 +38,13 @@ TEST(SpeakJob, Transcripts) {
     } cases[] = {
         {"sound icon", "", "SOUND_ICON\nbell\n.\n", "702 END\n",
          "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n706-bell\n706 ICON\n702 END\n"},
+        {"SPEAK", "", speak("Ol\xC3\xA1."), "702 END\n",
+         "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n705 256 \"Ol\xC3\xA1.\"\n702 END\n"},
+        {"KEY space", "", "KEY\nspace\n.\n", "702 END\n",
+         "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n705 384 \"espa\xC3\xA7o\"\n702 END\n"},
+        {"message lines are no commands", "", "SPEAK\nQUIT\nSTOP\n.\n", "702 END\n",
+         "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n705 512 \"QUIT STO\"\n705 64 \"P\"\n"
+         "702 END\n"},
         {"a sentence", "", speak("Uma frase."), "702 END\n",
          "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n"
          "705 512 \"Uma fras\"\n705 128 \"e.\"\n702 END\n"},
@@ -82,6 +89,27 @@ TEST(SpeakJob, Transcripts) {
         EXPECT_EQ(session.finish(), 0) << c.name;
         EXPECT_EQ(session.rest(), "210 OK QUIT\n") << c.name;
     }
+}
+
+// The real engine: each job answers, begins, sends only audio blocks and
+// ends, and the next job is spoken as well.
+TEST(SpeakJob, RealEngineJobsEnd) {
+    ModuleSession session({"LORVANA_TEST_ENGINE="});
+    session.send("INIT\n");
+    ASSERT_EQ(session.read_until("LOADED SUCCESSFULLY\n"), kGreeting);
+    for (const std::string& text : {std::string("Ol\xC3\xA1 mundo."), std::string("Bom dia.")}) {
+        std::string transcript = job(session, speak(text), "702 END\n");
+        const std::string opening = "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n";
+        ASSERT_TRUE(transcript.starts_with(opening)) << transcript;
+        ASSERT_TRUE(transcript.ends_with("702 END\n")) << transcript;
+        transcript = transcript.substr(opening.size(), transcript.size() - opening.size() - 8);
+        for (std::size_t at = 0; at < transcript.size(); at = transcript.find('\n', at) + 1) {
+            EXPECT_EQ(transcript.compare(at, 4, "705 "), 0) << transcript;
+        }
+    }
+    session.send("QUIT\n");
+    EXPECT_EQ(session.finish(), 0);
+    EXPECT_EQ(session.rest(), "210 OK QUIT\n");
 }
 
 // The engine text of each job, as the debug log shows it.

@@ -228,6 +228,17 @@ TEST(SpeakJob, PauseSpeaksOnToTheServerMark) {
     EXPECT_EQ(session.finish(), 0);
 }
 
+// A QUIT read by a poll abandons the utterance without further events.
+TEST(SpeakJob, QuitDuringAJobEndsTheModule) {
+    ModuleSession session;
+    session.send("INIT\n");
+    session.read_until("LOADED SUCCESSFULLY\n");
+    session.send(speak("Uma frase bem longa.") + "QUIT\n");
+    EXPECT_EQ(session.finish(), 0);
+    EXPECT_EQ(render_transcript(session.rest()),
+              "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n705 512 \"Uma fras\"\n210 OK QUIT\n");
+}
+
 // A STOP read while a pause speaks on to its mark stops at once.
 TEST(SpeakJob, StopDuringAPauseStopsAtOnce) {
     ModuleSession session;

@@ -228,6 +228,43 @@ TEST(SpeakJob, PauseSpeaksOnToTheServerMark) {
     EXPECT_EQ(session.finish(), 0);
 }
 
+// The text the audio blocks of a rendered transcript carry, joined, with
+// every other line kept as it is.
+std::string heard(const std::string& transcript) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < transcript.size()) {
+        const std::size_t end = transcript.find('\n', at);
+        const std::string line = transcript.substr(at, end - at);
+        at = end + 1;
+        if (line.starts_with("705 ")) {
+            const std::size_t quote = line.find('"');
+            out += line.substr(quote + 1, line.size() - quote - 2);
+        } else {
+            out += "\n" + line + "\n";
+        }
+    }
+    return out;
+}
+
+// A text long enough to be cut into sentence chunks: the mark between the
+// sentences, at the second chunk's start, comes after all of the first
+// sentence's audio and before any of the second's.
+TEST(SpeakJob, MarkBetweenChunks) {
+    const std::string first = "Esta primeira frase tem palavras bastantes para passar com folga do limite de corte das frases.";
+    const std::string second = "Depois dela vem a segunda frase, que fecha o texto longo com calma.";
+    ModuleSession session;
+    session.send("INIT\n");
+    session.read_until("LOADED SUCCESSFULLY\n");
+    const std::string transcript =
+        job(session, speak(first + " <mark name=\"m\"/>" + second + "<mark name=\"fim\"/>"), "702 END\n");
+    EXPECT_EQ(heard(transcript),
+              "\n202 OK RECEIVING MESSAGE\n\n200 OK SPEAKING\n\n701 BEGIN\n" + first + " " +
+                  "\n700-m\n\n700 INDEX MARK\n" + second + "\n700-fim\n\n700 INDEX MARK\n\n702 END\n");
+    session.send("QUIT\n");
+    EXPECT_EQ(session.finish(), 0);
+}
+
 // A QUIT read by a poll abandons the utterance without further events.
 TEST(SpeakJob, QuitDuringAJobEndsTheModule) {
     ModuleSession session;

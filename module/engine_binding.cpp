@@ -53,6 +53,35 @@ int voice_copy(ApiInstance* instance, std::int32_t from, std::int32_t to) {
     return instance == nullptr ? 0 : lorvana::voice_copy(instance->engine, from, to);
 }
 
+std::int32_t voice_set_param(ApiInstance* instance, std::int32_t voice, std::int32_t parameter,
+                             std::int32_t value) {
+    return instance == nullptr ? -1 : lorvana::voice_set_param(instance->engine, voice, parameter, value);
+}
+
+int instance_add_text(ApiInstance* instance, const char* text) {
+    return instance == nullptr ? 0 : lorvana::instance_add_text(instance->engine, text);
+}
+
+// The engine's text queue does not take index marks yet: a mark is
+// answered as taken and reaches no engine, so no "700" event comes for it.
+int instance_insert_index(ApiInstance*, std::uint32_t) { return 1; }
+
+int instance_synchronize(ApiInstance* instance) {
+    return instance == nullptr ? 0 : lorvana::instance_synchronize(instance->engine);
+}
+
+int instance_is_speaking(ApiInstance* instance) {
+    return instance == nullptr ? 0 : lorvana::instance_is_speaking(instance->engine);
+}
+
+int instance_reset(ApiInstance* instance) {
+    return instance == nullptr ? 0 : lorvana::instance_reset(instance->engine);
+}
+
+int instance_restore_defaults(ApiInstance* instance) {
+    return instance == nullptr ? 0 : lorvana::instance_restore_defaults(instance->engine);
+}
+
 int instance_delete(ApiInstance* instance) {
     if (instance == nullptr) return 0;
     lorvana::instance_delete(instance->engine);

@@ -8,6 +8,7 @@
 
 #include "module/debug_log.h"
 #include "module/embedded_tables.h"
+#include "module/engine_calls.h"
 #include "module/line_reader.h"
 #include "module/module_config.h"
 #include "module/protocol.h"
@@ -66,7 +67,7 @@ void pause_ms(int ms) {
 
 engine_seam::ApiInstance* create_instance() {
     if (engine_creation_refused_for_test()) return nullptr;
-    return engine_seam::instance_create_for_dialect(kModuleDialect);
+    return engine().instance_create_for_dialect(kModuleDialect);
 }
 
 char* new_text(const char* text) { return strdup(text); }
@@ -84,6 +85,8 @@ bool engine_creation_refused_for_test() {
 
 engine_seam::ApiInstance* module_instance() { return module_state().instance; }
 
+std::int16_t* module_samples() { return module_state().samples; }
+
 int module_engine_create() {
     ModuleState& state = module_state();
     for (int attempt = 0; !state.instance; ++attempt) {
@@ -91,8 +94,8 @@ int module_engine_create() {
         state.instance = create_instance();
         if (!state.instance) pause_ms(kCreatePauseMs[attempt]);
     }
-    engine_seam::instance_register_callback(state.instance, module_engine_callback, nullptr);
-    if (!engine_seam::instance_set_output_buffer(state.instance, kModuleSampleBuffer, state.samples)) {
+    engine().instance_register_callback(state.instance, module_engine_callback, nullptr);
+    if (!engine().instance_set_output_buffer(state.instance, kModuleSampleBuffer, state.samples)) {
         return -1;
     }
     module_engine_defaults();
@@ -102,9 +105,9 @@ int module_engine_create() {
 void module_engine_defaults() {
     ModuleState& state = module_state();
     for (const ParamDefault& param : kParamDefaults) {
-        engine_seam::instance_set_param(state.instance, param.index, param.value);
+        engine().instance_set_param(state.instance, param.index, param.value);
     }
-    engine_seam::voice_copy(state.instance, 1, 0);
+    engine().voice_copy(state.instance, 1, 0);
     speech_state().interrupted = 0;
 }
 
@@ -117,7 +120,7 @@ int module_init(char** message) {
     ModuleState& state = module_state();
     sysInit();
     state.platform_initialised = true;
-    engine_seam::engine_global_init();
+    engine().engine_global_init();
     const EmbeddedText descriptions = embedded_descriptions();
     const EmbeddedText flags = embedded_flags();
     const EmbeddedText isolated = embedded_isolated();
@@ -141,7 +144,7 @@ int module_loop() { return process_commands(0, 1); }
 int module_close() {
     ModuleState& state = module_state();
     if (state.instance) {
-        engine_seam::instance_delete(state.instance);
+        engine().instance_delete(state.instance);
         state.instance = nullptr;
     }
     marks_release();

@@ -54,6 +54,8 @@ int module_close();
 
 // The instance, or null.
 engine_seam::ApiInstance* module_instance();
+// The module's 512-sample buffer that the engine writes into.
+std::int16_t* module_samples();
 
 // Test builds only: true when LORVANA_TEST_REFUSE_ENGINE is set, so that
 // every engine creation fails; always false otherwise.

@@ -92,8 +92,10 @@ bool stop_command(const Line&, int) {
     return false;
 }
 
+// With a server mark ahead the audio goes on up to it; without one the
+// pause is a stop.
 bool pause_command(const Line&, int) {
-    set_stop_output(true);
+    if (!pause_mark_ahead()) set_stop_output(true);
     speech_pause();
     return false;
 }
@@ -359,7 +361,11 @@ int process_commands(int descriptor, int blocking) {
 
 void speech_stop() { speech_state().stop_requested = 1; }
 
-void speech_pause() { speech_state().pause_requested = 1; }
+void speech_pause() {
+    SpeechState& state = speech_state();
+    state.pause_requested = 1;
+    if (!pause_mark_ahead()) state.stop_requested = 1;
+}
 
 void set_speak_job(SpeakJobFunction job) { speak_job_function = job ? job : speak_job; }
 

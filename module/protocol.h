@@ -7,7 +7,7 @@
 //   "CHAR\n"             as SPEAK, one data line ("space" is a space)
 //   "KEY\n"              as CHAR
 //   "STOP\n"             none; stops the audio and the utterance
-//   "PAUSE\n"            none; stops the audio, pauses at the next mark
+//   "PAUSE\n"            none; speaks on to the next server mark, else stops
 //   "LIST VOICES ..."    200-lines and 200, or 304
 //   "SET\n"              203 OK RECEIVING SETTINGS ... 203 OK SETTINGS RECEIVED
 //   "AUDIO\n"            207 ... 203 OK AUDIO INITIALIZED
@@ -51,7 +51,8 @@ void receive_message(int descriptor, MessageKind kind);
 // INVALID PARAMETER OR VALUE"), or without a reply when the input ended.
 int receive_settings(int descriptor, unsigned code, const char* name, SettingHandler handler);
 
-// "STOP" and "PAUSE": the requests of the speech state.
+// "STOP" and "PAUSE": the requests of the speech state. A pause with no
+// server mark ahead is also a stop request.
 void speech_stop();
 void speech_pause();
 

@@ -31,9 +31,10 @@ void flush_output();
 // True once a write or flush of standard output failed.
 bool output_lost();
 
-// The stop-output flag: set by "STOP" and "PAUSE", cleared when a message
-// has been received and before its speech job starts; while it is set no
-// audio block is written. Main thread only.
+// The stop-output flag: set by "STOP", and by "PAUSE" when no server mark
+// lies ahead (with one, the audio goes on up to it); cleared when a
+// message has been received and before its speech job starts; while it is
+// set no audio block is written. Main thread only.
 bool stop_output();
 void set_stop_output(bool on);
 

@@ -2,9 +2,13 @@
 // the command that received it, and the engine callback that writes its
 // audio and index marks.
 //
-// Until the speech job is built, module/speak_job_standin.cpp answers each
-// message as a job whose text gives the engine nothing to say: "200 OK
-// SPEAKING", "701 BEGIN", "702 END".
+//   "SOUND_ICON"  200 OK SPEAKING, 701 BEGIN, 706 icon, 702 END
+//   "SPEAK"       the text (read as SSML when it holds a known tag)
+//   "CHAR"        the character; a space is "espaço"
+//   "KEY"         the key's spoken name
+//
+// Each job ends with "702 END", "703 STOP" (stopped, or paused with no
+// server mark ahead) or "704 PAUSE" (paused at a server mark).
 //
 // Threads: main thread only.
 #pragma once
@@ -13,6 +17,7 @@
 #include <cstdint>
 
 #include "module/engine_seam.h"
+#include "module/mark_table.h"
 
 namespace lorvana {
 
@@ -33,7 +38,9 @@ void speak_job(const char* text, std::size_t length, MessageKind kind);
 std::int32_t module_engine_callback(engine_seam::ApiInstance* instance, std::int32_t type,
                                     std::uint32_t value, void* user);
 
-// Frees every index-mark name of the job and the table itself (shutdown).
-void marks_release();
+// True while a job runs and a server mark ("__spd_...") lies ahead among
+// its marks not yet reported: "PAUSE" then lets the job speak on up to
+// that mark, since the server resumes after the last mark it got.
+bool pause_mark_ahead();
 
 }  // namespace lorvana

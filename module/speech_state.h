@@ -9,7 +9,7 @@
 namespace lorvana {
 
 struct SpeechState {
-    int stop_requested;     // 0 or 1: "STOP" was read
+    int stop_requested;     // 0 or 1: "STOP" was read, or "PAUSE" with no server mark ahead
     int pause_requested;    // 0 or 1: "PAUSE" was read
     int paused_at_mark;     // 0 or 1: a pause reached a "__spd_" mark
     int interrupted;        // 0 or 1: the last utterance was cut off; restore the engine first

@@ -114,6 +114,9 @@ TEST(ModuleProgram, UnknownConfigurationKeyIsReported) {
     std::remove(config.c_str());
 }
 
+// Messages that start a speech job are in speak_job_test.cpp: a job polls
+// its input, so their transcripts need the next command to wait for the
+// job's end.
 TEST(ModuleProgram, Transcripts) {
     const struct {
         const char* name;
@@ -146,15 +149,9 @@ TEST(ModuleProgram, Transcripts) {
          "207 OK RECEIVING AUDIO SETTINGS\n303 ERROR INVALID PARAMETER OR VALUE\n"},
         {"LOGLEVEL", "LOGLEVEL\nlog_level=5\n.\n",
          "207 OK RECEIVING LOGLEVEL SETTINGS\n203 OK LOGLEVEL SET\n"},
-        {"SPEAK", "SPEAK\nOl\xC3\xA1.\n.\n",
-         "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n702 END\n"},
         {"SPEAK with no data", "SPEAK\n.\n", "202 OK RECEIVING MESSAGE\n301 ERROR CANT SPEAK\n"},
         {"SPEAK of one empty line", "SPEAK\n\n.\n", "202 OK RECEIVING MESSAGE\n301 ERROR CANT SPEAK\n"},
         {"CHAR of two lines", "CHAR\na\nb\n.\n", "202 OK RECEIVING MESSAGE\n305 DATA MORE THAN ONE LINE\n"},
-        {"KEY space", "KEY\nspace\n.\n",
-         "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n702 END\n"},
-        {"message lines are no commands", "SPEAK\nQUIT\nSTOP\n.\n",
-         "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n702 END\n"},
         {"STOP and PAUSE at rest", "STOP\nPAUSE\n", ""},
         {"DEBUG OFF", "DEBUG OFF\n", "200 OK DEBUGGING OFF\n"},
         {"DEBUG ON a file that cannot be opened", "DEBUG ON /nonexistent/dir/log\n",

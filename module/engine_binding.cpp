@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/api_instance.h"
+#include "engine/text_queue.h"
 #include "module/engine_seam.h"
 
 namespace lorvana::engine_seam {
@@ -64,7 +65,9 @@ int instance_add_text(ApiInstance* instance, const char* text) {
 
 // The engine's text queue does not take index marks yet: a mark is
 // answered as taken and reaches no engine, so no "700" event comes for it.
-int instance_insert_index(ApiInstance*, std::uint32_t) { return 1; }
+int instance_insert_index(ApiInstance* instance, std::uint32_t value) {
+    return instance == nullptr ? 1 : lorvana::instance_insert_index(instance->engine, value);
+}
 
 int instance_synchronize(ApiInstance* instance) {
     return instance == nullptr ? 0 : lorvana::instance_synchronize(instance->engine);

@@ -470,12 +470,6 @@ std::int32_t ZPIInstance::clearStatus() {
     return kZpiOk;
 }
 
-std::int32_t ZPIInstance::setPause(std::int32_t flag) {
-    callbacks_->setPaused(flag);
-    if (device_thread_ != nullptr && deviceCmdPause(device_thread_, flag) == 0) return kZpiDeviceFailed;
-    return kZpiOk;
-}
-
 std::int32_t ZPIInstance::registerCallback(ClientCallback callback, std::uintptr_t client_data,
                                            std::uintptr_t handle, std::uint32_t) {
     if (!mutex_.wait()) return kZpiNoMemory;
@@ -492,17 +486,7 @@ std::int32_t ZPIInstance::registerCallback(ClientCallback callback, std::uintptr
 
 std::int32_t ZPIInstance::stopSpeech() {
     std::int32_t status = kZpiOk;
-    if (device_thread_ != nullptr) {
-        device_thread_->gatedCloseAndWait();
-        const int state = deviceStateNow(device_thread_);
-        if (state == 1 || state == 3) {
-            if (deviceFlushNow(device_thread_) < 0) status = kZpiDeviceFailed;
-            deviceCmdRemoveClient(device_thread_);
-        } else if (state == 5) {
-            status = kZpiDeviceFailed;
-        }
-        device_drain_.signal();
-    }
+    if (device_thread_ != nullptr) status = stopDevice();
     if (mutex_.wait()) {
         if (engine_ != nullptr && engine_->setPaused(1) != 0) status = kZpiEngineRefused;
         mutex_.release();

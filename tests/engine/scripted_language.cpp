@@ -34,7 +34,7 @@ std::int32_t run(RuleContext* ctx, ScriptedEntry entry) {
             const KlattSampleBlock block{n, samples};
             output_sink(ctx, &block);
         }
-        if (entry == kEntrySentences) {
+        if (entry == s.output_entry && !input.empty()) {
             if (!s.output_text.empty() && command->input_pair != nullptr) {
                 textbuf_set_position(command->input_pair->output, -1);
                 textbuf_put_string(command->input_pair->output, s.output_text.c_str(), 0);
@@ -87,6 +87,7 @@ void reset_script() {
     s.reentered_error = 0;
     s.abort_rules = false;
     s.output_text.clear();
+    s.output_entry = kEntrySentences;
     s.phoneme_event_count = 0;
 }
 

@@ -36,10 +36,11 @@ struct Script {
     int reentered_answer = -1;
     int reentered_error = 0;
     bool abort_rules = false;      // sets the abort flag and answers 0
-    // The sentence entry also writes this as its output text (what phoneme
-    // output reads), and places these phoneme events (name words) after
-    // its samples.
+    // The output entry, when it finds input, also writes this as its output
+    // text (what phoneme output reads), and places these phoneme events
+    // (name words) after its samples.
     std::string output_text;
+    int output_entry = kEntrySentences;
     std::int32_t phoneme_events[4] = {};
     int phoneme_event_count = 0;
 };

@@ -72,6 +72,22 @@ TEST_F(PhonemeOutputTest, TextArrivesInFullBuffersAndTheRestAtTheEnd) {
     EXPECT_FALSE(instance->phonemeOutputOn());
 }
 
+// The text read before a mark reaches the client before the mark.
+TEST_F(PhonemeOutputTest, AMarkSendsThePhonemeTextBeforeIt) {
+    ASSERT_NO_FATAL_FAILURE(selectPhonemeOutput());
+    script().output_text = "a~ ";
+    script().word_is_input = true;
+    ASSERT_EQ(instance->insertHold(), 0);
+    ASSERT_EQ(instance->addText("abc", 3, 0), 0);
+    ASSERT_EQ(instance->insertIndex(9), 0);
+    ASSERT_EQ(instance->addText("def", 3, 0), 0);
+    ASSERT_EQ(instance->releaseHold(), 0);
+    ASSERT_EQ(instance->synthesize(), 0);
+    ASSERT_EQ(instance->wait(), kSyncReached);
+    EXPECT_EQ(kinds, (std::vector<std::int32_t>{kCbPhonemeText, kCbIndexMark, kCbPhonemeText}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"a~ ", "a~ "}));
+}
+
 TEST_F(PhonemeOutputTest, OutputModesExcludeOneAnother) {
     ASSERT_NO_FATAL_FAILURE(select());
     // Buffer output is on.

@@ -492,10 +492,12 @@ std::int32_t ZPIInstance::stopSpeech() {
         mutex_.release();
     }
     // A worker blocked in a synchronous send goes on once this is closed,
-    // and one waiting on a hold once it is given its count.
+    // and one waiting on a hold once it is given its count; the commands
+    // queued behind the hold are dropped first, so that none of them runs.
     callbacks_->close();
-    if (hold_state_.exchange(kHoldStopping) == kHoldWaiting && hold_ != nullptr) hold_->release(1);
     if (romanizer_ != nullptr) romStop(romanizer_);
+    gatedClose();
+    if (hold_state_.exchange(kHoldStopping) == kHoldWaiting && hold_ != nullptr) hold_->release(1);
     // No lock is held while the worker finishes its command.
     gatedCloseAndWait();
 

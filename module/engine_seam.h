@@ -2,10 +2,8 @@
 // instance for the built-in dialect, its callback, buffer output and its
 // parameters and voices.
 //
-// The engine is not in the tree yet; until it is, these calls reach a
-// stand-in (module/engine_standin.cpp) that creates an instance which
-// accepts every setting and speaks nothing. The engine replaces that file;
-// the module's calls stay as they are.
+// module/engine_binding.cpp forwards each call to the engine's front-end
+// API layer (engine/api_instance.h).
 //
 // Threads: main thread only (the module runs every engine call there).
 #pragma once

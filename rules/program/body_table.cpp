@@ -11,6 +11,7 @@
 #include "rules/procedures/driver/platform_io.h"
 #include "rules/procedures/driver/registration.h"
 #include "rules/procedures/driver/rule_variables.h"
+#include "rules/procedures/driver/start_entries.h"
 #include "rules/procedures/driver/stress_marking.h"
 #include "rules/procedures/driver/unit_utilities.h"
 #include "rules/program/procedure_table.h"

@@ -194,9 +194,9 @@ TEST(TestBodies, StandInForAPlaceholderUntilTakenBack) {
 
 TEST(PlaceholdersChild, UnwrittenBodies) {
     if (!in_rerun()) GTEST_SKIP();
-    // por_tok_dict (447) twice, RuvelProc_start (271) once.
+    // por_tok_dict (447) twice, do_fric_amps (156) once.
     const std::uint32_t args[3] = {0, 0, 0};
-    for (std::uint32_t n : {447u, 447u, 271u}) {
+    for (std::uint32_t n : {447u, 447u, 156u}) {
         EXPECT_FALSE(body_written(n));
         EXPECT_EQ(procedure_body(n)(nullptr, args, 3), 94);
     }
@@ -205,7 +205,7 @@ TEST(PlaceholdersChild, UnwrittenBodies) {
 
 TEST(Placeholders, UnwrittenBodyFailsAndSaysSoOnceWhenTraced) {
     EXPECT_EQ(rerun_alone("PlaceholdersChild.UnwrittenBodies", ""),
-              "# por_tok_dict has no body yet: fails\n# RuvelProc_start has no body yet: fails\n");
+              "# por_tok_dict has no body yet: fails\n# do_fric_amps has no body yet: fails\n");
     EXPECT_EQ(rerun_alone("PlaceholdersChild.UnwrittenBodies", nullptr), "");
 }
 

@@ -2,19 +2,13 @@
 // output rate with its resampler and the wide band, the callbacks installed
 // into the engine, marks timed by input characters, the end of a request
 // and the once-only failure reporters.
-#include <cstring>
-#include <new>
-
 #include "engine/audio_device_thread.h"
 #include "engine/engine_object.h"
-#include "engine/instance_shared_setup.h"
 #include "engine/output_rate.h"
 #include "engine/param_block.h"
-#include "engine/phoneme_table.h"
 #include "engine/romanizer_host.h"
 #include "engine/zpi_instance.h"
 #include "platform/ral.h"
-#include "platform/region.h"
 #include "platform/ring_queue.h"
 #include "rules/runtime/output_record.h"
 #include "synth/output_sink.h"

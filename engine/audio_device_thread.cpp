@@ -156,6 +156,7 @@ int deviceCmdSetDoneCallback(AudioDeviceThread* thread, AudioDoneCallback callba
     AudioDeviceCommand* c = new_command(thread, kDeviceCmdSetDone);
     if (c != nullptr) {
         c->args.callback = callback;
+        c->args.user = user;
         c->user = user;
     }
     return send_command(thread, c);

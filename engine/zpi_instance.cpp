@@ -493,12 +493,6 @@ std::int32_t ZPIInstance::clearStatus() {
     return kZpiOk;
 }
 
-std::int32_t ZPIInstance::setPause(std::int32_t flag) {
-    callbacks_->setPaused(flag);
-    if (device_thread_ != nullptr && deviceCmdPause(device_thread_, flag) == 0) return kZpiDeviceFailed;
-    return kZpiOk;
-}
-
 std::int32_t ZPIInstance::registerCallback(ClientCallback callback, std::uintptr_t client_data,
                                            std::uintptr_t handle, std::uint32_t) {
     if (!mutex_.wait()) return kZpiNoMemory;
@@ -515,17 +509,7 @@ std::int32_t ZPIInstance::registerCallback(ClientCallback callback, std::uintptr
 
 std::int32_t ZPIInstance::stopSpeech() {
     std::int32_t status = kZpiOk;
-    if (device_thread_ != nullptr) {
-        device_thread_->gatedCloseAndWait();
-        const int state = deviceStateNow(device_thread_);
-        if (state == 1 || state == 3) {
-            if (deviceFlushNow(device_thread_) < 0) status = kZpiDeviceFailed;
-            deviceCmdRemoveClient(device_thread_);
-        } else if (state == 5) {
-            status = kZpiDeviceFailed;
-        }
-        device_drain_.signal();
-    }
+    if (device_thread_ != nullptr) status = stopDevice();
     // A worker blocked in a synchronous send goes on once this is closed,
     // so it is closed before the instance mutex is taken: the language
     // switch sends audio while it holds the mutex.
@@ -534,9 +518,12 @@ std::int32_t ZPIInstance::stopSpeech() {
         if (engine_ != nullptr && engine_->setPaused(1) != 0) status = kZpiEngineRefused;
         mutex_.release();
     }
-    // A worker waiting on a hold goes on once it is given its count.
-    if (hold_state_.exchange(kHoldStopping) == kHoldWaiting && hold_ != nullptr) hold_->release(1);
     if (romanizer_ != nullptr) romStop(romanizer_);
+    // The commands queued behind a hold are dropped first, so that none of
+    // them runs; then a worker waiting on the hold goes on once it is given
+    // its count.
+    gatedClose();
+    if (hold_state_.exchange(kHoldStopping) == kHoldWaiting && hold_ != nullptr) hold_->release(1);
     // No lock is held while the worker finishes its command.
     gatedCloseAndWait();
 

@@ -16,7 +16,10 @@
 // Output (zpi_output.cpp): buffer output fills the caller's i16 buffer and
 // sends it (synchronously) each time it is full, and before every mark and
 // at the end of a request; marks are timed by input characters (the word
-// callback reports how much input the engine consumed).
+// callback reports how much input the engine consumed). Phoneme output and
+// phoneme events: zpi_phoneme_output.cpp. Device output, where an audio
+// device thread plays the samples and reports each mark once it has played
+// the samples before it: zpi_device_output.cpp.
 //
 // Threads and locks: construction, selectLanguage, posting, stopSpeech,
 // queryState, wait, the output-mode settings and destruction run on the
@@ -386,7 +389,16 @@ private:
     void readPhonemeOutput();
     void flushPhonemeOutput();
     void copyPhonemeText();
+    // Kind 3 with the dialect's phoneme row of the name word, when there is one.
+    void postPhonemeEvent(std::int32_t name_word);
+    // Posts what the slot's mark stands for and gives the slot back (worker,
+    // or the device thread for the marks it has played).
     void dispatchSlot(std::int32_t slot);
+    // The device at the end of a request: played out up to a drain mark,
+    // then stopped. Worker, under the instance mutex, with a device.
+    void drainDevice();
+    // The device branch of stopSpeech: 0 or -16. Client's thread.
+    std::int32_t stopDevice();
     void insertSlot(std::int32_t slot);  // EngineObject::insertMark, failure reported
     void freeResampler();
     // The holder of the language, made on first use when `make`; under the
@@ -405,8 +417,9 @@ private:
     static void queuedMarkHandler(void* user, int value);
     static void wordMarkHandler(int value, void* user);
     static void annotationHandler(int code, int value, void* user);
-    // The audio device's completion callback while it plays (device thread).
-    static int deviceDoneHandler(void* user);
+    // A mark that the audio device has played up to (device thread): the
+    // slot is dispatched as a reached mark is.
+    static int deviceMarkHandler(void* user, std::int32_t slot);
 
     Resampler* resampler_ = nullptr;
     LanguageTable languages_{};

@@ -2,19 +2,13 @@
 // output rate with its resampler and the wide band, the callbacks installed
 // into the engine, marks timed by input characters, the end of a request
 // and the once-only failure reporters.
-#include <cstring>
-#include <new>
-
 #include "engine/audio_device_thread.h"
 #include "engine/engine_object.h"
-#include "engine/instance_shared_setup.h"
 #include "engine/output_rate.h"
 #include "engine/param_block.h"
-#include "engine/phoneme_table.h"
 #include "engine/romanizer_host.h"
 #include "engine/zpi_instance.h"
 #include "platform/ral.h"
-#include "platform/region.h"
 #include "platform/ring_queue.h"
 #include "rules/runtime/output_record.h"
 #include "synth/output_sink.h"
@@ -82,11 +76,6 @@ void ZPIInstance::reportDeviceFailure() {
 
 // ---- Output modes (client's thread) ------------------------------------------------
 
-// Device answers: the device's own operations answer 0 when they accept
-// (the null device accepts everything), and a command that a closing queue
-// completes unrun answers 1; only a negative answer is a refusal of the
-// write, drain and stop operations.
-
 int ZPIInstance::addInternalText(const char* text) {
     if (engine_ == nullptr) return 0;
     internal_text_ = 1;
@@ -129,128 +118,6 @@ std::int32_t ZPIInstance::setAudioOutput(std::int16_t* buffer, std::uint32_t siz
     mutex_.release();
     return status;
 }
-
-std::int32_t ZPIInstance::setPhonemeOutput(char* buffer, std::uint32_t capacity) {
-    if (!mutex_.wait()) return kZpiNoMemory;
-    std::int32_t status = kZpiOk;
-    if (busy_.load() != 0) {
-        status = kZpiBusy;
-    } else if (device_thread_ != nullptr) {
-        status = kZpiDeviceOpen;
-    } else if (buffer_ != nullptr) {
-        status = kZpiCallerOutput;
-    } else if (buffer != nullptr && capacity < 2) {
-        status = kZpiBadArgument;
-    } else {
-        clearWordCallbacks();
-        const bool on = buffer != nullptr;
-        if (addInternalText(on ? "`espr1 `esp0" : "`espr0 `esp1") != 0) {
-            status = kZpiEngineRefused;
-        } else {
-            param_set_phoneme_output(params_, on ? 1 : 0);
-            if (romanizer_ != nullptr) romSetParam(romanizer_, 1001, on ? 1 : 0);
-            internal_text_ = 0;
-            installWordCallbacks();
-            phoneme_buffer_ = buffer;
-            if (phoneme_internal_ != nullptr) ralMemFree(phoneme_internal_);
-            phoneme_internal_ = on ? static_cast<char*>(ralMemAlloc(capacity * 4 + 4)) : nullptr;
-            if (on && phoneme_internal_ == nullptr) {
-                phoneme_buffer_ = nullptr;
-                status = kZpiNoMemory;
-            }
-            phoneme_capacity_ = on ? capacity - 1 : 0;
-            if ((dialect_.code & 0x800) != 0 && phoneme_capacity_ % 2 != 0) --phoneme_capacity_;
-            phoneme_length_ = 0;
-        }
-    }
-    mutex_.release();
-    return status;
-}
-
-std::int32_t ZPIInstance::setOutputDevice(DeviceRequest* request) {
-    if (!mutex_.wait()) return kZpiNoMemory;
-    std::int32_t status = kZpiOk;
-    AudioDeviceCache* cache = shared_device_cache();
-    if (busy_.load() != 0) {
-        status = kZpiBusy;
-    } else if (buffer_ != nullptr) {
-        status = kZpiCallerOutput;
-    } else if (phoneme_buffer_ != nullptr) {
-        status = kZpiPhonemeOutput;
-    } else if (request == nullptr || cache == nullptr) {
-        status = kZpiBadArgument;
-    } else {
-        SharedObjectCache::normaliseRequest(request);
-        if (device_entry_ != nullptr) {
-            const DeviceRequest& open = device_entry_->request;
-            const bool same = std::strcmp(open.name, request->name) == 0 &&
-                              std::memcmp(open.lead, request->lead, sizeof(open.lead)) == 0 &&
-                              std::memcmp(open.trail, request->trail, sizeof(open.trail)) == 0;
-            if (same) {
-                mutex_.release();
-                return kZpiOk;
-            }
-            cache->cache().release(device_entry_);
-            device_entry_ = nullptr;
-            device_thread_ = nullptr;
-        }
-        SharedObjectEntry* entry = nullptr;
-        status = cache->cache().create(request, &entry);
-        if (status == kZpiOk) {
-            installWordCallbacks();
-            backendCommand(back_end_, 17, request->lead[1]);
-            const OutputFormat requested{request->lead[0], request->lead[1], request->lead[2]};
-            const OutputFormat f = with_defaults(&requested);
-            if (setupOutputRate(&f) != 0) {
-                cache->cache().release(entry);
-                status = kZpiEngineRefused;
-            } else {
-                if (romanizer_ != nullptr) romSetParam(romanizer_, 1000, back_end_ != nullptr ? 1 : 0);
-                if (addInternalText("`espr0 `esp1") != 0) reportEngineFailure();
-                device_entry_ = entry;
-                device_thread_ = static_cast<AudioDeviceThread*>(entry->thread);
-            }
-        }
-    }
-    mutex_.release();
-    return status;
-}
-
-std::int32_t ZPIInstance::closeAudioDevice() {
-    if (!mutex_.wait()) return kZpiNoMemory;
-    std::int32_t status = kZpiBusy;
-    if (busy_.load() == 0) {
-        if (device_entry_ != nullptr) {
-            if (AudioDeviceCache* cache = shared_device_cache()) cache->cache().release(device_entry_);
-        }
-        device_entry_ = nullptr;
-        device_thread_ = nullptr;
-        device_failed_.store(0);
-        status = kZpiOk;
-    }
-    mutex_.release();
-    return status;
-}
-
-std::int32_t ZPIInstance::ensureDeviceRunning(bool* started) {
-    *started = false;
-    if (device_failed_.load() != 0) return kZpiDeviceFailed;
-    const int state = deviceCmdState(device_thread_);
-    if (state == kDeviceStateNotSent) return kZpiNoMemory;
-    if (state == kDeviceRefuses) return kZpiDeviceRefuses;
-    if (state != kDeviceStarted) return kZpiOk;
-    // A stopped device: started with the completion handler, which puts it
-    // on the timer while it plays.
-    if (deviceCmdSetDoneCallback(device_thread_, &ZPIInstance::deviceDoneHandler, this) != 0 &&
-        deviceCmdStart(device_thread_) == kDeviceStarted) {
-        *started = true;
-        return kZpiOk;
-    }
-    deviceCmdStop(device_thread_);
-    return kZpiNoMemory;
-}
-
-int ZPIInstance::deviceDoneHandler(void*) { return 0; }
 
 // ---- Output rate ---------------------------------------------------------------------
 
@@ -348,7 +215,7 @@ int ZPIInstance::sampleHandler(std::int32_t count, std::int32_t* samples, void* 
         }
     }
     if (z->device_failed_.load() == 0 && z->device_thread_ != nullptr && count > 0) {
-        if (deviceCmdWrite(z->device_thread_, samples, count * 4) < 0) z->reportDeviceFailure();
+        if (deviceCmdWrite(z->device_thread_, samples, count * 4) == 0) z->reportDeviceFailure();
     }
     if (z->buffer_ != nullptr) {
         for (std::int32_t i = 0; i < count; ++i) {
@@ -372,28 +239,6 @@ int ZPIInstance::markReachedHandler(std::int32_t slot, void* user) {
     z->sendPartialBuffer();
     if (z->phoneme_buffer_ != nullptr) z->flushPhonemeOutput();
     if (slot != 0) z->dispatchSlot(slot);
-    return 1;
-}
-
-int ZPIInstance::eventHandler(std::int32_t event, std::int32_t, void* user) {
-    ZPIInstance* z = self(user);
-    if (z->no_interface3_ == 0) {
-        if (param_value(z->params_, kParamControlValue) != 0) {
-            if (LanguageTable* table = shared_phoneme_tables()) {
-                const std::uint32_t row = phoneme_row_lookup(table, z->dialect_, event);
-                if (row != 0) z->postEvent(kCbPhoneme, static_cast<std::int32_t>(row));
-            }
-            z->sendPartialBuffer();
-            if (z->phoneme_buffer_ != nullptr) z->flushPhonemeOutput();
-        }
-        return 1;
-    }
-    const std::int32_t slot = z->mark_slot_take({kMarkPhonemeEvent, static_cast<std::uint32_t>(event)});
-    if (slot == 0) {
-        z->postEvent(kCbNoSlot, 0);
-        return 1;
-    }
-    if (z->engine_ == nullptr || z->engine_->insertMarkAlt(slot, 0) != 0) z->reportEngineFailure();
     return 1;
 }
 
@@ -431,10 +276,7 @@ void ZPIInstance::dispatchSlot(std::int32_t slot) {
             postEvent(kCbIndexMark, value);
             break;
         case kMarkPhonemeEvent:
-            if (LanguageTable* table = shared_phoneme_tables()) {
-                const std::uint32_t row = phoneme_row_lookup(table, dialect_, value);
-                if (row != 0) postEvent(kCbPhoneme, static_cast<std::int32_t>(row));
-            }
+            postPhonemeEvent(value);
             break;
         case kMarkDeviceDrain:
             device_drain_.signal();
@@ -520,75 +362,11 @@ void ZPIInstance::afterRequest() {
     if (pending_count_ == 0) {
         input_count_ = 0;
         last_mark_input_count_ = 0;
-        if (device_thread_ != nullptr && device_failed_.load() == 0) {
-            const int state = deviceCmdState(device_thread_);
-            if (state == 1 || state == 3) {
-                const std::int32_t slot = mark_slot_take({kMarkDeviceDrain, 0});
-                if (slot == 0) {
-                    postEvent(kCbNoSlot, 0);
-                } else {
-                    const std::int32_t silence = 0;
-                    if (deviceCmdMark(device_thread_, slot) != 0 && deviceCmdWrite(device_thread_, &silence, 4) >= 0 &&
-                        deviceCmdDrain(device_thread_) >= 0) {
-                        device_drain_.wait();
-                        device_drain_.unsignal();
-                    } else {
-                        reportDeviceFailure();
-                    }
-                }
-            } else if (state == 5) {
-                reportDeviceFailure();
-            }
-            if (pending_count_ == 0 && device_failed_.load() == 0 && deviceCmdStop(device_thread_) < 0) {
-                reportDeviceFailure();
-            }
-        }
+        if (device_thread_ != nullptr && device_failed_.load() == 0) drainDevice();
     }
     mutex_.release();
     sendPartialBuffer();
     if (phoneme_buffer_ != nullptr) flushPhonemeOutput();
-}
-
-// ---- Phoneme output (worker) ------------------------------------------------------------
-
-void ZPIInstance::copyPhonemeText() {
-    if ((dialect_.code & 0x800) != 0) {
-        std::memset(phoneme_buffer_, 0, phoneme_capacity_ + 2);
-        auto* wide = reinterpret_cast<std::uint16_t*>(phoneme_buffer_);
-        for (std::uint32_t i = 0; i < phoneme_length_ && 2 * i + 1 < phoneme_capacity_ + 2; ++i) {
-            wide[i] = static_cast<std::uint8_t>(phoneme_internal_[i]);
-        }
-    } else {
-        std::memset(phoneme_buffer_, 0, phoneme_capacity_ + 1);
-        std::memcpy(phoneme_buffer_, phoneme_internal_,
-                    phoneme_length_ < phoneme_capacity_ ? phoneme_length_ : phoneme_capacity_);
-    }
-}
-
-void ZPIInstance::readPhonemeOutput() {
-    if (engine_ == nullptr || phoneme_buffer_ == nullptr || phoneme_internal_ == nullptr) return;
-    std::uint32_t capacity = phoneme_capacity_;
-    if ((dialect_.code & 0x800) != 0) capacity /= 2;
-    for (;;) {
-        std::uint32_t got = 0;
-        if (engine_->readOutput(phoneme_internal_ + phoneme_length_, capacity - phoneme_length_, &got) != 0) {
-            reportEngineFailure();
-            return;
-        }
-        phoneme_length_ += got;
-        if (phoneme_length_ < capacity) return;
-        copyPhonemeText();
-        sendEvent(kCbPhonemeText, static_cast<std::int32_t>(phoneme_length_));
-        phoneme_length_ = 0;
-    }
-}
-
-void ZPIInstance::flushPhonemeOutput() {
-    readPhonemeOutput();
-    if (phoneme_buffer_ == nullptr || phoneme_length_ == 0) return;
-    copyPhonemeText();
-    sendEvent(kCbPhonemeText, static_cast<std::int32_t>(phoneme_length_));
-    phoneme_length_ = 0;
 }
 
 }  // namespace lorvana

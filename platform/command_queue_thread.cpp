@@ -116,6 +116,14 @@ int CommandQueueThread::gatedCloseAndWait() {
     return 1;
 }
 
+int CommandQueueThread::gatedClose() {
+    if (!gate_lock_.wait()) return 0;
+    const bool accepted = accepting();
+    if (accepted) mailbox_.close();
+    gate_lock_.release();
+    return accepted ? 1 : 0;
+}
+
 int CommandQueueThread::gatedReopen() {
     if (!gate_lock_.wait()) return 0;
     const bool accepted = accepting();

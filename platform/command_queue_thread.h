@@ -83,6 +83,9 @@ public:
     // and waits until the worker has finished the message in hand: 1, or 0
     // when not running or a stop was requested.
     int gatedCloseAndWait();
+    // The same without the wait: what is queued is completed unexecuted, and
+    // nothing more reaches the worker. 1, or 0 as above.
+    int gatedClose();
     // Opens the command mailbox: 1, or 0 as above.
     int gatedReopen();
 

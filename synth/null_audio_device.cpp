@@ -59,6 +59,7 @@ constexpr DeviceCommand kDeviceCommands[] = {
     {kDeviceSetDone,
      [](AudioDevice* d, const AudioDeviceArgs& a) -> std::int64_t {
          d->done_callback = a.callback;
+         d->done_user = a.user;
          audio_device_set_done_callback(d, a.callback);
          return 0;
      }},

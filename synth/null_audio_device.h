@@ -14,12 +14,15 @@
 
 namespace lorvana {
 
-using AudioDoneCallback = int (*)(void* user);
+// Called by a playing device for each placed mark once the samples before
+// it have been played (the device's own thread).
+using AudioDoneCallback = int (*)(void* user, std::int32_t mark);
 
 struct AudioDevice {
     const void* driver;            // null: no driver to poll or to take a completion callback
     std::int32_t pause_value;
     AudioDoneCallback done_callback;
+    void* done_user;
 };
 
 // Device-thread commands.
@@ -60,6 +63,7 @@ struct AudioDeviceArgs {
     std::int32_t value;               // count, pause value or mark
     const std::int32_t* format;       // kDeviceFormatWords values for open
     AudioDoneCallback callback;
+    void* user;                       // the callback's user value
 };
 // What the device thread stores in the command: the operation's answer
 // (1 for the mark command, whose operation answers null); -1 for a code

@@ -1,5 +1,6 @@
 #include "rules/runtime/command_record.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "rules/runtime/context_setup.h"
@@ -31,10 +32,18 @@ void initBufferDevices(LogicalDevice* pair, LogicalDevice* own_buffer) {
     *own_buffer = own_buffer_device();
 }
 
-void setErrorCode(RuleContext* ctx, std::int32_t code) { command_of(ctx)->error_code = code; }
-std::int32_t getErrorCode(RuleContext* ctx) { return command_of(ctx)->error_code; }
-int hasErrorCode(RuleContext* ctx) { return command_of(ctx)->error_code != 0 ? 1 : 0; }
-void clearErrorCode(RuleContext* ctx) { command_of(ctx)->error_code = 0; }
+// The engine's stop reads the code on the client's thread while a text
+// method on the worker may set it.
+namespace {
+std::atomic_ref<std::int32_t> error_word(RuleContext* ctx) {
+    return std::atomic_ref<std::int32_t>(command_of(ctx)->error_code);
+}
+}  // namespace
+
+void setErrorCode(RuleContext* ctx, std::int32_t code) { error_word(ctx).store(code, std::memory_order_relaxed); }
+std::int32_t getErrorCode(RuleContext* ctx) { return error_word(ctx).load(std::memory_order_relaxed); }
+int hasErrorCode(RuleContext* ctx) { return getErrorCode(ctx) != 0 ? 1 : 0; }
+void clearErrorCode(RuleContext* ctx) { setErrorCode(ctx, 0); }
 
 void resetRunState(RuleContext* ctx) {
     clearErrorCode(ctx);

@@ -56,7 +56,7 @@ struct CommandRecord {
     LogicalDevice pair_device;        // template of the pair device
     LogicalDevice own_buffer_device;  // template of the own-buffer device
     std::int32_t status_words[2];     // stay 0: nothing sets them
-    std::int32_t error_code;          // engine error code; 0 when none
+    std::int32_t error_code;          // engine error code; 0 when none (atomic through its accessors)
     std::int32_t stream_arrays_ready; // 1 once the 28 stream arrays exist
     BufferPair* input_pair;           // "wordsin" reads it; "sprout" and "errorout" write it
     BufferPair* error_pair;           // made for "errorout" but bound to nothing

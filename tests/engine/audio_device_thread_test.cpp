@@ -49,7 +49,7 @@ std::int64_t scripted(AudioDevice*, std::int32_t code, const AudioDeviceArgs& ar
     }
 }
 
-int done_callback(void*) { return 0; }
+int done_callback(void*, std::int32_t) { return 0; }
 
 class AudioDeviceThreadTest : public ::testing::Test {
 protected:

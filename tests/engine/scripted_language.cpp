@@ -6,6 +6,8 @@
 #include "rules/program/builtin_language.h"
 #include "rules/runtime/command_record.h"
 #include "rules/runtime/logical_file_table.h"
+#include "rules/runtime/output_record.h"
+#include "rules/runtime/text_buffer.h"
 #include "rules/runtime/rule_abort.h"
 #include "synth/output_sink.h"
 
@@ -50,6 +52,13 @@ std::int32_t run(RuleContext* ctx, ScriptedEntry entry, Script& s) {
             for (int i = 0; i < n; ++i) samples[i] = first + i + 1;
             const KlattSampleBlock block{n, samples};
             output_sink(ctx, &block);
+        }
+        if (entry == s.output_entry && !input.empty()) {
+            if (!s.output_text.empty() && command->input_pair != nullptr) {
+                textbuf_set_position(command->input_pair->output, -1);
+                textbuf_put_string(command->input_pair->output, s.output_text.c_str(), 0);
+            }
+            for (int i = 0; i < s.phoneme_event_count; ++i) output_place_phoneme_mark(ctx, s.phoneme_events[i], 0);
         }
         const int word = s.word_is_input ? (input.empty() ? 0 : static_cast<int>(input.size()) + 1) : s.word;
         if (word != 0 && command->word_callback.function != nullptr) {
@@ -99,6 +108,9 @@ void reset(Script& s) {
     s.reentered_answer = -1;
     s.reentered_error = 0;
     s.abort_rules = false;
+    s.output_text.clear();
+    s.output_entry = kEntrySentences;
+    s.phoneme_event_count = 0;
 }
 
 }  // namespace

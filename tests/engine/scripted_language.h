@@ -2,8 +2,8 @@
 // with scripted entry procedures in place of the rule driver's. Each entry
 // counts its calls and answers 94 when asked to fail; the text entries
 // record the text the input buffer holds, emit samples through the sample
-// sink, call the word callback, call back into an engine object, or loop
-// until the stop word is set.
+// sink, write output text, place phoneme events, call the word callback,
+// call back into an engine object, or loop until the stop word is set.
 //
 // Threads: the script is written by the test before the entries run and
 // read by the thread that runs them; `looping` is read by the test thread
@@ -38,6 +38,13 @@ struct Script {
     int reentered_answer = -1;
     int reentered_error = 0;
     bool abort_rules = false;      // sets the abort flag and answers 0
+    // The output entry, when it finds input, also writes this as its output
+    // text (what phoneme output reads), and places these phoneme events
+    // (name words) after its samples.
+    std::string output_text;
+    int output_entry = kEntrySentences;
+    std::int32_t phoneme_events[4] = {};
+    int phoneme_event_count = 0;
 };
 
 Script& script();

@@ -292,23 +292,6 @@ TEST_F(InstanceTest, AnInstanceWithoutAWorkerRefusesCommands) {
     EXPECT_NE(shared_device_cache(), nullptr);
 }
 
-TEST_F(InstanceTest, DeviceOutputSpeaksThroughTheNullDevice) {
-    select();
-    DeviceRequest request = kDefaultDeviceRequest;
-    request.lead[1] = 11025;
-    EXPECT_EQ(instance->setOutputDevice(&request), kZpiCallerOutput);
-    ASSERT_EQ(instance->setAudioOutput(nullptr, 0, nullptr), 0);
-    ASSERT_EQ(instance->setOutputDevice(&request), 0);
-    const OutputFormat format{2, 11025, 16};
-    EXPECT_EQ(instance->setAudioOutput(buffer, sizeof(buffer), &format), kZpiDeviceOpen);
-    script().samples = 300;
-    ASSERT_EQ(speak({"abc"}), kSyncReached);
-    EXPECT_TRUE(record.of_kind(kCbAudio).empty());
-    EXPECT_TRUE(record.of_kind(kCbDeviceFailure).empty());
-    EXPECT_EQ(instance->closeAudioDevice(), 0);
-    ASSERT_EQ(instance->setAudioOutput(buffer, sizeof(buffer), &format), 0);
-}
-
 TEST_F(InstanceTest, ReleaseBeforeAnyHoldIsRefused) { EXPECT_EQ(instance->releaseHold(), kZpiNoMemory); }
 
 TEST_F(InstanceTest, RegisteringACallbackWhileBusyKeepsTheOldOne) {

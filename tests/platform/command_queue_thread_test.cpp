@@ -136,6 +136,34 @@ TEST_F(CommandQueueThreadTest, CloseAndWaitFlushesTheQueueAndWaitsForTheMessageI
     tally_.expect_each_destroyed_once(6);
 }
 
+// Closing without the wait: the queue is dropped while the message in hand
+// still runs, and nothing posted later reaches the worker.
+TEST_F(CommandQueueThreadTest, CloseDropsTheQueueWithoutWaiting) {
+    ASSERT_EQ(worker_->start(0), 1);
+    std::atomic<bool> inside{false};
+    std::atomic<bool> go_on{false};
+    ASSERT_EQ(post(0,
+                   [&] {
+                       inside = true;
+                       wait_until([&] { return go_on.load(); });
+                   }),
+              kMailboxDone);
+    ASSERT_EQ(post(1), kMailboxDone);
+    wait_until([&] { return inside.load(); });
+    EXPECT_EQ(worker_->gatedClose(), 1);
+    EXPECT_EQ(worker_->mailbox().queued(), 0u);
+    EXPECT_EQ(post(2), kMailboxClosed);
+    go_on = true;
+    EXPECT_EQ(worker_->gatedCloseAndWait(), 1);
+    EXPECT_EQ(worker_->gatedReopen(), 1);
+    EXPECT_EQ(post(3), kMailboxDone);
+    worker_->stop();
+    EXPECT_EQ(worker_->join(), 1);
+    EXPECT_EQ(tally_.order(), (std::vector<int>{0, 3}));
+    worker_->stop();
+    EXPECT_EQ(worker_->gatedClose(), 0);  // a stopped worker takes nothing
+}
+
 TEST_F(CommandQueueThreadTest, DestroyingARunningThreadRunsWhatWasPostedAndDoesNotHang) {
     ASSERT_EQ(worker_->start(0), 1);
     for (int id = 0; id < 5; ++id) ASSERT_EQ(post(id, [] { sysSleepMs(2); }), kMailboxDone);

@@ -136,7 +136,7 @@ TEST(NullAudioDevice, AnswersEveryCommand) {
     const Case cases[] = {{kDeviceQuery, 0},     {kDeviceWrite, 0},     {kDeviceSetPause, 0}, {kDeviceStop, 0},
                           {kDeviceFlush, 0},     {kDeviceQuery2, 0},    {kDevicePlaceMark, 1}, {kDevicePoll, 0},
                           {kDeviceSetDone, 0},   {kDeviceOpen, 1}};
-    const AudioDeviceArgs args{buffer, 4, format, nullptr};
+    const AudioDeviceArgs args{buffer, 4, format, nullptr, nullptr};
     for (const Case& c : cases) EXPECT_EQ(audio_device_command(&device, c.code, args), c.answer) << c.code;
     EXPECT_EQ(audio_device_command(&device, 999, args), -1);
     EXPECT_EQ(audio_device_place_mark(&device, 3), nullptr);

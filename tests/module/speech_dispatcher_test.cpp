@@ -18,14 +18,15 @@ using cliente::Utterance;
 
 // The module's environment in both runs: the test build's scripted engine,
 // which speaks every text (the rule program does not speak yet), so there
-// is audio to compare and marks to report.
-const std::vector<std::string> kModuleEnv = {"LORVANA_TEST_ENGINE=roteiro"};
+// is audio to compare and marks to report; or the real engine.
+const std::vector<std::string> kScriptedEngine = {"LORVANA_TEST_ENGINE=roteiro"};
+const std::vector<std::string> kRealEngine = {};
 
-Utterance speak_directly(const std::string& ssml) {
+Utterance speak_directly(const std::string& ssml, const std::vector<std::string>& env) {
     ModuleClient client;
     std::string error;
     Utterance speech;
-    EXPECT_TRUE(client.start(SD_LORVANA_PATH, {}, &error, kModuleEnv) && client.init(&error) &&
+    EXPECT_TRUE(client.start(SD_LORVANA_PATH, {}, &error, env) && client.init(&error) &&
                 client.audio(&error) && client.speak(ssml, &speech, &error))
         << error;
     EXPECT_EQ(client.quit(), 0);
@@ -45,20 +46,23 @@ double shape_match(const std::vector<std::int16_t>& a, const std::vector<std::in
     return aa == 0 || bb == 0 ? (aa == bb ? 1.0 : 0.0) : ab / std::sqrt(aa * bb);
 }
 
-class SpeechDispatcherTest : public ::testing::Test {
+// The parameter: the module's environment.
+class SpeechDispatcherTest : public ::testing::TestWithParam<std::vector<std::string>> {
 protected:
     void SetUp() override {
         if (!speech_dispatcher_installed())
             GTEST_SKIP() << "speech-dispatcher is not installed (./scripts/test installs it as root)";
         std::string error;
-        ASSERT_TRUE(server_.start(SD_LORVANA_PATH, kModuleEnv, &error)) << error;
+        ASSERT_TRUE(server_.start(SD_LORVANA_PATH, GetParam(), &error)) << error;
     }
     SpeechDispatcherServer server_;
 };
 
-TEST_F(SpeechDispatcherTest, SpdSayPlaysWhatTheModuleSpeaks) {
+using SpeechDispatcherAudioTest = SpeechDispatcherTest;
+
+TEST_P(SpeechDispatcherAudioTest, SpdSayPlaysWhatTheModuleSpeaks) {
     const std::string text = "Bom dia, tudo bem?";
-    const Utterance direct = speak_directly(cliente::ssml_for_text(text));
+    const Utterance direct = speak_directly(cliente::ssml_for_text(text), GetParam());
     ASSERT_EQ(direct.end, "702 END");
     ASSERT_FALSE(direct.samples.empty());
 
@@ -71,9 +75,9 @@ TEST_F(SpeechDispatcherTest, SpdSayPlaysWhatTheModuleSpeaks) {
     EXPECT_GT(shape_match(played, direct.samples), 0.95);
 }
 
-TEST_F(SpeechDispatcherTest, IndexMarksComeBackInOrder) {
+TEST_P(SpeechDispatcherTest, IndexMarksComeBackInOrder) {
     const std::string ssml = "<speak>Um <mark name=\"m1\"/>dois <mark name=\"m2\"/>tres.</speak>";
-    const Utterance direct = speak_directly(ssml);
+    const Utterance direct = speak_directly(ssml, GetParam());
     ASSERT_EQ(direct.end, "702 END");
 
     SsipConnection ssip;
@@ -106,6 +110,10 @@ TEST_F(SpeechDispatcherTest, IndexMarksComeBackInOrder) {
     EXPECT_EQ(direct.marks, (std::vector<std::string>{"m1", "m2"}));
     EXPECT_EQ(marks, direct.marks);
 }
+
+INSTANTIATE_TEST_SUITE_P(ScriptedEngine, SpeechDispatcherAudioTest, ::testing::Values(kScriptedEngine));
+INSTANTIATE_TEST_SUITE_P(Engines, SpeechDispatcherTest, ::testing::Values(kScriptedEngine, kRealEngine),
+                         [](const auto& info) { return info.param.empty() ? "Real" : "Scripted"; });
 
 }  // namespace
 }  // namespace lorvana::test

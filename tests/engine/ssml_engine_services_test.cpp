@@ -1,6 +1,6 @@
 // The SSML filter over the engine: the services an instance hands it, and a
 // document added through the command interface with the filter registered,
-// loaded and switched on for every language.
+// loaded for every language, switched on and off.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,34 +63,44 @@ protected:
         ASSERT_EQ(cmd_set_audio_output(handle, buffer, sizeof(buffer), &format), kZpiOk);
         record.buffer = buffer;
 
-        // What a client does: register the kind, load it at language 0, switch it on.
+        // What a client does: register the kind and load it at language 0;
+        // each test decides whether it is switched on.
         FilterInfo info{};
         const FilterFactory factory = &ssml_filter_create;
         ASSERT_EQ(filter_register(cmd_get_filter_manager(handle), &info, 0, &factory, 1), kFilterDone);
         ASSERT_EQ(info.language, 0u);
-        FilterInterface* filter = nullptr;
         ASSERT_EQ(cmd_load_filter(handle, 0, 0, &filter), 0);
         ASSERT_NE(filter, nullptr);
-        ASSERT_EQ(cmd_activate_filter(handle, filter), 0);
     }
     void TearDown() override {
         if (handle != nullptr) cmd_destroy(handle);
         reset_script();
     }
 
+    // Adds the document as one request and waits for its end.
+    void speak(const std::string& document) {
+        ASSERT_EQ(cmd_insert_hold(handle), kZpiOk);
+        ASSERT_EQ(cmd_add_text(handle, document.c_str(), -1, 0, 1, 0), kZpiOk);
+        ASSERT_EQ(cmd_release_hold(handle), kZpiOk);
+        ASSERT_EQ(cmd_synthesize(handle), kZpiOk);
+        EXPECT_EQ(cmd_wait(handle), kSyncReached);
+    }
+
     ZPIHandle* handle = nullptr;
+    FilterInterface* filter = nullptr;
     std::int16_t buffer[512] = {};
     test::ClientRecord record;
 };
 
-TEST_F(SsmlThroughTheEngineTest, AMarkReachesTheClientAsANamedMark) {
-    const std::string document =
-        "<speak version=\"1.0\" xml:lang=\"pt-BR\">um <mark name=\"m1\"/> dois</speak>";
-    ASSERT_EQ(cmd_insert_hold(handle), kZpiOk);
-    ASSERT_EQ(cmd_add_text(handle, document.c_str(), -1, 0, 1, 0), kZpiOk);
-    ASSERT_EQ(cmd_release_hold(handle), kZpiOk);
-    ASSERT_EQ(cmd_synthesize(handle), kZpiOk);
-    EXPECT_EQ(cmd_wait(handle), kSyncReached);
+// "ação" in UTF-8, and in the engine's one-byte code.
+constexpr char kDocument[] =
+    "<speak version=\"1.0\" xml:lang=\"pt-BR\">a\xC3\xA7\xC3\xA3o <mark name=\"m1\"/> dois</speak>";
+constexpr char kWordInEngineCode[] = "a\xE7\xE3o";
+constexpr char kWordInUtf8[] = "a\xC3\xA7\xC3\xA3o";
+
+TEST_F(SsmlThroughTheEngineTest, TheEngineReadsTheFilteredTextAndTheMarkReachesTheClient) {
+    ASSERT_EQ(cmd_activate_filter(handle, filter), 0);
+    speak(kDocument);
 
     const auto named = record.of_kind(kCbNamedMark4);
     ASSERT_EQ(named.size(), 1u);
@@ -100,11 +110,34 @@ TEST_F(SsmlThroughTheEngineTest, AMarkReachesTheClientAsANamedMark) {
     EXPECT_STREQ(text, "m1");
     region_free(text);
 
+    // The filter's UTF-8 reaches the rules in the engine's own code.
     const std::string& texts = script().texts;
-    EXPECT_NE(texts.find("um"), std::string::npos) << texts;
+    EXPECT_NE(texts.find(kWordInEngineCode), std::string::npos) << texts;
+    EXPECT_EQ(texts.find(kWordInUtf8), std::string::npos) << texts;
     EXPECT_NE(texts.find("dois"), std::string::npos) << texts;
     EXPECT_EQ(texts.find("speak"), std::string::npos) << texts;
     EXPECT_EQ(texts.find("`l"), std::string::npos) << texts;  // the instance's own language
+}
+
+// A filter that is loaded but not on neither filters nor converts: the
+// document is read as it was written.
+TEST_F(SsmlThroughTheEngineTest, WithTheFilterOffTheDocumentGoesThroughAsWritten) {
+    for (const bool switched_on_before : {false, true}) {
+        SCOPED_TRACE(switched_on_before ? "switched on, then off" : "never switched on");
+        reset_script();
+        record.events.clear();
+        if (switched_on_before) {
+            ASSERT_EQ(cmd_activate_filter(handle, filter), 0);
+            ASSERT_EQ(cmd_deactivate_filter(handle, filter), 0);
+        }
+        speak(kDocument);
+
+        const std::string& texts = script().texts;
+        EXPECT_NE(texts.find("<speak version="), std::string::npos) << texts;
+        EXPECT_NE(texts.find("mark name=\"m1\""), std::string::npos) << texts;
+        EXPECT_NE(texts.find(kWordInUtf8), std::string::npos) << texts;
+        EXPECT_TRUE(record.of_kind(kCbNamedMark4).empty());
+    }
 }
 
 }  // namespace

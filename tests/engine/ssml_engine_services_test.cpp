@@ -7,6 +7,9 @@
 
 #include "engine/command_interface.h"
 #include "engine/engine_holder.h"
+#include "engine/romanizer_host.h"
+#include "engine/romanizer_ops.h"
+#include "engine/romanizer_registry.h"
 #include "engine/ssml_engine_services.h"
 #include "engine/voice_units.h"
 #include "filters/filter_manager.h"
@@ -47,7 +50,8 @@ TEST(SsmlEngineServicesTest, RateSpeedMatchesTheVoiceUnits) {
 
 class SsmlThroughTheEngineTest : public ::testing::Test {
 protected:
-    static constexpr std::uint32_t kCode = 0x70000;
+    static constexpr std::uint32_t kDefaultCode = 0x70000;
+    virtual std::uint32_t code() const { return kDefaultCode; }
 
     void SetUp() override {
         reset_script();
@@ -55,8 +59,10 @@ protected:
         ASSERT_NE(memory, nullptr);
         handle = new (memory) ZPIHandle(0x10000u);
         ASSERT_NE(handle->instance, nullptr);
-        ASSERT_NE(engine_holder_make(handle->instance->languages(), kCode, scripted_language()), nullptr);
-        ASSERT_EQ(cmd_set_dialect(handle, kCode), kZpiOk);
+        const LanguageRecord* language =
+            code() == kDefaultCode ? scripted_language() : second_scripted_language(code());
+        ASSERT_NE(engine_holder_make(handle->instance->languages(), code(), language), nullptr);
+        ASSERT_EQ(cmd_set_dialect(handle, code()), kZpiOk);
         ASSERT_EQ(cmd_register_callback(handle, &test::record_event, reinterpret_cast<std::uintptr_t>(&record), 0, 0),
                   kZpiOk);
         const OutputFormat format{2, 11025, 16};
@@ -138,6 +144,65 @@ TEST_F(SsmlThroughTheEngineTest, WithTheFilterOffTheDocumentGoesThroughAsWritten
         EXPECT_NE(texts.find(kWordInUtf8), std::string::npos) << texts;
         EXPECT_TRUE(record.of_kind(kCbNamedMark4).empty());
     }
+}
+
+// A romanizer for the dialect takes the filter's text as 16-bit units.
+struct WideRomanizer {
+    Romanizer base;
+};
+
+std::u16string wide_units;
+std::uint32_t wide_last_argument = 0;
+int wide_calls = 0;
+
+const RomanizerOps wide_ops = [] {
+    RomanizerOps ops{};
+    ops.destroy = [](Romanizer* self) { delete reinterpret_cast<WideRomanizer*>(self); };
+    ops.variant_call = [](Romanizer*, std::uint32_t units, std::uint32_t, std::uint32_t last) {
+        ++wide_calls;
+        wide_units = static_cast<const char16_t*>(region_address(units));
+        wide_last_argument = last;
+        return 0;
+    };
+    return ops;
+}();
+
+Romanizer* wide_factory(const char*) {
+    auto* made = new WideRomanizer;
+    made->base.ops = &wide_ops;
+    return &made->base;
+}
+
+class SsmlToARomanizerTest : public SsmlThroughTheEngineTest {
+protected:
+    static constexpr std::uint32_t kRomanizedLanguage = 6;  // has a cell in the built-in table
+    std::uint32_t code() const override { return kRomanizedLanguage << 16; }
+
+    void SetUp() override {
+        wide_units.clear();
+        wide_last_argument = 0;
+        wide_calls = 0;
+        registerRomanizer(kRomanizedLanguage, 0, &wide_factory);
+        SsmlThroughTheEngineTest::SetUp();
+    }
+    void TearDown() override {
+        SsmlThroughTheEngineTest::TearDown();
+        registerRomanizer(kRomanizedLanguage, 0, nullptr);
+    }
+};
+
+TEST_F(SsmlToARomanizerTest, TheFilteredTextGoesToTheRomanizerAsUnits) {
+    ASSERT_NE(handle->instance->romanizerHost()->romCurrent(), nullptr);
+    ASSERT_EQ(cmd_activate_filter(handle, filter), 0);
+    speak("<speak version=\"1.0\" xml:lang=\"pt-BR\">a\xC3\xA7\xE2\x82\xAC</speak>");
+    ASSERT_EQ(wide_calls, 1);
+    EXPECT_NE(wide_units.find(u"a\u00E7\u20AC"), std::u16string::npos);
+    EXPECT_EQ(wide_last_argument, 1u);
+
+    // Switched off, the romanizer sees no units.
+    ASSERT_EQ(cmd_deactivate_filter(handle, filter), 0);
+    speak(kDocument);
+    EXPECT_EQ(wide_calls, 1);
 }
 
 }  // namespace

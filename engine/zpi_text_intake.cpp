@@ -1,9 +1,9 @@
 // The worker's text intake: what happens to the text of a text command
-// before the rule program reads it (conversion from UTF-8 for languages
-// that have a code-point table, the filters, the romanizer host, bracket
-// normalisation, the end state and the pauses), the count of input
-// characters that times the marks, the end-of-text step, and the language
-// switch of the language command.
+// before the rule program reads it (conversion from UTF-8 of the SSML
+// filter's output and for languages that have a code-point table, the
+// filters, the romanizer host, bracket normalisation, the end state and
+// the pauses), the count of input characters that times the marks, the
+// end-of-text step, and the language switch of the language command.
 #include <cstring>
 
 #include "engine/engine_holder.h"
@@ -16,6 +16,7 @@
 #include "engine/user_dictionary_active.h"
 #include "engine/utf8_engine_text.h"
 #include "engine/zpi_instance.h"
+#include "filters/added_text.h"
 #include "platform/ral.h"
 #include "platform/region.h"
 
@@ -43,6 +44,32 @@ std::int32_t counted_input(const char* text, std::uint32_t n) {
         if (escaping) --count;
     }
     return count;
+}
+
+// Asks the dialect's romanizer for the wide form of a text.
+constexpr std::uint32_t kWideTextFlag = 0x800;
+
+// Decodes `length` bytes of UTF-8 into 16-bit units (1-, 2- and 3-byte
+// forms; any other byte is taken as it is). `units` holds length + 1 units,
+// zeroed, so the result is terminated.
+void utf8_to_units(const char* text, std::uint32_t length, std::uint16_t* units) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    auto continuation = [&](std::uint32_t at) { return at < length && (bytes[at] & 0xC0) == 0x80; };
+    std::uint32_t out = 0;
+    for (std::uint32_t i = 0; i < length;) {
+        const unsigned lead = bytes[i];
+        if ((lead & 0xE0) == 0xC0 && continuation(i + 1)) {
+            units[out++] = static_cast<std::uint16_t>((lead & 0x1F) << 6 | (bytes[i + 1] & 0x3F));
+            i += 2;
+        } else if ((lead & 0xF0) == 0xE0 && continuation(i + 1) && continuation(i + 2)) {
+            units[out++] = static_cast<std::uint16_t>((lead & 0x0F) << 12 | (bytes[i + 1] & 0x3F) << 6 |
+                                                      (bytes[i + 2] & 0x3F));
+            i += 3;
+        } else {
+            units[out++] = static_cast<std::uint16_t>(lead);
+            ++i;
+        }
+    }
 }
 
 // A new arena block holding `n` bytes of `text`, terminated, with `tail`
@@ -85,7 +112,30 @@ void ZPIInstance::textHandler(char* text, std::uint32_t length, std::uint32_t, s
 
     char* converted = nullptr;  // arena; freed when the text has been handed on
     char* source = text;
-    if (dialect_.code != 0 && text != nullptr) {
+    if (text != nullptr && filter_manager_ != nullptr && instance_ssml_filter_active(filter_manager_) != 0) {
+        // The SSML filter hands on UTF-8: into the engine's code here, or
+        // to the dialect's romanizer as 16-bit units.
+        if (romanizer_ == nullptr || romanizer_->romCurrent() == nullptr) {
+            converted = static_cast<char*>(ralMemAlloc(length + 1));
+            if (converted != nullptr) {
+                std::memset(converted, 0, length + 1);
+                utf8_to_engine_text(text, static_cast<std::int32_t>(length), converted,
+                                    dialect_.code != 0 ? language_record_find(dialect_.code) : nullptr);
+            }
+        } else {
+            auto* units = static_cast<std::uint16_t*>(ralMemAlloc(2 * (length + 1)));
+            if (units != nullptr) {
+                std::memset(units, 0, 2 * (length + 1));
+                utf8_to_units(text, length, units);
+                romanizer_->romVariantCall(dialect_.code | kWideTextFlag, region_value(units),
+                                           region_value(conversion_[1]), 1);
+                ralMemFree(units);
+            }
+        }
+    }
+    if (converted != nullptr) {
+        source = converted;
+    } else if (dialect_.code != 0 && text != nullptr) {
         const LanguageRecord* language = language_record_find(dialect_.code);
         if (language != nullptr && language->character_map != nullptr && language->character_count > 0) {
             converted = static_cast<char*>(ralMemAlloc(length + 1));

@@ -26,11 +26,8 @@ void dialect_key_refresh(DialectKey* key) {
 
 void dialect_key_set_text(DialectKey* key, const char* text) {
     key->code = 0;
-    key->text[0] = '\0';
-    if (text != nullptr) {
-        std::strncpy(key->text, text, kDialectKeyTextMax);
-        key->text[kDialectKeyTextMax] = '\0';
-    }
+    std::memset(key->text, 0, sizeof key->text);
+    if (text != nullptr) std::memcpy(key->text, text, strnlen(text, kDialectKeyTextMax));
     dialect_key_parse(key);
 }
 

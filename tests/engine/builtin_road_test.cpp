@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_factory.h"
-#include "engine/engine_object.h"
 #include "engine/engine_run.h"
+#include "engine_test_support.h"
 #include "platform/thread_runtime.h"
 #include "rules/program/builtin_language.h"
 #include "rules/runtime/buffer_pair.h"
@@ -24,26 +23,12 @@ namespace {
 std::vector<std::int32_t> g_words;
 void on_word(std::int32_t word, void*) { g_words.push_back(word); }
 
-class BuiltinRoad : public ::testing::Test {
+class BuiltinRoad : public EngineOverLanguage {
 protected:
     void SetUp() override {
         g_words.clear();
-        saved_ = language_in_force();
-        set_language_in_force(find_language(kPtbrVersionCode));
-        void* made = nullptr;
-        ASSERT_EQ(engine_object_create(1, &made), 1);
-        engine = static_cast<EngineObject*>(made);
-        ASSERT_NE(engine->context(), nullptr);
-        set_language_in_force(saved_);
+        make_engine(find_language(kPtbrVersionCode));
     }
-    void TearDown() override {
-        if (engine != nullptr) {
-            engine->close();
-            EXPECT_EQ(engine->Release(), 0);
-        }
-        set_language_in_force(saved_);
-    }
-    CommandRecord* command() { return command_of(engine->context()); }
 
     // One utterance as the worker runs it: its sentences, the rest, the
     // flush. The entries succeed whatever the rules below them answer.
@@ -56,9 +41,6 @@ protected:
         // The rules took the whole text in: nothing is left to read.
         EXPECT_EQ(textbuf_length(command()->input_pair->input), 0u);
     }
-
-    EngineObject* engine = nullptr;
-    const LanguageRecord* saved_ = nullptr;
 };
 
 TEST_F(BuiltinRoad, APortugueseSentenceRunsThroughTheRuleProgram) {

@@ -1,5 +1,5 @@
-// A started-or-fresh EngineObject over the scripted language, made through
-// the factory with that language in force.
+// A started-or-fresh EngineObject over a language record (the scripted one,
+// or another), made through the factory with that language in force.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,12 +12,13 @@
 
 namespace lorvana {
 
-class ScriptedEngine : public ::testing::Test {
+// An EngineObject made by the factory while `language` is in force; the
+// language in force is put back around the test.
+class EngineOverLanguage : public ::testing::Test {
 protected:
-    void SetUp() override {
-        reset_script();
+    void make_engine(const LanguageRecord* language) {
         saved_ = language_in_force();
-        set_language_in_force(scripted_language());
+        set_language_in_force(language);
         void* made = nullptr;
         ASSERT_EQ(engine_object_create(1, &made), 1);
         engine = static_cast<EngineObject*>(made);
@@ -29,7 +30,6 @@ protected:
             engine->close();
             EXPECT_EQ(engine->Release(), 0);
         }
-        reset_script();
         set_language_in_force(saved_);
     }
     CommandRecord* command() { return command_of(engine->context()); }
@@ -37,6 +37,18 @@ protected:
 
     EngineObject* engine = nullptr;
     const LanguageRecord* saved_ = nullptr;
+};
+
+class ScriptedEngine : public EngineOverLanguage {
+protected:
+    void SetUp() override {
+        reset_script();
+        make_engine(scripted_language());
+    }
+    void TearDown() override {
+        EngineOverLanguage::TearDown();
+        reset_script();
+    }
 };
 
 }  // namespace lorvana

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "document_mutation.h"
 #include "filters/ssml_test_support.h"
 
 namespace lorvana {
@@ -33,23 +34,15 @@ const char* const kSeeds[] = {
 const char kControl[] = "<speak version=\"1.0\" xml:lang=\"pt-BR\">controle <break/>fim</speak>";
 const char kControlText[] = "controle  `p500fim";
 
-std::string mutated(std::mt19937& rng, std::string s) {
-    const char* const fragments[] = {"<", "</", "/>", ">", "\"", "=", "&amp;", "&#x", "&#", ";", "<!--",
-                                     "-->", "<p>", "</p>", "<voice>", "</voice>", "<say-as interpret-as=\"",
-                                     "<prosody volume=\"", "<desc>", "</speak>", "xml:lang=\"", "\xC3",
-                                     "\xA1", "\a", " ", "12", "IV"};
-    const int edits = 1 + static_cast<int>(rng() % 6);
-    for (int e = 0; e < edits && !s.empty(); ++e) {
-        const std::size_t at = rng() % s.size();
-        switch (rng() % 5) {
-            case 0: s[at] = static_cast<char>(rng()); break;
-            case 1: s.insert(at, fragments[rng() % std::size(fragments)]); break;
-            case 2: s.erase(at, rng() % 12); break;
-            case 3: s.insert(at, s.substr(at, rng() % 60)); break;
-            default: s.resize(at); break;
-        }
-    }
-    return s;
+// What the edits insert.
+const char* const kSsmlFragments[] = {
+    "<", "</", "/>", ">", "\"", "=", "&amp;", "&#x", "&#", ";", "<!--", "-->", "<p>", "</p>",
+    "<voice>", "</voice>", "<say-as interpret-as=\"", "<prosody volume=\"", "<desc>", "</speak>",
+    "xml:lang=\"", "\xC3", "\xA1", "\a", " ", "12", "IV"
+};
+
+std::string mutated(std::mt19937& rng, const std::string& s) {
+    return test::mutated(rng, s, kSsmlFragments, 60);
 }
 
 // Answers how many documents gave a non-empty engine text.

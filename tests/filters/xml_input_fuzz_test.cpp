@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "document_mutation.h"
 #include "filters/recording_handler.h"
 #include "filters/ssml_tokenizer.h"
 #include "filters/token_reader.h"
@@ -41,21 +42,14 @@ std::string random_bytes(std::mt19937& rng, std::size_t n) {
     return s;
 }
 
-std::string mutated(std::mt19937& rng, std::string s) {
-    const char* const fragments[] = {"<", "</", "/>", ">", "\"", "'", "=", "&amp;", "&#x", "&#",
-                                     ";", "<!--", "-->", "<?", "?>", "<!", "\xC3", "\xA1", "\a"};
-    const int edits = 1 + static_cast<int>(rng() % 6);
-    for (int e = 0; e < edits && !s.empty(); ++e) {
-        const std::size_t at = rng() % s.size();
-        switch (rng() % 5) {
-            case 0: s[at] = static_cast<char>(rng()); break;
-            case 1: s.insert(at, fragments[rng() % std::size(fragments)]); break;
-            case 2: s.erase(at, rng() % 12); break;
-            case 3: s.insert(at, s.substr(at, rng() % 40)); break;
-            default: s.resize(at); break;
-        }
-    }
-    return s;
+// What the edits insert.
+const char* const kXmlFragments[] = {
+    "<", "</", "/>", ">", "\"", "'", "=", "&amp;", "&#x", "&#", ";", "<!--", "-->", "<?", "?>",
+    "<!", "\xC3", "\xA1", "\a"
+};
+
+std::string mutated(std::mt19937& rng, const std::string& s) {
+    return test::mutated(rng, s, kXmlFragments, 40);
 }
 
 void parse_and_check(RecordingParser& p, const std::string& doc) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../program/stream_walk.h"
 #include "procedure_test_support.h"
 #include "rules/program/procedure_table.h"
 #include "rules/runtime/cell_access.h"
@@ -67,25 +68,6 @@ void set_short_global(RuleContext* ctx, const GlobalEntry& g, std::int16_t v) {
     cell_write16(static_cast<std::uint8_t*>(global_cell(ctx, g)) + kCellShortAt, v);
 }
 
-// The units of stream s from the begin sync to the end sync: their names,
-// one blank between two, or run together for inp.
-std::string units(RuleContext* ctx, int s) {
-    std::string out;
-    const int n = stream_count_of(ctx);
-    const std::uint32_t end = ruvel_of(ctx).end_sync;
-    std::uint32_t u = ruvel_of(ctx).begin_sync;
-    for (int steps = 0; u != 0 && u != end && steps < 100000; ++steps) {
-        const std::uint32_t next = sync_view(u, n).fwd(s);
-        if (is_token(next)) {
-            if (!out.empty() && s != kStreamInp) out += ' ';
-            out += value_text(s, next, 0);
-            u = token_right(next);
-        } else {
-            u = next;
-        }
-    }
-    return out;
-}
 
 // The sync right after the k-th unit of stream s (the begin sync for 0).
 std::uint32_t after_units(RuleContext* ctx, int s, int k) {
@@ -243,13 +225,13 @@ TEST_F(SentenceLoop, ModeThreeKeepsAnIncompleteSentenceAndModeZeroProcessesIt) {
     EXPECT_EQ(run(kProcessSentences), kProcedureSucceeded);
     EXPECT_EQ(host().sentences, 1);
     EXPECT_EQ(inp(), "Tudo");  // the blank in front of it went with the sentence
-    EXPECT_EQ(units(ctx_, kStreamWord), "");
+    EXPECT_EQ(stream_field_text(ctx_, kStreamWord, 0), "");
     EXPECT_EQ(get_abort_flag(ctx_), 0);
 
     EXPECT_EQ(run(kProcessRemaining), kProcedureSucceeded);
     EXPECT_EQ(host().sentences, 2);
     EXPECT_EQ(inp(), "");
-    EXPECT_EQ(units(ctx_, kStreamWord), "");
+    EXPECT_EQ(stream_field_text(ctx_, kStreamWord, 0), "");
     EXPECT_EQ(get_abort_flag(ctx_), 0);
 }
 
@@ -296,7 +278,7 @@ TEST_F(SentenceLoop, ASentenceWithoutWordsIsDisposedOfWhole) {
         EXPECT_EQ(host().pauses, c.pauses);
         EXPECT_EQ(host().words, (std::vector<std::int32_t>{0}));  // no count to the left: increment 0
         EXPECT_EQ(inp(), "");
-        EXPECT_EQ(units(ctx_, kStreamPhone), "");
+        EXPECT_EQ(stream_field_text(ctx_, kStreamPhone, 0), "");
         EXPECT_EQ(short_of(global::last_text_index), 0);
         EXPECT_EQ(short_of(global::char_count_value), 0);
     }
@@ -345,8 +327,8 @@ TEST_F(SentenceLoop, TheSentenceIsCutOutAndTheCountsLeftRenumbered) {
 
         EXPECT_EQ(run(kInitRuvel), kProcedureSucceeded);
         EXPECT_EQ(inp(), c.left);
-        EXPECT_EQ(units(ctx_, kStreamWord), "");
-        EXPECT_EQ(units(ctx_, kStreamCharCount), c.counts);
+        EXPECT_EQ(stream_field_text(ctx_, kStreamWord, 0), "");
+        EXPECT_EQ(stream_field_text(ctx_, kStreamCharCount, 0), c.counts);
         EXPECT_EQ(short_of(global::char_count_value), std::stoi(std::string(c.counts).substr(2)));
         EXPECT_EQ(short_of(global::last_text_index), 0);
         EXPECT_EQ(word_of(global::gettok_mark), 0);
@@ -366,7 +348,7 @@ TEST_F(SentenceLoop, AnEmptiedStructureIsRebuiltInsteadOfCut) {
 
     EXPECT_EQ(run(kInitRuvel), kProcedureSucceeded);
     EXPECT_EQ(inp(), "");
-    EXPECT_EQ(units(ctx_, kStreamCharCount), "");
+    EXPECT_EQ(stream_field_text(ctx_, kStreamCharCount, 0), "");
     EXPECT_NE(input_end(), 0u);
     // init_vars ran: speech is on again. Nothing was renumbered, and the
     // reported position stays.

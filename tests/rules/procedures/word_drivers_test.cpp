@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../program/stream_walk.h"
 #include "procedure_test_support.h"
 #include "rules/program/procedure_table.h"
 #include "rules/program/rule_body.h"
@@ -86,20 +87,7 @@ protected:
     }
 
     // Field k of every word unit, as value texts, one blank between two.
-    std::string word_fields(int k) const {
-        std::string out;
-        for (std::uint32_t u = begin_sync(); u != 0 && u != end_sync();) {
-            const std::uint32_t next = sync_view(u, kStreamCount).fwd(kStreamWord);
-            if (is_token(next)) {
-                if (!out.empty()) out += ' ';
-                out += value_text(kStreamWord, next, k);
-                u = token_right(next);
-            } else {
-                u = next;
-            }
-        }
-        return out;
-    }
+    std::string word_fields(int k) const { return stream_field_text(ctx_, kStreamWord, k); }
 
     void set_record_field(std::uint8_t k, std::uint8_t value) {
         std::uint8_t* c = cell(global::word_record);

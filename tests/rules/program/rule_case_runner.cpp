@@ -30,6 +30,7 @@
 #include "rules/runtime/typed_value.h"
 #include "rules/runtime/value_text.h"
 #include "started_context.h"
+#include "stream_walk.h"
 
 namespace lorvana::test {
 namespace {
@@ -71,24 +72,6 @@ int stream_named(const std::string& name) {
     return -1;
 }
 
-// The value names of stream s's units from the begin sync to the end sync.
-std::string stream_units(RuleContext* ctx, int s) {
-    std::string out;
-    const int n = stream_count_of(ctx);
-    const std::uint32_t end = ruvel_of(ctx).end_sync;
-    std::uint32_t u = ruvel_of(ctx).begin_sync;
-    for (int steps = 0; u != 0 && u != end && steps < 1000000; ++steps) {
-        const std::uint32_t next = sync_view(u, n).fwd(s);
-        if (is_token(next)) {
-            if (!out.empty()) out += ' ';
-            out += value_text(s, next, 0);
-            u = token_right(next);
-        } else {
-            u = next;
-        }
-    }
-    return out;
-}
 
 // The sync right after the k-th unit of stream s from the begin sync (the
 // begin sync for 0); 0 when the stream has fewer units.
@@ -246,7 +229,7 @@ struct CaseRun {
                 fail(st, "no stream is called " + w[1]);
                 return;
             }
-            const std::string got = stream_units(ctx, s);
+            const std::string got = stream_field_text(ctx, s, 0);
             if (got != w[2]) fail(st, w[1] + " holds \"" + got + "\", not \"" + w[2] + "\"");
         } else {
             fail(st, "not a statement of a case");
@@ -272,24 +255,6 @@ std::vector<std::uint32_t> stream_syncs(RuleContext* ctx, int s) {
     return out;
 }
 
-// Field k of stream s's units, as value texts, one blank between two.
-std::string stream_field(RuleContext* ctx, int s, int k) {
-    std::string out;
-    const int n = stream_count_of(ctx);
-    const std::uint32_t end = ruvel_of(ctx).end_sync;
-    std::uint32_t u = ruvel_of(ctx).begin_sync;
-    for (int steps = 0; u != 0 && u != end && steps < 1000000; ++steps) {
-        const std::uint32_t next = sync_view(u, n).fwd(s);
-        if (is_token(next)) {
-            if (!out.empty()) out += ' ';
-            out += value_text(s, next, k);
-            u = token_right(next);
-        } else {
-            u = next;
-        }
-    }
-    return out;
-}
 
 // A token cell: its stream and field selector, then the unit.
 constexpr std::size_t kTokenCellHeader = 4;
@@ -447,7 +412,7 @@ bool CaseRun::structure_statement(const CaseStatement& st) {
             fail(st, w[2] + " has no field " + w[3]);
             return true;
         }
-        const std::string got = stream_field(ctx, s, k);
+        const std::string got = stream_field_text(ctx, s, k);
         if (got != w[4]) fail(st, w[2] + " " + w[3] + " holds \"" + got + "\", not \"" + w[4] + "\"");
     } else if (w[0] == "expect" && w.size() == 5 && w[1] == "place") {
         void* at = named_cell(st, w[2]);

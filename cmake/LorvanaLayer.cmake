@@ -6,7 +6,13 @@ set(LORVANA_WARNINGS -Wall -Wextra)
 # optimisation; the layers they test keep the build type's flags.
 set(LORVANA_TEST_FLAGS -O0)
 
+# Sanitizer builds are for finding faults, not for speed: their layers
+# compile at -O1 with line tables only, which keeps reports readable and
+# the three-build test run short.
 function(lorvana_apply_sanitizer)
+  if(NOT LORVANA_SANITIZE STREQUAL "")
+    set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG" PARENT_SCOPE)
+  endif()
   if(LORVANA_SANITIZE STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                         -fno-sanitize-recover=all)
@@ -38,6 +44,15 @@ function(lorvana_layer name)
   target_link_libraries(lorvana_${name} PUBLIC ${L_DEPS})
 endfunction()
 
+# What every test program compiles with: the warnings, the test flags, and
+# GoogleTest and the common standard headers precompiled once per program
+# (parsing them again in every test source took much of the build).
+function(lorvana_test_program_flags target)
+  target_compile_options(${target} PRIVATE ${LORVANA_WARNINGS} ${LORVANA_TEST_FLAGS})
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <cstdint> <cstring> <string>
+                            <vector> <memory> <functional> <map>)
+endfunction()
+
 # tests/<layer folder>/*.cpp become one GoogleTest program per layer.
 function(lorvana_layer_tests name)
   cmake_parse_arguments(T "" "DIR" "DEPS" ${ARGN})
@@ -49,7 +64,7 @@ function(lorvana_layer_tests name)
     return()
   endif()
   add_executable(test_${name} ${sources})
-  target_compile_options(test_${name} PRIVATE ${LORVANA_WARNINGS} ${LORVANA_TEST_FLAGS})
+  lorvana_test_program_flags(test_${name})
   target_include_directories(test_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(test_${name} PRIVATE lorvana_${name} ${T_DEPS}
                         GTest::gtest GTest::gtest_main)

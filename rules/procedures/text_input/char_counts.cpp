@@ -4,6 +4,7 @@
 // the count unit before them.
 #include <cstdint>
 
+#include "rules/procedures/driver/driver_constants.h"
 #include "rules/procedures/text_input/text_input.h"
 #include "rules/program/rule_body.h"
 
@@ -118,7 +119,17 @@ std::int32_t insert_char_count_steps(RuleBody& b) {
                 step = 2;
                 break;
             }
-            case 2:  // One unit holding the running count spans the token.
+            case 2:  // One unit holding the running count spans the token. It
+                     // ends at a sync of its own before the end of the input,
+                     // so that what is read next lies outside it.
+                b.lpta_loadp(global::last_token_end);
+                b.rpta_loadp(global::input_end);
+                if (b.compare_ptas() == 0 && b.testeq() == 0) {
+                    b.insert_l(Stream::inp, 1, kNoUnits, 0);
+                    b.lpta_storep(global::last_token_end);
+                    b.lpta_loadp(global::last_token_end);
+                    b.proj_def(Stream::char_count);
+                }
                 b.lpta_loadp(kStart);
                 b.rpta_loadp(global::last_token_end);
                 if (b.insert_2ptv(Stream::char_count, global::char_count_value, 0) != 0) return b.fail();

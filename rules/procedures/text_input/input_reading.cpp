@@ -4,6 +4,7 @@
 // that enough is already there.
 #include <cstdint>
 
+#include "rules/procedures/driver/driver_constants.h"
 #include "rules/procedures/text_input/text_constants.h"
 #include "rules/procedures/text_input/text_input.h"
 #include "rules/program/rule_body.h"
@@ -30,6 +31,14 @@ constexpr std::uint8_t kLetterType = field_of(Stream::inp, "letter_type");
 constexpr std::uint8_t kAcuteLetter = value_of(Stream::inp, "letter_type", "acute_acc");
 
 constexpr Var kInputName = field(global::input_token, kName);
+
+// Is the name of the character read `value`? (A byte field answers
+// through the value stack.)
+bool input_is(RuleBody& b, std::int16_t value) {
+    b.npush_v(kInputName);
+    b.ncompare_s(static_cast<std::uint8_t>(value));
+    return b.testeq() == 0;
+}
 
 // Does inp hold a unit at all? A rightward scan from the structure's
 // start steps over one.
@@ -64,17 +73,23 @@ void step_back_over_blanks(RuleBody& b, Var from, Var to, Label label) {
     if (matched) b.savescptr(label, to);
 }
 
-// A sync made left of the end of the input becomes a boundary of the
-// char_count stream, so that a count unit can start there.
-void count_boundary_at(RuleBody& b, Var at) {
-    b.lpta_loadp(at);
+// A token or blank starts at a new sync left of the end of the input,
+// which is a boundary of char_count too; lpta and rpta then span the place
+// of its first unit.
+void open_at_input_end(RuleBody& b, Var start) {
+    b.rpta_loadp(global::input_end);
+    b.insert_l(Stream::inp, 1, kNoUnits, 0);
+    b.lpta_storep(start);
+    b.lpta_loadp(start);
     b.proj_def(Stream::char_count);
+    b.lpta_loadp(start);
+    b.rpta_loadp(global::input_end);
 }
 
 }  // namespace
 
 std::int32_t gettok_steps(RuleBody& b) {
-    constexpr Local kPrevious = short_slot(0);      // the character read before
+    constexpr Local kPrevious = short_slot(0);      // 1 when the character read before is sentence punctuation
     constexpr Local kAtEntry = short_slot(1);       // chars_read when the call began
     constexpr Local kInserted = short_slot(2);      // 1 once this call has inserted a character
     constexpr Local kDropped = short_slot(3);       // 1 right after a dropped backslash
@@ -109,7 +124,10 @@ std::int32_t gettok_steps(RuleBody& b) {
                 step = 3;
                 break;
             case 3: {  // The next character: the one left pending, or one read; the end of the text reads as the end marker.
-                b.assign(kPrevious, b.read(kInputName));
+                b.move_i(kPrevious, input_is(b, kPeriod) || input_is(b, kColon) || input_is(b, kExclamation) ||
+                                            input_is(b, kQuestion)
+                                        ? 1
+                                        : 0);
                 if (b.read(global::char_pending) != 1 && b.read_tvar(kEngineInput, global::input_token) != 0) {
                     b.settvar_s(global::input_token, kEndMarker);
                 }
@@ -117,8 +135,7 @@ std::int32_t gettok_steps(RuleBody& b) {
                 b.move_i(global::char_pending, 0);
                 const bool after_backslash = b.read(kDropped) == 1;
                 b.move_i(kDropped, 0);
-                const std::int32_t c = b.read(kInputName);
-                if (c == kBackslash) {
+                if (input_is(b, kBackslash)) {
                     // A backslash is dropped; only the one right after it is a character.
                     if (!after_backslash) {
                         b.move_i(kDropped, 1);
@@ -126,11 +143,11 @@ std::int32_t gettok_steps(RuleBody& b) {
                     } else {
                         step = 8;
                     }
-                } else if (c == kEndMarker && !after_backslash) {
+                } else if (!after_backslash && input_is(b, kEndMarker)) {
                     step = 5;
-                } else if (c == kSpace) {
+                } else if (input_is(b, kSpace)) {
                     step = 6;
-                } else if (c == kAcuteAccent) {
+                } else if (input_is(b, kAcuteAccent)) {
                     step = 7;
                 } else {
                     step = 8;
@@ -155,9 +172,9 @@ std::int32_t gettok_steps(RuleBody& b) {
                 step = 61;
                 break;
             case 61:  // The rest of the run.
-                if (b.read_tvar(kEngineInput, global::input_token) != 0 || b.read(kInputName) == kEndMarker) {
+                if (b.read_tvar(kEngineInput, global::input_token) != 0 || input_is(b, kEndMarker)) {
                     step = 62;
-                } else if (b.read(kInputName) == kSpace) {
+                } else if (input_is(b, kSpace)) {
                     b.assign(kRun, b.read(kRun) + 1);
                     b.assign(global::char_count_value, b.read(global::char_count_value) + 1);
                 } else {
@@ -174,10 +191,8 @@ std::int32_t gettok_steps(RuleBody& b) {
             case 63:  // A character after the run waits for the next call; between tokens the run becomes one blank.
                 b.move_i(global::char_pending, 1);
                 if (structure_holds_inp(b)) {
-                    b.rpta_loadp(global::input_end);
-                    b.insert_l(Stream::inp, 2, kInputBlank, 0);
-                    b.lpta_storep(global::last_token_start);
-                    count_boundary_at(b, global::last_token_start);
+                    open_at_input_end(b, global::last_token_start);
+                    b.insert_2pt_s(Stream::inp, 1, kBlankChar, 0);
                     if (b.read(kRun) >= 2) {
                         b.rpta_loadp(global::input_end);
                         b.insert_l(Stream::inp, 3, kLongSpaceMark, 0);
@@ -198,10 +213,8 @@ std::int32_t gettok_steps(RuleBody& b) {
                     const bool unit_before = b.setscan_l(Stream::inp) == 0 && b.advance_tok() == 0;
                     b.lpta_loadp(global::input_end);
                     if (unit_before && b.setscan_l(Stream::inp) == 0 && b.testFldeq(Stream::inp, kName, kSpace) != 0) {
-                        b.rpta_loadp(global::input_end);
-                        b.insert_l(Stream::inp, 2, kInputBlank, 0);
-                        b.lpta_storep(kUnitStart);
-                        count_boundary_at(b, kUnitStart);
+                        open_at_input_end(b, kUnitStart);
+                        b.insert_2pt_s(Stream::inp, 1, kBlankChar, 0);
                     }
                 }
                 step = 81;
@@ -219,6 +232,9 @@ std::int32_t gettok_steps(RuleBody& b) {
                     b.lpta_loadp(kUnitStart);
                     b.rpta_loadp(global::input_end);
                     b.insert_2ptv(Stream::inp, global::input_token, 0);
+                } else if (b.read(kInserted) == 0) {
+                    open_at_input_end(b, kUnitStart);
+                    b.insert_2ptv(Stream::inp, global::input_token, 0);
                 } else {
                     b.insert_lv(Stream::inp, global::input_token, 0);
                     b.lpta_storep(kUnitStart);
@@ -227,16 +243,11 @@ std::int32_t gettok_steps(RuleBody& b) {
                 break;
             }
             case 82: {  // A hyphen after sentence punctuation may end the sentence.
-                const std::int32_t before = b.read(kPrevious);
-                if (b.read(kInputName) == kHyphen &&
-                    (before == kPeriod || before == kColon || before == kExclamation || before == kQuestion)) {
+                if (b.read(kPrevious) == 1 && input_is(b, kHyphen)) {
                     b.copyvar(global::input_cursor, kUnitStart);
                 }
                 // The token starts at its first character.
-                if (b.read(kInserted) == 0) {
-                    b.copyvar(global::last_token_start, kUnitStart);
-                    count_boundary_at(b, kUnitStart);
-                }
+                if (b.read(kInserted) == 0) b.copyvar(global::last_token_start, kUnitStart);
                 b.move_i(kInserted, 1);
                 b.move_i(global::char_pending, 0);
                 b.move_i(global::gettok_state, 1);

@@ -8,6 +8,7 @@
 
 #include "../program/stream_walk.h"
 #include "procedure_test_support.h"
+#include "rules/procedures/text_input/text_input.h"
 #include "rules/program/procedure_table.h"
 #include "rules/runtime/buffer_pair.h"
 #include "rules/runtime/command_record.h"
@@ -51,6 +52,10 @@ protected:
         ASSERT_NE(reset_rule_state(ctx_), 0);
         ASSERT_EQ(run(kStart), kProcedureSucceeded);
         ASSERT_EQ(run(procedure_numbered("reset_sent_vars")), kProcedureSucceeded);
+        // The sentence loop does not call these two yet (it would read on
+        // for ever while no sentence is delimited): the tests put them in.
+        stand_in_for(kGetTok, get_tok);
+        stand_in_for(kGetInput, get_input);
     }
     // The engine input's reader takes a backslash as an escape and a line
     // end as a blank: a doubled backslash reaches the rules as one.

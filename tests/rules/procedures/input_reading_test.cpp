@@ -1,0 +1,213 @@
+// Reading the engine text into inp: tokens and blanks, the caret and the
+// backslash, the acute accent, long tokens, how much get_input reads for a
+// sentence, and the character counts of what was read.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "../program/stream_walk.h"
+#include "procedure_test_support.h"
+#include "rules/procedures/text_input/text_input.h"
+#include "rules/program/procedure_table.h"
+#include "rules/runtime/buffer_pair.h"
+#include "rules/runtime/command_record.h"
+#include "rules/runtime/context_setup.h"
+#include "rules/runtime/language_streams.h"
+#include "rules/runtime/logical_file_table.h"
+#include "rules/runtime/ruvel.h"
+
+namespace lorvana::test {
+namespace {
+
+constexpr std::uint32_t kStart = procedure_numbered("RuvelProc_start");
+constexpr std::uint32_t kGettok = procedure_numbered("gettok");
+constexpr std::uint32_t kGetTok = procedure_numbered("get_tok");
+constexpr std::uint32_t kGetInput = procedure_numbered("get_input");
+constexpr std::uint32_t kCountInput = procedure_numbered("count_input");
+constexpr std::uint32_t kCountUnnormalized = procedure_numbered("count_unnormalized_inp");
+constexpr std::uint32_t kPotentialSentEnd = procedure_numbered("potential_sent_end");
+
+constexpr int kLetterTypeField = 4;
+
+// The inp text of the structure, blanks as spaces.
+std::string inp_text(RuleContext* ctx) {
+    std::string out = stream_field_text(ctx, kStreamInp, 0, true);
+    for (std::size_t at; (at = out.find("' '")) != std::string::npos;) out.replace(at, 3, " ");
+    return out;
+}
+
+// A sentence may end after a token that ends with a period.
+std::int32_t period_ends_sentence(RuleContext* ctx, const std::uint32_t*, std::int32_t) {
+    const std::string text = inp_text(ctx);
+    return !text.empty() && text.back() == '.' ? kProcedureSucceeded : kProcedureFailed;
+}
+
+class InputReading : public ProcedureTest {
+protected:
+    void SetUp() override {
+        ProcedureTest::SetUp();
+        reset_globals(ctx_);
+        ASSERT_NE(create_begin_end_syncs(ctx_, 1), 0);
+        ASSERT_NE(reset_rule_state(ctx_), 0);
+        ASSERT_EQ(run(kStart), kProcedureSucceeded);
+        ASSERT_EQ(run(procedure_numbered("reset_sent_vars")), kProcedureSucceeded);
+        // The sentence loop does not call these two yet (it would read on
+        // for ever while no sentence is delimited): the tests put them in.
+        stand_in_for(kGetTok, get_tok);
+        stand_in_for(kGetInput, get_input);
+    }
+    // The engine input's reader takes a backslash as an escape and a line
+    // end as a blank: a doubled backslash reaches the rules as one.
+    void hand_in(const std::string& text) {
+        std::string escaped;
+        for (char c : text) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        ASSERT_EQ(setBufferText(command_of(ctx_)->input_pair, escaped.c_str()), 1);
+        clearLogicalFileBuffer(ctx_, findLogicalFile(ctx_, "wordsin"));
+    }
+    // get_tok until it fails (at most 400 times).
+    void read_all() {
+        for (int k = 0; k < 400 && run(kGetTok) == kProcedureSucceeded; ++k) {
+        }
+    }
+    std::string inp() const { return inp_text(ctx_); }
+    std::string counts() const { return stream_field_text(ctx_, kStreamCharCount, 0); }
+    std::int32_t pointer(const GlobalEntry& g) const { return word_of(g); }
+};
+
+struct ReadCase {
+    const char* text;
+    const char* inp;     // what inp holds once everything is read
+    const char* counts;  // the char_count units' values (the line end reads as a blank)
+};
+
+TEST_F(InputReading, TokensBlanksAndEscapesAsRead) {
+    const ReadCase cases[] = {
+        {"ab c", "ab c", "2 3 5"},
+        {"a b", "a b", "1 2 4"},
+        {"a  b", "a   b", "1 3 5"},        // a longer run: the blank and the two-character mark
+        {"a    b", "a   b", "1 5 7"},
+        {"  ab", "ab", "5"},               // leading spaces insert nothing
+        {"ab  ", "ab", "4"},               // nor do trailing ones
+        {"ab^cd", "ab", "2"},              // the caret ends the input
+        {"a\\^b", "a^b", "5"},             // unless a backslash makes it a character
+        {"a\\b", "ab", "4"},               // a backslash alone disappears
+        {"a\\\\b", "a\\b", "5"},           // a doubled one is one backslash
+        {"a\\\\\\b", "a\\b", "6"},         // three give one as well
+        {"x\\", "x", "3"},                 // before the blank of the line end it disappears too
+    };
+    for (const ReadCase& c : cases) {
+        hand_in(c.text);
+        read_all();
+        EXPECT_EQ(inp(), c.inp) << c.text;
+        EXPECT_EQ(counts(), c.counts) << c.text;
+        EXPECT_EQ(short_of(global::input_status), 1) << c.text;
+        TearDown();  // a fresh context for the next text
+        SetUp();
+    }
+}
+
+TEST_F(InputReading, GettokLeavesTheSpaceAndTheNextCharacterPending) {
+    hand_in("ab c");
+    ASSERT_EQ(run(kGettok), kProcedureSucceeded);
+    EXPECT_EQ(inp(), "ab");
+    EXPECT_EQ(short_of(global::char_pending), 1);
+    EXPECT_EQ(short_of(global::char_count_value), 2);
+    ASSERT_EQ(run(kGettok), kProcedureSucceeded);  // the run of spaces: one blank, "c" waits
+    EXPECT_EQ(inp(), "ab ");
+    EXPECT_EQ(short_of(global::blank_read), 1);
+    EXPECT_EQ(short_of(global::char_pending), 1);
+    ASSERT_EQ(run(kGettok), kProcedureSucceeded);
+    EXPECT_EQ(inp(), "ab c");
+    ASSERT_EQ(run(kGettok), kProcedureSucceeded);  // the blank of the line end, then the end
+    EXPECT_EQ(short_of(global::input_status), 1);
+    EXPECT_EQ(short_of(global::blank_read), 1);
+    EXPECT_EQ(run(kGettok), kProcedureSucceeded);  // the end again: what was read stands
+    EXPECT_EQ(inp(), "ab c");
+}
+
+TEST_F(InputReading, NothingToReadFails) {
+    hand_in("   ");
+    EXPECT_EQ(run(kGetTok), kProcedureFailed);
+    EXPECT_EQ(inp(), "");
+    EXPECT_EQ(short_of(global::blank_read), 1);
+    EXPECT_EQ(run(kGetTok), kProcedureFailed);  // exhausted
+}
+
+TEST_F(InputReading, TheAcuteAccentAloneIsAnApostropheThatRemembersIt) {
+    hand_in("d\xb4" "agua");
+    read_all();
+    EXPECT_EQ(inp(), "d'agua");
+    EXPECT_EQ(stream_field_text(ctx_, kStreamInp, kLetterTypeField), "con acute_acc vow con vow vow");
+}
+
+TEST_F(InputReading, ALongTokenIsCutAfterAHundredCharacters) {
+    hand_in(std::string(150, 'a'));
+    ASSERT_EQ(run(kGetTok), kProcedureSucceeded);
+    EXPECT_EQ(inp(), std::string(100, 'a'));
+    EXPECT_EQ(short_of(global::token_truncated), 1);
+    ASSERT_EQ(run(kGetTok), kProcedureSucceeded);
+    EXPECT_EQ(inp(), std::string(100, 'a') + " " + std::string(50, 'a'));
+    EXPECT_EQ(short_of(global::token_truncated), 0);
+    EXPECT_EQ(counts(), "100 150");  // the blank between the halves was not read
+}
+
+TEST_F(InputReading, APeriodBeforeAHyphenMarksAPossibleSentenceEnd) {
+    hand_in("fim.-x");
+    ASSERT_EQ(run(kGetTok), kProcedureSucceeded);
+    EXPECT_NE(pointer(global::input_cursor), pointer(global::no_unit));
+}
+
+TEST_F(InputReading, GetInputStopsAtALikelySentenceEnd) {
+    stand_in_for(kPotentialSentEnd, &period_ends_sentence);
+    hand_in("Bom dia. Tudo bem?");
+    ASSERT_EQ(run(kGetInput), kProcedureSucceeded);
+    EXPECT_EQ(inp(), "Bom dia.");
+    EXPECT_EQ(short_of(global::input_status), 0);
+    ASSERT_EQ(run(kGetInput), kProcedureSucceeded);  // the rest, to the end of the text
+    EXPECT_EQ(inp(), "Bom dia. Tudo bem?");
+    EXPECT_EQ(short_of(global::input_status), 1);
+    EXPECT_EQ(pointer(global::read_mark), pointer(global::input_end));
+}
+
+TEST_F(InputReading, GetInputCutsASentenceAtFiveHundredCharacters) {
+    std::string text;
+    for (int k = 0; k < 120; ++k) text += "casa ";  // 600 characters, no sentence end
+    hand_in(text);
+    ASSERT_EQ(run(kGetInput), kProcedureSucceeded);
+    EXPECT_EQ(short_of(global::input_status), 0);
+    const std::int16_t read = short_of(global::char_count_value);
+    EXPECT_GE(read, 500);
+    EXPECT_LT(read, 510);
+    EXPECT_EQ(pointer(global::input_cursor), pointer(global::read_mark));
+    EXPECT_EQ(inp().substr(0, 10), "casa casa ");
+}
+
+TEST_F(InputReading, CountsOfWhatWasReadAndWhatWaits) {
+    hand_in("ab cd ef");
+    ASSERT_EQ(run(kGetTok), kProcedureSucceeded);
+    ASSERT_EQ(run(kGetTok), kProcedureSucceeded);
+    EXPECT_EQ(inp(), "ab cd");
+    EXPECT_EQ(counts(), "2 3 5");
+
+    // Nothing normalised yet: everything read waits.
+    const std::uint32_t n = caller_cell(kTypeInt16, 77);
+    ASSERT_EQ(run(kCountInput, {n}), kProcedureSucceeded);
+    EXPECT_EQ(cell_value(n), 5);
+
+    // From the start of the second word: what was read since the count before it.
+    const std::uint32_t from = caller_cell(kTypeUnitRef, pointer(global::last_token_start));
+    const std::uint32_t m = caller_cell(kTypeInt16, 0);
+    ASSERT_EQ(run(kCountUnnormalized, {from, m}), kProcedureSucceeded);
+    EXPECT_EQ(cell_value(m), 2);
+
+    // Everything normalised: the normalised count alone.
+    set_word(global::normalized_mark, pointer(global::input_end));
+    ASSERT_EQ(run(kCountInput, {n}), kProcedureSucceeded);
+    EXPECT_EQ(cell_value(n), 5);
+    EXPECT_EQ(short_of(global::normalized_char_count), 5);
+    EXPECT_EQ(pointer(global::count_mark), pointer(global::input_end));
+}
+
+}  // namespace
+}  // namespace lorvana::test

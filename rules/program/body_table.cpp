@@ -28,20 +28,6 @@ inline constexpr std::int32_t kFailed = 94;
 // Once-flags of the placeholders' trace line, one per procedure.
 std::array<std::atomic<bool>, kProcedureCount> g_placeholder_said{};
 
-// Bodies that tests put in place of placeholders, one per procedure.
-std::array<std::atomic<BodyFunction>, kProcedureCount> g_test_bodies{};
-
-template <std::uint32_t P>
-std::int32_t placeholder_body(RuleContext* ctx, const std::uint32_t* args, std::int32_t count) {
-    if (const BodyFunction test_body = g_test_bodies[P].load(std::memory_order_acquire)) {
-        return test_body(ctx, args, count);
-    }
-    if (!g_placeholder_said[P].exchange(true, std::memory_order_relaxed)) {
-        note_unwritten_body(&kProcedureTable[P]);
-    }
-    return kFailed;
-}
-
 struct WrittenBody {
     std::uint32_t number;
     BodyFunction body;
@@ -68,16 +54,42 @@ struct BodyEntry {
     bool written;
 };
 
-template <std::size_t... P>
-constexpr std::array<BodyEntry, kProcedureCount> make_bodies(std::index_sequence<P...>) {
-    std::array<BodyEntry, kProcedureCount> bodies = {{{&placeholder_body<P>, false}...}};
+constexpr std::array<BodyEntry, kProcedureCount> make_written() {
+    std::array<BodyEntry, kProcedureCount> bodies{};
     for (const WrittenBody& w : kWrittenBodies) {
         if (w.number < kProcedureCount) bodies[w.number] = {w.body, true};
     }
     return bodies;
 }
 
-constexpr std::array<BodyEntry, kProcedureCount> kBodies =
+constexpr std::array<BodyEntry, kProcedureCount> kWritten = make_written();
+
+// Bodies that tests put in place of a procedure's own, one per procedure.
+std::array<std::atomic<BodyFunction>, kProcedureCount> g_test_bodies{};
+
+// What the dispatcher runs for procedure P: a test's stand-in when one is
+// set, else the written body, else the placeholder, which fails.
+template <std::uint32_t P>
+std::int32_t procedure_entry(RuleContext* ctx, const std::uint32_t* args, std::int32_t count) {
+    if (const BodyFunction test_body = g_test_bodies[P].load(std::memory_order_acquire)) {
+        return test_body(ctx, args, count);
+    }
+    if constexpr (kWritten[P].written) {
+        return kWritten[P].body(ctx, args, count);
+    } else {
+        if (!g_placeholder_said[P].exchange(true, std::memory_order_relaxed)) {
+            note_unwritten_body(&kProcedureTable[P]);
+        }
+        return kFailed;
+    }
+}
+
+template <std::size_t... P>
+constexpr std::array<BodyFunction, kProcedureCount> make_bodies(std::index_sequence<P...>) {
+    return {{&procedure_entry<P>...}};
+}
+
+constexpr std::array<BodyFunction, kProcedureCount> kBodies =
     make_bodies(std::make_index_sequence<kProcedureCount>{});
 
 // Procedure n stands in bucket n % 32: 17 buckets of 25 and 15 of 24, each
@@ -99,7 +111,7 @@ constexpr std::array<BodySlot, kSlotCount> make_slots() {
     std::array<BodySlot, kSlotCount> slots{};
     std::size_t k = 0;
     for (std::uint32_t b = 0; b < kBucketCount; ++b) {
-        for (std::uint32_t n = b; n < kProcedureCount; n += kBucketCount) slots[k++] = {n, kBodies[n].body};
+        for (std::uint32_t n = b; n < kProcedureCount; n += kBucketCount) slots[k++] = {n, kBodies[n]};
         slots[k++] = {kBucketEnd, nullptr};
     }
     return slots;
@@ -120,15 +132,15 @@ static_assert(bucket_start(kBucketCount) == kSlotCount);
 constexpr BucketList kBucketList = make_bucket_list(std::make_index_sequence<kBucketCount>{});
 
 BodyFunction procedure_body(std::uint32_t number) {
-    return number < kProcedureCount ? kBodies[number].body : nullptr;
+    return number < kProcedureCount ? kBodies[number] : nullptr;
 }
 
 bool body_written(std::uint32_t number) {
-    return number < kProcedureCount && kBodies[number].written;
+    return number < kProcedureCount && kWritten[number].written;
 }
 
 bool set_test_body(std::uint32_t number, BodyFunction body) {
-    if (number >= kProcedureCount || kBodies[number].written) return false;
+    if (number >= kProcedureCount) return false;
     g_test_bodies[number].store(body, std::memory_order_release);
     return true;
 }
@@ -137,7 +149,7 @@ std::uint32_t written_bodies_in_module(std::uint32_t module) {
     if (module >= kRuleModules.size()) return 0;
     const RuleModule& m = kRuleModules[module];
     std::uint32_t written = 0;
-    for (std::uint32_t n = m.first; n < m.first + m.count; ++n) written += kBodies[n].written ? 1 : 0;
+    for (std::uint32_t n = m.first; n < m.first + m.count; ++n) written += kWritten[n].written ? 1 : 0;
     return written;
 }
 

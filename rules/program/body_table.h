@@ -28,17 +28,17 @@ struct BucketList {
 extern const BucketList kBucketList;
 
 // The body of procedure `number` (0 .. kProcedureCount - 1), written or
-// placeholder.
+// placeholder, behind the test hook below. The same function for the
+// life of the program.
 BodyFunction procedure_body(std::uint32_t number);
 
 // True when procedure `number` has its written body.
 bool body_written(std::uint32_t number);
 
-// Test-only: procedure `number`, while it has no written body, runs `body`
-// instead of its placeholder (null puts the placeholder back). Answers
-// false and changes nothing for a written procedure or a number outside
-// the table. Any thread; set it before the rules that use it run (the
-// placeholder reads it atomically).
+// Test-only: procedure `number` runs `body` in place of its own, written
+// or placeholder (null gives it its own back). Answers false and changes
+// nothing for a number outside the table. Any thread; set it before the
+// rules that use it run (the dispatcher reads it atomically).
 bool set_test_body(std::uint32_t number, BodyFunction body);
 
 // How many of the procedures of module `module` (an index into

@@ -68,6 +68,8 @@ constexpr ShortConstant kShortConstants[] = {
     {global::spr_mode_0, 0}, {global::spr_mode_1, 1}, {global::spr_mode_2, 2},
     {global::phr_final_kind_1, 1}, {global::phr_final_kind_4, 4}, {global::phr_final_kind_5, 5},
     {global::hyphen_kind_1, 1}, {global::slash_kind_1, 1},
+    // Phonetic input: the highest stress written, the shortest phone; the fourth spell-out mode.
+    {global::max_spr_stress, 2}, {global::min_duration, 3}, {global::spell_mode_3, 3},
     // Numbers, money and agreement.
     {global::num_form_1, 1}, {global::num_form_2, 2}, {global::num_form_3, 3}, {global::num_form_4, 4},
     {global::num_form_5, 5}, {global::num_form_6, 6}, {global::num_form_7, 7}, {global::num_form_10, 10},

@@ -72,7 +72,7 @@ std::int32_t ProcedureTest::run(std::uint32_t number, std::initializer_list<std:
 }
 
 void ProcedureTest::stand_in_for(std::uint32_t number, BodyFunction body) {
-    ASSERT_TRUE(set_test_body(number, body)) << kProcedureTable[number].name << " has its own body";
+    ASSERT_TRUE(set_test_body(number, body)) << number << " is no procedure";
     stood_in_.push_back(number);
 }
 

@@ -1,7 +1,7 @@
 // Test support for the rule procedures: an engine context of the built-in
 // language, started as the engine starts it, with typed access to its
 // globals, caller cells in the region, and a stand-in that records how a
-// procedure without a written body was called.
+// procedure was called.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "procedure_test_support.h"
+#include "rules/program/body_table.h"
+#include "rules/program/procedure_table.h"
 #include "rules/program/stream_layout.h"
 #include "rules/program/symbol_rows.h"
 #include "rules/runtime/edit_primitives.h"
@@ -46,6 +48,8 @@ const Expected kAfterStart[] = {
     {global::spr_mode_2, 2}, {global::phr_final_kind_5, 5}, {global::slash_kind_1, 1}, {global::num_form_12, 12},
     {global::currency_8, 8}, {global::gender_2, 2}, {global::number_pl, 2}, {global::wcat_8, 8},
     {global::wcat_choice_2, 2},
+    // Phonetic input and the fourth spell-out mode.
+    {global::max_spr_stress, 2}, {global::min_duration, 3}, {global::spell_mode_3, 3},
     // Phrasing, durations, acoustics, rate.
     {global::curr_phr_4, 4}, {global::potential_break_gap, 2}, {global::pause_phr_final_anno, 750},
     {global::pause_sentence_final, 400}, {global::pause_semicolon, 250}, {global::pause_phrase, 150},
@@ -115,6 +119,21 @@ TEST_F(RuleVariables, ValuesAfterTheStart) {
             EXPECT_EQ(short_of(g), kVoiceRows[block][from_row[k]]) << g.name;
         }
     }
+}
+
+// A test can stand in for a written procedure as well, and gives it back.
+TEST_F(RuleVariables, AWrittenProcedureGivesWayToAStandInAndComesBack) {
+    const std::uint32_t constants = procedure_numbered("set_global_constants");
+    set_short(global::max_spr_stress, 0);
+    ASSERT_TRUE(set_test_body(constants, &recording_body));
+    EXPECT_EQ(run(constants), kProcedureSucceeded);
+    EXPECT_EQ(stand_in().calls, 1);
+    EXPECT_EQ(short_of(global::max_spr_stress), 0);
+
+    ASSERT_TRUE(set_test_body(constants, nullptr));
+    EXPECT_EQ(run(constants), kProcedureSucceeded);
+    EXPECT_EQ(stand_in().calls, 1);
+    EXPECT_EQ(short_of(global::max_spr_stress), 2);
 }
 
 TEST_F(RuleVariables, TemplatesAndBoundariesAfterTheStart) {

@@ -169,26 +169,37 @@ TEST(TestBodies, EveryWrittenBodyIsThere) {
     for (std::uint32_t n = 0; n < kProcedureCount; ++n) EXPECT_NE(procedure_body(n), nullptr) << n;
 }
 
-TEST(TestBodies, StandInForAPlaceholderUntilTakenBack) {
+TEST(TestBodies, StandInUntilTakenBack) {
     std::uint32_t unwritten = kProcedureCount;
     std::uint32_t written = kProcedureCount;
     for (std::uint32_t n = kProcedureCount; n-- > 0;) {
         (body_written(n) ? written : unwritten) = n;
     }
     ASSERT_LT(unwritten, kProcedureCount);
+    ASSERT_LT(written, kProcedureCount);
     const std::uint32_t args[2] = {7, 0};
+
+    // A placeholder gives way to the stand-in and fails again once it is taken back.
+    const BodyFunction placeholder = procedure_body(unwritten);
     ASSERT_TRUE(set_test_body(unwritten, &answer_the_count));
+    EXPECT_EQ(procedure_body(unwritten), placeholder);
+    g_test_body_count = -1;
     EXPECT_EQ(procedure_body(unwritten)(nullptr, args, 2), 7);
     EXPECT_EQ(g_test_body_count, 2);
     ASSERT_TRUE(set_test_body(unwritten, nullptr));
     EXPECT_EQ(procedure_body(unwritten)(nullptr, args, 2), 94);
 
-    // A written body and a number outside the table keep what they have.
-    if (written < kProcedureCount) {
-        const BodyFunction before = procedure_body(written);
-        EXPECT_FALSE(set_test_body(written, &answer_the_count));
-        EXPECT_EQ(procedure_body(written), before);
-    }
+    // A written body gives way too, and is the one that runs again once
+    // the stand-in is taken back.
+    const BodyFunction own = procedure_body(written);
+    ASSERT_TRUE(set_test_body(written, &answer_the_count));
+    EXPECT_EQ(procedure_body(written), own);
+    g_test_body_count = -1;
+    EXPECT_EQ(procedure_body(written)(nullptr, args, 2), 7);
+    EXPECT_EQ(g_test_body_count, 2);
+    ASSERT_TRUE(set_test_body(written, nullptr));
+    EXPECT_TRUE(body_written(written));
+
     EXPECT_FALSE(set_test_body(kProcedureCount, &answer_the_count));
 }
 

@@ -93,7 +93,7 @@ std::int32_t normalize_text_steps(RuleBody& b) {
             case 2: {  // All input is read and none is left to normalise:
                        // only the end of the input remains to be built.
                 step = 3;
-                if (b.read(global::input_exhausted) != 1) break;
+                if (b.read(global::input_status) != 1) break;
                 b.lpta_loadp(kStart);
                 if (b.setscan_r(Stream::inp) != 0) break;
                 const bool unit_ahead = b.advance_tok() == 0;
@@ -147,7 +147,7 @@ std::int32_t normalize_text_steps(RuleBody& b) {
                 if (b.call<"forced_synthesis">(kTokEnd) == 0) return b.succeed();
                 if (b.read(global::phrase_type) != 0) b.call<"build_phrases">(kTok, kTokEnd);
                 if (b.read(global::token_at_input_end) == 1) {
-                    if (b.read(global::input_exhausted) == 0) {
+                    if (b.read(global::input_status) == 0) {
                         b.call<"create_final_sync">(global::normalized_mark, kTokEnd);
                     } else if (b.read(global::sentence_delimited) == 0) {
                         b.call<"handle_end_of_ruvel">(kTokEnd);

@@ -66,7 +66,7 @@ std::int32_t create_sentence_steps(RuleBody& b) {
         if (b.lpta_tstctxtl(Stream::word) == 0) b.lpta_movel(Stream::word);
         b.lpta_storep(kStart);
     }
-    b.copyvar(global::phrase_type, global::tone_type_13);
+    b.assign(global::phrase_type, b.read(global::tone_type_13));
     if (b.call<"build_phrases">(kStart, kEnd) != 0) b.call<"delimit_sentence">(kStart, kEnd);
     return b.succeed();
 }
@@ -119,7 +119,7 @@ std::int32_t build_phrase_final_structure_steps(RuleBody& b) {
             b.insert_r(Stream::inp, 2, kSeparator, 0);
         }
     }
-    if (b.read(global::phrase_type) == 0) b.copyvar(global::phrase_type, global::tone_type_1);
+    if (b.read(global::phrase_type) == 0) b.assign(global::phrase_type, b.read(global::tone_type_1));
     b.write_back(kAt, 1);
     return b.succeed();
 }

@@ -15,6 +15,8 @@
 #include "rules/procedures/driver/stress_marking.h"
 #include "rules/procedures/driver/unit_utilities.h"
 #include "rules/procedures/driver/word_drivers.h"
+#include "rules/procedures/text_input/normalization_driver.h"
+#include "rules/procedures/text_input/sentence_structure.h"
 #include "rules/procedures/text_input/text_input.h"
 #include "rules/program/procedure_table.h"
 #include "rules/runtime/rule_placeholders.h"

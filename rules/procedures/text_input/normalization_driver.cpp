@@ -1,0 +1,252 @@
+// Normalising the input token by token (rule module f61_18, the driving
+// part).
+#include "rules/procedures/text_input/normalization_driver.h"
+
+#include <cstdint>
+
+#include "rules/procedures/text_input/text_constants.h"
+#include "rules/program/rule_body.h"
+
+namespace lorvana {
+namespace {
+
+using text_input::kSpaceTested;
+using text_input::kTextFence;
+
+// Whether the places two pointer cells hold are the same.
+bool same_place(RuleBody& b, Var x, Var y) {
+    b.lpta_loadpn(x);
+    b.rpta_loadpn(y);
+    return b.compare_ptas() == 0 && b.testeq() == 0;
+}
+
+// `to` := `from` moved right to the last sync before the next inp unit.
+void before_next_unit(RuleBody& b, Var from, Var to) {
+    b.lpta_loadp(from);
+    b.lpta_mover(Stream::inp);
+    b.lpta_storep(to);
+}
+
+// What became of a token position offered to the token procedures.
+enum class Offer : std::uint8_t {
+    unhandled,  // no procedure took it (cannot happen: misc_chars ends the list)
+    finished,   // a procedure handled it and set its end
+    rewritten,  // a procedure rewrote the input there: offer it again
+};
+
+// The token procedures in the order they are offered a token: the first
+// that succeeds decides. misc_chars closes the list whatever it answers.
+Offer offer_token(RuleBody& b, Local tok, Local tokend) {
+    if (b.call<"space">(tok, tokend) == 0) return Offer::finished;
+    if (b.call<"process_annotation">(tok, tokend) == 0) return Offer::finished;
+    if (b.call<"ellipsis">(tok, tokend) == 0) return Offer::finished;
+    if (b.call<"three_letter_extension">(tok) == 0) return Offer::rewritten;
+    if (b.call<"interpret_single_char_modes">(tok, tokend) == 0) return Offer::finished;
+    if (b.call<"tok_lookup">(tok) == 0) return Offer::rewritten;
+    if (b.call<"punctuation">(tok, tokend) == 0) return Offer::finished;
+    if (b.call<"parenthesis">(tok, tokend) == 0) return Offer::finished;
+    if (b.call<"apostrophe">(tok, tokend) == 0) return Offer::finished;
+    if (b.call<"email_address">(tok) == 0) return Offer::rewritten;
+    if (b.call<"URL">(tok) == 0) return Offer::rewritten;
+    if (b.call<"is_pathname">(tok) == 0) return Offer::rewritten;
+    if (b.call<"letter_sequence">(tok, tokend) == 0) return Offer::finished;
+    if (b.call<"convert_digits_to_words">(tok, tokend) == 0) return Offer::finished;
+    if (b.call<"hyphen">(tok, tokend) == 0) return Offer::finished;
+    if (b.call<"slash">(tok, tokend) == 0) return Offer::finished;
+    if (b.call<"quote_mark">(tok, tokend) == 0) return Offer::finished;
+    if (b.call<"span_inverted_punct">(tok, tokend) == 0) return Offer::finished;
+    if (b.call<"bracket">(tok, tokend) == 0) return Offer::finished;
+    b.call<"misc_chars">(tok, tokend);
+    return Offer::finished;
+}
+
+// The token classes that make words: the letters, digits and the like.
+// None set (0), punctuation (10), an ellipsis (12) and a long dash (13)
+// make none.
+constexpr std::int32_t kFirstWordClass = 1;
+constexpr std::int32_t kLastWordClass = 9;
+
+}  // namespace
+
+std::int32_t normalize_text_steps(RuleBody& b) {
+    constexpr Local kStart = pointer_slot(0);   // parameter 1: norm_start
+    constexpr Local kLast = pointer_slot(1);    // parameter 2: input_last
+    constexpr Local kTok = pointer_slot(2);     // the sync before the token
+    constexpr Local kTokEnd = pointer_slot(3);  // the sync after it
+    constexpr Local kEnd = pointer_slot(4);     // the loop bound
+    constexpr Local kNext = pointer_slot(5);    // where the loop goes on
+    constexpr Label kLoopTest = 5;
+    constexpr Label kBody = 6;
+    constexpr Label kFinish = 9;
+    constexpr Label kNoToken = 10;
+    b.bind(kStart, 1);
+    b.bind(kLast, 2);
+    b.pointer_local(kTok);
+    b.pointer_local(kTokEnd);
+    b.pointer_local(kEnd);
+    b.pointer_local(kNext);
+    b.fence(1, kTextFence);
+    b.copyvar(kTok, global::no_unit);
+    b.copyvar(kTokEnd, global::no_unit);
+    for (Label step = 2;;) {
+        switch (step) {
+            case 2: {  // All input is read and none is left to normalise:
+                       // only the end of the input remains to be built.
+                step = 3;
+                if (b.read(global::input_status) != 1) break;
+                b.lpta_loadp(kStart);
+                if (b.setscan_r(Stream::inp) != 0) break;
+                const bool unit_ahead = b.advance_tok() == 0;
+                bool beyond_last = true;
+                if (unit_ahead) {
+                    // The unit after start lies before last unless start
+                    // has already reached last.
+                    beyond_last = same_place(b, kStart, kLast);
+                    if (!beyond_last) {
+                        b.lpta_loadp(kStart);
+                        b.lpta_mover(Stream::inp);
+                        b.lpta_storep(kNext);
+                        beyond_last = same_place(b, kNext, kLast);
+                    }
+                }
+                if (!beyond_last) break;
+                b.call<"handle_end_of_ruvel">(kLast);
+                return b.succeed();
+            }
+            case 3:  // Count the input, then walk it from its first token.
+                b.assign(global::token_at_input_end, 0);
+                b.call<"count_input">(global::input_char_count);
+                before_next_unit(b, kStart, kTok);
+                before_next_unit(b, kLast, kEnd);
+                step = kLoopTest;
+                break;
+            case kLoopTest:  // Up to the last input read.
+                if (same_place(b, kTok, kEnd)) return b.succeed();
+                step = kBody;
+                break;
+            case kBody:  // A token follows: reset what the last one left
+                         // and offer it to the token procedures.
+                b.lpta_loadp(kTok);
+                if (b.setscan_r(Stream::inp) != 0 || b.advance_tok() != 0) {
+                    step = kNoToken;
+                    break;
+                }
+                b.call<"reset_token_vars">(kTok);
+                b.call<"merge_adjacent_spaces">(kTok);
+                // A rewritten token is offered again from its start.
+                step = offer_token(b, kTok, kTokEnd) == Offer::rewritten ? kLoopTest : kFinish;
+                break;
+            case kFinish:  // The token is handled: its words, the length
+                           // of the sentence, its phrase, the input's end.
+                b.call<"init_ptr_End_reproc_string">(kTok, kTokEnd);
+                if (const std::int32_t c = b.read(global::token_class); c >= kFirstWordClass && c <= kLastWordClass) {
+                    b.call<"build_words">(kTok, kTokEnd);
+                }
+                b.copyvar(global::normalized_mark, kTokEnd);
+                if (same_place(b, kTokEnd, global::input_end)) b.assign(global::token_at_input_end, 1);
+                if (b.call<"forced_synthesis">(kTokEnd) == 0) return b.succeed();
+                if (b.read(global::phrase_type) != 0) b.call<"build_phrases">(kTok, kTokEnd);
+                if (b.read(global::token_at_input_end) == 1) {
+                    if (b.read(global::input_status) == 0) {
+                        b.call<"create_final_sync">(global::normalized_mark, kTokEnd);
+                    } else if (b.read(global::sentence_delimited) == 0) {
+                        b.call<"handle_end_of_ruvel">(kTokEnd);
+                    }
+                    return b.succeed();
+                }
+                if (b.read(global::sentence_delimited) == 1) return b.succeed();
+                before_next_unit(b, kTokEnd, kNext);
+                b.copyvar(kTok, kNext);
+                step = kLoopTest;
+                break;
+            case kNoToken:  // No inp unit follows: nothing is left to walk.
+                b.lpta_loadp(kTok);
+                if (b.setscan_r(Stream::inp) != 0) return b.fail();
+                return b.succeed();
+            default:
+                return b.fail();
+        }
+    }
+}
+
+std::int32_t reset_token_vars_steps(RuleBody& b) {
+    constexpr Local kTok = pointer_slot(0);  // parameter 1, not read
+    b.bind(kTok, 1);
+    b.no_fence();
+    b.assign(global::money_in_token, 0);
+    // A digit count carries over the tokens that set no class.
+    const bool counted = b.read(global::digit_count_flag) == 1 ||
+                         (b.read(global::prev_digit_count_flag) == 1 && b.read(global::token_class) == 0);
+    b.assign(global::prev_digit_count_flag, counted ? 1 : 0);
+    b.assign(global::digit_count_flag, 0);
+    if (const std::int32_t c = b.read(global::token_class); c != 0) b.assign(global::prev_token_class, c);
+    b.assign(global::token_class, 0);
+    b.assign(global::letter_seq_kind, 0);
+    b.assign(global::abbr_found, 0);
+    b.assign(global::digit_group_count, 0);
+    b.assign(global::number_kind_text, 0);
+    b.assign(global::phrase_type, 0);
+    b.assign(global::hyphen_between_nums_flag, 0);
+    b.assign(global::user_dict_error_flag, 0);
+    b.assign(global::measure_after_slash, 0);
+    return b.succeed();
+}
+
+std::int32_t merge_adjacent_spaces_steps(RuleBody& b) {
+    constexpr Local kTok = pointer_slot(0);   // parameter 1
+    constexpr Local kNear = pointer_slot(1);  // left of the space before the token
+    constexpr Local kFar = pointer_slot(2);   // left of the space before that
+    constexpr Label kDone = 9;
+    b.bind(kTok, 1);
+    b.pointer_local(kNear);
+    b.pointer_local(kFar);
+    b.no_fence();
+    for (Label step = 1;;) {
+        switch (step) {
+            case 1:  // A space right before the token?
+                b.starttest(kDone);
+                b.lpta_loadp(kTok);
+                if (b.setscan_l(Stream::inp) != 0 || b.test_string_s(Stream::inp, 1, kSpaceTested) != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.savescptr(2, kNear);
+                step = 2;
+                break;
+            case 2:  // And another right before that one?
+                if (b.test_string_s(Stream::inp, 1, kSpaceTested) != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.savescptr(3, kFar);
+                step = 3;
+                break;
+            case 3:  // Only spaces inside one counted input token collapse.
+                b.lpta_loadp(kNear);
+                if (b.setscan_l(Stream::char_count) == 0) return b.succeed();
+                b.lpta_loadp(kFar);
+                b.rpta_loadp(kTok);
+                b.insert_2pt_s(Stream::inp, 1, kSpaceTested, 0);
+                return b.succeed();
+            case kDone:
+                return b.succeed();
+            default:
+                return b.succeed();
+        }
+    }
+}
+
+std::int32_t space_steps(RuleBody& b) {
+    constexpr Local kTok = pointer_slot(0);     // parameter 1
+    constexpr Local kTokEnd = pointer_slot(1);  // parameter 2 (out)
+    b.bind(kTok, 1);
+    b.bind(kTokEnd, 2);
+    b.no_fence();
+    b.lpta_loadp(kTok);
+    if (b.setscan_r(Stream::inp) != 0 || b.test_string_s(Stream::inp, 1, kSpaceTested) != 0) return b.fail();
+    b.savescptr(-1, kTokEnd);
+    b.write_back(kTokEnd, 2);
+    return b.succeed();
+}
+
+}  // namespace lorvana

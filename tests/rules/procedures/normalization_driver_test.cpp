@@ -1,0 +1,268 @@
+// The normalisation walk over stand-in token procedures: the order in
+// which a token is offered, a rewritten token offered again from the same
+// place with its variables reset, words built for word classes only, the
+// walk cut by forced synthesis or a delimited sentence, a phrase for the
+// token that set its type, and the end of the input.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "procedure_test_support.h"
+#include "rules/program/procedure_table.h"
+#include "rules/runtime/cell_access.h"
+#include "rules/runtime/context_setup.h"
+#include "rules/runtime/pta_primitives.h"
+#include "rules/runtime/resolve_ref.h"
+#include "rules/runtime/ruvel.h"
+#include "rules/runtime/ruvel_header.h"
+#include "rules/runtime/stream_text.h"
+#include "rules/runtime/sync_mark.h"
+
+namespace lorvana::test {
+namespace {
+
+// The token procedures in the order the walk offers them a token.
+constexpr const char* kTokenProcedures[] = {
+    "space",          "process_annotation",  "ellipsis",      "three_letter_extension",
+    "interpret_single_char_modes", "tok_lookup", "punctuation", "parenthesis",
+    "apostrophe",     "email_address",       "URL",           "is_pathname",
+    "letter_sequence", "convert_digits_to_words", "hyphen",   "slash",
+    "quote_mark",     "span_inverted_punct", "bracket",       "misc_chars"};
+constexpr int kProcedures = 20;
+// The ones that rewrite the input at the token (they take the token alone).
+constexpr bool rewrites(int k) { return k == 3 || k == 5 || k == 9 || k == 10 || k == 11; }
+
+// What a stand-in does when offered a token.
+struct Action {
+    bool take = false;          // handle (or rewrite) the token
+    int times = 1000;           // how often it takes one
+    std::int16_t token_class = 0;
+    std::int16_t phrase_type = 0;
+    bool delimit = false;       // set sentence_delimited
+};
+
+struct Offer {
+    int procedure;
+    std::uint32_t at;            // the token's sync
+    std::int16_t token_class;    // token_class when offered
+    std::int16_t prev_token_class;
+};
+
+struct Script {
+    Action actions[kProcedures];
+    std::vector<Offer> offers;
+    int words_built = 0;
+    int phrases_built = 0;
+    int ends_handled = 0;
+    bool force = false;          // forced_synthesis closes a sentence
+};
+Script& script() {
+    static Script s;
+    return s;
+}
+
+void* global_cell(RuleContext* ctx, const GlobalEntry& g) { return reinterpret_cast<std::uint8_t*>(ctx) + g.offset; }
+std::uint32_t pointer_of(RuleContext* ctx, const GlobalEntry& g) { return pointer_cell_unit(global_cell(ctx, g)); }
+void set_pointer(RuleContext* ctx, const GlobalEntry& g, std::uint32_t at) {
+    set_pointer_cell_unit(global_cell(ctx, g), at);
+}
+std::int16_t short_global(RuleContext* ctx, const GlobalEntry& g) {
+    return cell_read16(static_cast<std::uint8_t*>(global_cell(ctx, g)) + kCellShortAt);
+}
+void set_short_global(RuleContext* ctx, const GlobalEntry& g, std::int16_t v) {
+    cell_write16(static_cast<std::uint8_t*>(global_cell(ctx, g)) + kCellShortAt, v);
+}
+
+// The sync right after the first inp unit that follows `from`.
+std::uint32_t after_next_unit(RuleContext* ctx, std::uint32_t from) {
+    const int n = stream_count_of(ctx);
+    std::uint32_t u = from;
+    for (int steps = 0; steps < 100000; ++steps) {
+        const std::uint32_t next = sync_view(u, n).fwd(kStreamInp);
+        if (is_token(next)) return token_right(next);
+        u = next;
+    }
+    return u;
+}
+// The sync right after the k-th inp unit (the begin sync for 0).
+std::uint32_t after_units(RuleContext* ctx, int k) {
+    std::uint32_t u = ruvel_of(ctx).begin_sync;
+    for (int i = 0; i < k; ++i) u = after_next_unit(ctx, u);
+    return u;
+}
+
+template <int K>
+std::int32_t token_procedure(RuleContext* ctx, const std::uint32_t* args, std::int32_t count) {
+    Script& s = script();
+    void* tok = region_address(args[1]);
+    s.offers.push_back({K, pointer_cell_unit(tok), short_global(ctx, global::token_class),
+                        short_global(ctx, global::prev_token_class)});
+    Action& a = s.actions[K];
+    if (!a.take || a.times == 0) return kProcedureFailed;
+    --a.times;
+    set_short_global(ctx, global::token_class, a.token_class);
+    set_short_global(ctx, global::phrase_type, a.phrase_type);
+    if (a.delimit) set_short_global(ctx, global::sentence_delimited, 1);
+    if (count > 2) set_pointer_cell_unit(region_address(args[2]), after_next_unit(ctx, pointer_cell_unit(tok)));
+    return kProcedureSucceeded;
+}
+
+std::int32_t counting_build_words(RuleContext*, const std::uint32_t*, std::int32_t) {
+    ++script().words_built;
+    return kProcedureSucceeded;
+}
+std::int32_t counting_build_phrases(RuleContext*, const std::uint32_t*, std::int32_t) {
+    ++script().phrases_built;
+    return kProcedureSucceeded;
+}
+std::int32_t counting_end_of_input(RuleContext*, const std::uint32_t*, std::int32_t) {
+    ++script().ends_handled;
+    return kProcedureSucceeded;
+}
+std::int32_t scripted_forced_synthesis(RuleContext*, const std::uint32_t*, std::int32_t) {
+    return script().force ? kProcedureSucceeded : kProcedureFailed;
+}
+
+
+constexpr int kSpace = 0;
+constexpr int kTokLookup = 5;
+constexpr int kPunctuation = 6;
+constexpr int kLetterSequence = 12;
+constexpr int kMiscChars = 19;
+
+class NormalizationDriver : public ProcedureTest {
+protected:
+    void SetUp() override {
+        ProcedureTest::SetUp();
+        script() = Script{};
+        script().actions[kMiscChars].take = true;  // it always ends the offer with the token handled
+        reset_globals(ctx_);
+        ASSERT_NE(create_begin_end_syncs(ctx_, 1), 0);
+        ASSERT_NE(reset_rule_state(ctx_), 0);
+        ASSERT_EQ(run(procedure_numbered("RuvelProc_start")), kProcedureSucceeded);
+        stand_in_for_token_procedures(std::make_integer_sequence<int, kProcedures>{});
+        stand_in_for(procedure_numbered("build_words"), &counting_build_words);
+        stand_in_for(procedure_numbered("build_phrases"), &counting_build_phrases);
+        stand_in_for(procedure_numbered("handle_end_of_ruvel"), &counting_end_of_input);
+        stand_in_for(procedure_numbered("forced_synthesis"), &scripted_forced_synthesis);
+    }
+    template <int... K>
+    void stand_in_for_token_procedures(std::integer_sequence<int, K...>) {
+        (stand_in_for(procedure_numbered(kTokenProcedures[K]), &token_procedure<K>), ...);
+    }
+
+    // The text read, the walk from its start to its end, with the input
+    // exhausted or not.
+    void read(const char* text, std::int16_t exhausted) {
+        insert_stream_text(ctx_, kStreamInp, pointer_of(ctx_, global::input_end), text);
+        set_pointer(ctx_, global::normalized_mark, ruvel_of(ctx_).begin_sync);
+        set_pointer(ctx_, global::read_mark, pointer_of(ctx_, global::input_end));
+        set_short_global(ctx_, global::input_status, exhausted);
+    }
+    std::int32_t normalize() {
+        return run(procedure_numbered("normalize_text"),
+                   {region_value(cell(global::normalized_mark)), region_value(cell(global::read_mark))});
+    }
+
+    std::vector<int> offered_at(std::uint32_t at) const {
+        std::vector<int> out;
+        for (const Offer& o : script().offers) {
+            if (o.at == at) out.push_back(o.procedure);
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(NormalizationDriver, EveryProcedureIsOfferedTheTokenInOrderAndMiscCharsEndsTheList) {
+    read("a", 1);
+    ASSERT_EQ(normalize(), kProcedureSucceeded);
+    std::vector<int> all;
+    for (int k = 0; k < kProcedures; ++k) all.push_back(k);
+    EXPECT_EQ(offered_at(after_units(ctx_, 0)), all);
+    EXPECT_EQ(script().offers.size(), all.size());
+    // No class was set: no word. The token reached the end of the exhausted
+    // input: the end of the input is handled.
+    EXPECT_EQ(script().words_built, 0);
+    EXPECT_EQ(short_global(ctx_, global::token_at_input_end), 1);
+    EXPECT_EQ(script().ends_handled, 1);
+    EXPECT_EQ(pointer_of(ctx_, global::normalized_mark), after_units(ctx_, 1));
+}
+
+TEST_F(NormalizationDriver, TheFirstProcedureThatTakesTheTokenEndsTheOffer) {
+    script().actions[kPunctuation] = {.take = true, .token_class = 10};
+    read("a", 1);
+    ASSERT_EQ(normalize(), kProcedureSucceeded);
+    EXPECT_EQ(offered_at(after_units(ctx_, 0)), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(script().words_built, 0);  // punctuation builds no word
+    EXPECT_EQ(pointer_of(ctx_, global::normalized_mark), after_units(ctx_, 1));
+}
+
+TEST_F(NormalizationDriver, ARewrittenTokenIsOfferedAgainFromTheSamePlaceWithItsVariablesReset) {
+    script().actions[kTokLookup] = {.take = true, .times = 1, .token_class = 5};
+    script().actions[kLetterSequence] = {.take = true, .token_class = 1};
+    read("a", 1);
+    ASSERT_EQ(normalize(), kProcedureSucceeded);
+    const std::vector<int> expected{0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    EXPECT_EQ(offered_at(after_units(ctx_, 0)), expected);
+    // The second round starts from a reset token: the class the rewriting
+    // set is the previous one now.
+    const Offer& again = script().offers[6];
+    EXPECT_EQ(again.procedure, kSpace);
+    EXPECT_EQ(again.token_class, 0);
+    EXPECT_EQ(again.prev_token_class, 5);
+    EXPECT_EQ(script().words_built, 1);
+}
+
+TEST_F(NormalizationDriver, WordClassesBuildWordsAndTheInputReadSoFarGetsAFinalUnit) {
+    script().actions[kLetterSequence] = {.take = true, .token_class = 1};
+    read("a b", 0);
+    ASSERT_EQ(normalize(), kProcedureSucceeded);
+    // Three tokens, each of a word class.
+    EXPECT_EQ(script().words_built, 3);
+    EXPECT_EQ(short_global(ctx_, global::token_at_input_end), 1);
+    // More text may come: a final separator unit, the walk resumes before it.
+    EXPECT_EQ(script().ends_handled, 0);
+    EXPECT_EQ(pointer_of(ctx_, global::normalized_mark), after_units(ctx_, 3));
+    EXPECT_EQ(after_next_unit(ctx_, after_units(ctx_, 3)), pointer_of(ctx_, global::input_end));
+}
+
+TEST_F(NormalizationDriver, ForcedSynthesisEndsTheWalkAfterTheToken) {
+    script().force = true;
+    script().actions[kLetterSequence] = {.take = true, .token_class = 1};
+    read("ab", 0);
+    ASSERT_EQ(normalize(), kProcedureSucceeded);
+    EXPECT_TRUE(offered_at(after_units(ctx_, 1)).empty());
+    EXPECT_EQ(pointer_of(ctx_, global::normalized_mark), after_units(ctx_, 1));
+    EXPECT_EQ(short_global(ctx_, global::token_at_input_end), 0);
+}
+
+TEST_F(NormalizationDriver, APhraseIsBuiltOnlyForTheTokenThatSetItsType) {
+    script().actions[kPunctuation] = {.take = true, .times = 1, .token_class = 10, .phrase_type = 1};
+    read(",ab", 1);
+    ASSERT_EQ(normalize(), kProcedureSucceeded);
+    EXPECT_EQ(script().phrases_built, 1);
+    EXPECT_EQ(pointer_of(ctx_, global::normalized_mark), after_units(ctx_, 3));
+}
+
+TEST_F(NormalizationDriver, ADelimitedSentenceEndsTheWalk) {
+    script().actions[kLetterSequence] = {.take = true, .times = 1, .token_class = 1, .delimit = true};
+    read("ab", 1);
+    ASSERT_EQ(normalize(), kProcedureSucceeded);
+    EXPECT_TRUE(offered_at(after_units(ctx_, 1)).empty());
+    EXPECT_EQ(script().ends_handled, 0);
+    EXPECT_EQ(pointer_of(ctx_, global::normalized_mark), after_units(ctx_, 1));
+}
+
+TEST_F(NormalizationDriver, NothingLeftOfAnExhaustedInputOnlyEndsTheInput) {
+    read("ab", 1);
+    set_pointer(ctx_, global::normalized_mark, pointer_of(ctx_, global::input_end));
+    ASSERT_EQ(normalize(), kProcedureSucceeded);
+    EXPECT_TRUE(script().offers.empty());
+    EXPECT_EQ(script().ends_handled, 1);
+}
+
+}  // namespace lorvana::test

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "context_globals.h"
 #include "procedure_test_support.h"
 #include "rules/program/procedure_table.h"
 #include "rules/runtime/cell_access.h"
@@ -61,18 +62,6 @@ struct Script {
 Script& script() {
     static Script s;
     return s;
-}
-
-void* global_cell(RuleContext* ctx, const GlobalEntry& g) { return reinterpret_cast<std::uint8_t*>(ctx) + g.offset; }
-std::uint32_t pointer_of(RuleContext* ctx, const GlobalEntry& g) { return pointer_cell_unit(global_cell(ctx, g)); }
-void set_pointer(RuleContext* ctx, const GlobalEntry& g, std::uint32_t at) {
-    set_pointer_cell_unit(global_cell(ctx, g), at);
-}
-std::int16_t short_global(RuleContext* ctx, const GlobalEntry& g) {
-    return cell_read16(static_cast<std::uint8_t*>(global_cell(ctx, g)) + kCellShortAt);
-}
-void set_short_global(RuleContext* ctx, const GlobalEntry& g, std::int16_t v) {
-    cell_write16(static_cast<std::uint8_t*>(global_cell(ctx, g)) + kCellShortAt, v);
 }
 
 // The sync right after the first inp unit that follows `from`.

@@ -5,12 +5,16 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "platform/region.h"
 #include "platform/thread_runtime.h"
+#include "recording_stand_ins.h"
+#include "rules/program/body_table.h"
 #include "rules/program/builtin_language.h"
 #include "rules/program/global_registry.h"
+#include "rules/program/procedure_table.h"
 #include "rules/program/stream_layout.h"
 #include "rules/runtime/stream_access.h"
 #include "rules/runtime/cell_access.h"
@@ -20,6 +24,7 @@
 #include "rules/runtime/value_primitives.h"
 #include "rules/program/stream_layout.h"
 #include "rules/runtime/procedure_dispatch.h"
+#include "rules/runtime/procedure_frame.h"
 #include "rules/runtime/pta_primitives.h"
 #include "rules/runtime/resolve_ref.h"
 #include "rules/runtime/rule_abort.h"
@@ -94,13 +99,120 @@ std::uint32_t sync_after_units(RuleContext* ctx, int s, int k) {
 
 void* global_cell(RuleContext* ctx, const GlobalEntry& g) { return reinterpret_cast<char*>(ctx) + g.offset; }
 
+// How many units of stream s lie between the structure's start and `unit`
+// when `unit` is the place right after them (0: the begin sync); -1 when
+// it is no such place of s.
+int units_before(RuleContext* ctx, int s, std::uint32_t unit) {
+    const int n = stream_count_of(ctx);
+    const std::uint32_t end = ruvel_of(ctx).end_sync;
+    std::uint32_t u = ruvel_of(ctx).begin_sync;
+    if (u == unit) return 0;
+    for (int passed = 0, steps = 0; u != 0 && u != end && steps < 1000000; ++steps) {
+        const std::uint32_t next = sync_view(u, n).fwd(s);
+        if (is_token(next)) {
+            u = token_right(next);
+            if (u == unit) return passed + 1;
+            ++passed;
+        } else {
+            u = next;
+        }
+    }
+    return -1;
+}
+
+// A place as STREAM:K, the place right after K units of STREAM: on
+// `preferred` when it is a place of that stream, else on the first stream
+// in stream order where it is one; "none" for no unit.
+std::string place_text(RuleContext* ctx, std::uint32_t unit, int preferred) {
+    if (unit == 0) return "none";
+    if (preferred >= 0) {
+        if (const int k = units_before(ctx, preferred, unit); k >= 0) {
+            return std::string(stream_name(preferred)) + ":" + std::to_string(k);
+        }
+    }
+    for (int s = 0; s < kStreamCount; ++s) {
+        if (const int k = units_before(ctx, s, unit); k >= 0) return std::string(stream_name(s)) + ":" + std::to_string(k);
+    }
+    return "elsewhere";
+}
+
+// STREAM:K read into the stream's number and K; false when it is none.
+bool read_place(const std::string& word, int& s, int& k) {
+    const std::size_t colon = word.find(':');
+    if (colon == std::string::npos || colon + 1 == word.size()) return false;
+    s = stream_named(word.substr(0, colon));
+    const std::string count = word.substr(colon + 1);
+    if (s < 0 || count.find_first_not_of("0123456789") != std::string::npos) return false;
+    k = std::atoi(count.c_str());
+    return true;
+}
+
+// A fixed-point value (times 10000) as a decimal: 1.5, -0.25, 3.
+std::string fixed_text(std::int32_t v) {
+    const std::int64_t magnitude = v < 0 ? -static_cast<std::int64_t>(v) : v;
+    std::string text = (v < 0 ? "-" : "") + std::to_string(magnitude / 10000);
+    if (const std::int64_t fraction = magnitude % 10000; fraction != 0) {
+        std::string digits = std::to_string(10000 + fraction).substr(1);
+        digits.erase(digits.find_last_not_of('0') + 1);
+        text += "." + digits;
+    }
+    return text;
+}
+
+// A recorded argument as a case writes it; a place on `preferred` when it
+// lies there.
+std::string argument_text(RuleContext* ctx, const RecordedArgument& a, int preferred) {
+    switch (a.kind) {
+        case RecordedArgument::Kind::number: return std::to_string(a.number);
+        case RecordedArgument::Kind::fixed: return fixed_text(a.number);
+        case RecordedArgument::Kind::place: return place_text(ctx, a.unit, preferred);
+        case RecordedArgument::Kind::token: return a.text;
+        case RecordedArgument::Kind::other: break;
+    }
+    return "?";
+}
+
+// Whether a recorded argument is what a case expects: `_` for anything,
+// `none` or STREAM:K for a place, else the argument's text.
+bool argument_matches(RuleContext* ctx, const RecordedArgument& a, const std::string& want) {
+    if (want == "_") return true;
+    if (a.kind != RecordedArgument::Kind::place) return argument_text(ctx, a, -1) == want;
+    if (want == "none") return a.unit == 0;
+    int s = 0;
+    int k = 0;
+    if (a.unit == 0 || !read_place(want, s, k)) return false;
+    return sync_after_units(ctx, s, k) == a.unit;
+}
+
+// The recorded calls of procedure `number` as "(A B), (C D)", the places
+// on the streams that `wanted` names where it names one.
+std::string calls_text(RuleContext* ctx, std::uint32_t number, const std::vector<std::string>& wanted) {
+    std::string out;
+    for (const RecordedCall& call : recorded_calls()) {
+        if (call.procedure != number) continue;
+        out += out.empty() ? "(" : ", (";
+        for (std::size_t i = 0; i < call.arguments.size(); ++i) {
+            int s = -1;
+            int k = 0;
+            if (i < wanted.size() && !read_place(wanted[i], s, k)) s = -1;
+            out += (i == 0 ? "" : " ") + argument_text(ctx, call.arguments[i], s);
+        }
+        out += ")";
+    }
+    return out;
+}
+
 struct CaseRun {
+    CaseRun(const RuleCase& c_, RuleContext* ctx_) : c(c_), ctx(ctx_) {}
+
     const RuleCase& c;
     RuleContext* ctx;
     std::vector<std::string> failures;
     std::int32_t answer = -1;
     std::vector<std::string> installed;
     std::map<std::string, void*> cells;  // the case's own cells, by @name
+    std::map<std::string, std::uint32_t> recorded;  // procedures with a recording stand-in, by name
+    bool last_call_aborted = false;
 
     void fail(const CaseStatement& st, const std::string& message) {
         failures.push_back(c.file + ":" + std::to_string(st.line) + ": " + message);
@@ -153,8 +265,52 @@ struct CaseRun {
     }
 
     bool structure_statement(const CaseStatement& st);
+    bool recording_statement(const CaseStatement& st);
 
-    void statement(const CaseStatement& st) {
+    // Whether `expect abort` follows statement `index` before the next call.
+    bool abort_expected_after(std::size_t index) const {
+        for (std::size_t k = index + 1; k < c.statements.size(); ++k) {
+            const auto& w = c.statements[k].words;
+            if (w[0] == "call") return false;
+            if (w.size() == 2 && w[0] == "expect" && w[1] == "abort") return true;
+        }
+        return false;
+    }
+
+    // The rules aborted by something other than a call: the case fails,
+    // and its calls run on a state reset as a new start resets it.
+    void check_abort_outside_calls() {
+        if (get_abort_flag(ctx) == 0) return;
+        failures.push_back(c.file + ":" + std::to_string(c.line) + ": the rules were aborted");
+        resetRunState(ctx);
+    }
+
+    void call(const CaseStatement& st, std::size_t index) {
+        const auto& w = st.words;
+        const ProcedureRecord* record = find_procedure(w[1].c_str());
+        if (record == nullptr) {
+            fail(st, "no procedure is called " + w[1]);
+            return;
+        }
+        std::vector<std::uint32_t> args{region_value(ctx)};
+        for (std::size_t k = 2; k < w.size(); ++k) {
+            void* cell = named_cell(st, w[k]);
+            if (cell == nullptr) return;
+            args.push_back(region_value(cell));
+        }
+        check_abort_outside_calls();
+        answer = dispatch_procedure(ctx, record, args.data(), static_cast<std::int32_t>(args.size()));
+        // An abort answers 94 as a failure does: only the flag tells them
+        // apart. It is cleared at once, so that the next call runs as
+        // after a new start and cannot hide or inherit this one.
+        last_call_aborted = get_abort_flag(ctx) != 0;
+        if (!last_call_aborted) return;
+        resetRunState(ctx);
+        if (!abort_expected_after(index)) fail(st, "the rules were aborted");
+    }
+
+    // Statement `index` of the case.
+    void statement(const CaseStatement& st, std::size_t index) {
         const auto& w = st.words;
         if (w[0] == "bodies" && w.size() == 2) {
             auto it = case_bodies().find(w[1]);
@@ -182,20 +338,9 @@ struct CaseRun {
             span(st, w[1], w[2], w[3], w[4]);
         } else if (w[0] == "set" && w.size() == 3) {
             if (void* at = named_cell(st, w[1])) set_integer_value(resolve_ref(at), std::atoi(w[2].c_str()));
-        } else if (structure_statement(st)) {
+        } else if (structure_statement(st) || recording_statement(st)) {
         } else if (w[0] == "call" && w.size() >= 2) {
-            const ProcedureRecord* record = find_procedure(w[1].c_str());
-            if (record == nullptr) {
-                fail(st, "no procedure is called " + w[1]);
-                return;
-            }
-            std::vector<std::uint32_t> args{region_value(ctx)};
-            for (std::size_t k = 2; k < w.size(); ++k) {
-                void* at = named_cell(st, w[k]);
-                if (at == nullptr) return;
-                args.push_back(region_value(at));
-            }
-            answer = dispatch_procedure(ctx, record, args.data(), static_cast<std::int32_t>(args.size()));
+            call(st, index);
         } else if (w[0] == "expect" && w.size() == 3 && w[1] == "answer") {
             if (answer != std::atoi(w[2].c_str())) fail(st, "answered " + std::to_string(answer) + ", not " + w[2]);
         } else if (w[0] == "expect" && w.size() == 4 && w[1] == "global") {
@@ -222,7 +367,11 @@ struct CaseRun {
                 fail(st, w[2] + " is " + where + " of " + w[3] + ", not after " + w[4]);
             }
         } else if (w[0] == "expect" && w.size() == 2 && w[1] == "abort") {
-            if (get_abort_flag(ctx) == 0) fail(st, "the rules were not aborted");
+            if (get_abort_flag(ctx) != 0) {
+                resetRunState(ctx);  // aborted outside a call, as expected
+            } else if (!last_call_aborted) {
+                fail(st, "the rules were not aborted");
+            }
         } else if (w[0] == "expect" && w.size() == 3) {
             const int s = stream_named(w[1]);
             if (s < 0) {
@@ -426,9 +575,64 @@ bool CaseRun::structure_statement(const CaseStatement& st) {
     return true;
 }
 
-namespace {
-
-}  // namespace
+// The recording stand-ins and what they saw:
+//     record NAME [answer N]         NAME's recording stand-in, answering N (0)
+//     expect called NAME ARG...      some call of NAME had these arguments
+//     expect calls NAME...           the recorded calls, in order, were of these
+//     expect not called NAME         NAME was not called
+bool CaseRun::recording_statement(const CaseStatement& st) {
+    const auto& w = st.words;
+    // The procedure number of a recorded NAME; kProcedureCount after a
+    // failure when it has no stand-in.
+    auto recorded_number = [&](const std::string& name) {
+        auto it = recorded.find(name);
+        if (it != recorded.end()) return it->second;
+        fail(st, name + " is not recorded in the case");
+        return kProcedureCount;
+    };
+    if (w[0] == "record" && (w.size() == 2 || (w.size() == 4 && w[2] == "answer"))) {
+        const std::uint32_t n = procedure_number_named(w[1]);
+        const std::int32_t answer = w.size() == 4 ? std::atoi(w[3].c_str()) : kProcedureSucceeded;
+        if (n == kProcedureCount) {
+            fail(st, "no procedure is called " + w[1]);
+            return true;
+        }
+        set_test_body(n, recording_stand_in(n, answer));
+        recorded[w[1]] = n;
+    } else if (w[0] == "expect" && w.size() >= 3 && w[1] == "called") {
+        const std::uint32_t n = recorded_number(w[2]);
+        if (n == kProcedureCount) return true;
+        const std::vector<std::string> wanted(w.begin() + 3, w.end());
+        for (const RecordedCall& call : recorded_calls()) {
+            if (call.procedure != n || call.arguments.size() != wanted.size()) continue;
+            bool same = true;
+            for (std::size_t i = 0; same && i < wanted.size(); ++i) {
+                same = argument_matches(ctx, call.arguments[i], wanted[i]);
+            }
+            if (same) return true;
+        }
+        const std::string calls = calls_text(ctx, n, wanted);
+        fail(st, calls.empty() ? w[2] + " was not called" : w[2] + " was called " + calls);
+    } else if (w[0] == "expect" && w.size() == 4 && w[1] == "not" && w[2] == "called") {
+        const std::uint32_t n = recorded_number(w[3]);
+        if (n == kProcedureCount) return true;
+        if (const std::string calls = calls_text(ctx, n, {}); !calls.empty()) fail(st, w[3] + " was called " + calls);
+    } else if (w[0] == "expect" && w.size() >= 2 && w[1] == "calls") {
+        std::string want;
+        for (std::size_t k = 2; k < w.size(); ++k) {
+            if (recorded_number(w[k]) == kProcedureCount) return true;
+            want += (k == 2 ? "" : " ") + w[k];
+        }
+        std::string got;
+        for (const RecordedCall& call : recorded_calls()) {
+            got += (got.empty() ? "" : " ") + std::string(kProcedureTable[call.procedure].name);
+        }
+        if (got != want) fail(st, "the recorded calls were \"" + got + "\", not \"" + want + "\"");
+    } else {
+        return false;
+    }
+    return true;
+}
 
 void register_case_bodies(const std::string& name, CaseBodies bodies) { case_bodies()[name] = std::move(bodies); }
 
@@ -440,30 +644,63 @@ std::vector<RuleCase> read_case_file(const std::string& path, std::vector<std::s
         return cases;
     }
     std::string line;
-    RuleCase* open = nullptr;
+    // The case being read (an index: `cases` grows), and what it has so far.
+    std::size_t open = 0;
+    bool is_open = false;
+    bool has_call = false;
+    bool has_expectation = false;
+    std::set<std::string> recorded;
+    auto error = [&](int n, const std::string& message) {
+        errors.push_back(path + ":" + std::to_string(n) + ": " + message);
+    };
+    auto close = [&] {
+        if (is_open && has_call && !has_expectation) error(cases[open].line, "the case has a call and no expectation");
+        is_open = false;
+    };
     for (int n = 1; std::getline(in, line); ++n) {
         std::vector<std::string> words;
         if (!split_words(line, words)) {
-            errors.push_back(path + ":" + std::to_string(n) + ": a quoted text is not closed");
+            error(n, "a quoted text is not closed");
             continue;
         }
         if (words.empty()) continue;
         if (words[0] == "case") {
-            if (open != nullptr) errors.push_back(path + ":" + std::to_string(n) + ": a case before the last one ended");
+            if (is_open) error(n, "a case before the last one ended");
+            close();
             std::string name = line.substr(line.find("case") + 4);
             name.erase(0, name.find_first_not_of(" \t"));
             cases.push_back({path, name, n, {}});
-            open = &cases.back();
+            open = cases.size() - 1;
+            is_open = true;
+            has_call = has_expectation = false;
+            recorded.clear();
         } else if (words[0] == "end") {
-            if (open == nullptr) errors.push_back(path + ":" + std::to_string(n) + ": \"end\" outside a case");
-            open = nullptr;
-        } else if (open == nullptr) {
-            errors.push_back(path + ":" + std::to_string(n) + ": a statement outside a case");
+            if (!is_open) error(n, "\"end\" outside a case");
+            close();
+        } else if (!is_open) {
+            error(n, "a statement outside a case");
         } else {
-            open->statements.push_back({words, n});
+            has_call = has_call || words[0] == "call";
+            has_expectation = has_expectation || words[0] == "expect";
+            if (words[0] == "record" && words.size() >= 2) recorded.insert(words[1]);
+            // What `expect called`, `calls` and `not called` name must have
+            // a recording stand-in by then.
+            std::vector<std::string> names;
+            if (words[0] == "expect" && words.size() >= 3 && words[1] == "called") {
+                names = {words[2]};
+            } else if (words[0] == "expect" && words.size() >= 2 && words[1] == "calls") {
+                names.assign(words.begin() + 2, words.end());
+            } else if (words[0] == "expect" && words.size() >= 4 && words[1] == "not" && words[2] == "called") {
+                names.assign(words.begin() + 3, words.end());
+            }
+            for (const std::string& name : names) {
+                if (recorded.count(name) == 0) error(n, name + " is not recorded in the case");
+            }
+            cases[open].statements.push_back({words, n});
         }
     }
-    if (open != nullptr) errors.push_back(path + ": the last case has no \"end\"");
+    if (is_open) errors.push_back(path + ": the last case has no \"end\"");
+    close();
     return cases;
 }
 
@@ -475,8 +712,15 @@ std::vector<std::string> run_rule_case(const RuleCase& c) {
         set_language_in_force(previous);
         return {c.file + ":" + std::to_string(c.line) + ": no context for the case"};
     }
-    CaseRun run{c, ctx, {}, -1, {}, {}};
-    for (const CaseStatement& st : c.statements) run.statement(st);
+    recorded_calls().clear();
+    CaseRun run{c, ctx};
+    for (std::size_t k = 0; k < c.statements.size(); ++k) run.statement(c.statements[k], k);
+    run.check_abort_outside_calls();
+    // The body table cannot tell which test body a stand-in replaced, so
+    // a stand-in is taken away by clearing its procedure's; the body sets
+    // that the case put in place are taken back after the stand-ins.
+    for (const auto& [name, number] : run.recorded) set_test_body(number, nullptr);
+    recorded_calls().clear();
     for (const std::string& name : run.installed) case_bodies()[name].remove();
     for (auto& [name, at] : run.cells) region_free(at);
     resetRunState(ctx);

@@ -19,8 +19,34 @@
 //     expect global GLOBAL VALUE    the integer a global holds
 //     expect point GLOBAL STREAM K  a pointer global holds the place right after
 //                                   the K-th unit of STREAM
-//     expect abort                  the running rules were aborted
+//     expect abort                  the last call aborted the rules
 //     end                           ends the case
+//
+// A case fails when a call aborts the rules and no `expect abort` follows
+// it before the next call (an abort answers 94, as a failure does). The
+// runner clears the abort after each call, as a new start does, so every
+// call runs on a state that is not aborted. A case with a call must
+// expect something.
+//
+// The calls that the rules make to other procedures are seen with
+//
+//     record NAME [answer N]        NAME runs a stand-in that records each
+//                                   call and its arguments and answers N
+//                                   (0 when not given) until the case ends
+//     expect called NAME ARG...     some recorded call of NAME had exactly
+//                                   these arguments: a number (a fixed-
+//                                   point one as a decimal, 1.5), STREAM:K (a
+//                                   pointer to the place right after the
+//                                   K-th unit of STREAM, 0: the structure's
+//                                   start), none (a pointer to no unit),
+//                                   STREAM=VALUE (a token variable, or
+//                                   STREAM.FIELD=VALUE for one of its
+//                                   fields), or _ (anything)
+//     expect calls NAME...          the recorded calls of the case, in
+//                                   order, were of exactly these procedures
+//     expect not called NAME        NAME was not called
+//
+// The names these expectations give must be recorded earlier in the case.
 //
 // A small structure is built by hand, and looked at, with
 //
@@ -65,7 +91,8 @@ struct RuleCase {
 };
 
 // The cases of a file; what cannot be read goes to `errors` as
-// "FILE:LINE: message".
+// "FILE:LINE: message" (a case with a call and no expectation, or an
+// expectation of calls naming a procedure it does not record, among them).
 std::vector<RuleCase> read_case_file(const std::string& path, std::vector<std::string>& errors);
 
 // A set of test bodies that a case can ask for: put in place, taken back.

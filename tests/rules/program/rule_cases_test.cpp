@@ -1,45 +1,75 @@
-// The table-driven rule tests: every case file of tests/rules/cases run
-// through the case runner, and the runner's own reading and reporting.
+// The table-driven rule tests: each case file of tests/rules/cases run
+// through the case runner as a test of its own, and the runner's own
+// reading and reporting.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "example_rule_body.h"
 #include "rule_case_runner.h"
+#include "rules/program/body_table.h"
+#include "rules/runtime/procedure_frame.h"
+#include "rules/runtime/rule_abort.h"
 
 namespace lorvana::test {
 namespace {
 
-void register_example() { register_case_bodies("example", {&install_example_bodies, &remove_example_bodies}); }
+// Stands in for the example's tally: aborts the running rules, as a
+// primitive does past its step limit.
+std::int32_t aborting_tally(RuleContext* ctx, const std::uint32_t* /*args*/, std::int32_t /*count*/) {
+    rule_abort(ctx);
+    return kProcedureFailed;
+}
+
+void register_bodies() {
+    register_case_bodies("example", {&install_example_bodies, &remove_example_bodies});
+    register_case_bodies("aborting_tally", {[] { return set_test_body(kTallyProcedure, &aborting_tally); },
+                                            [] { set_test_body(kTallyProcedure, nullptr); }});
+}
 
 std::vector<std::string> case_files() {
     std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(LORVANA_RULE_CASES_DIR)) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(LORVANA_RULE_CASES_DIR, error)) {
         if (entry.path().extension() == ".cases") files.push_back(entry.path().string());
     }
     std::sort(files.begin(), files.end());
     return files;
 }
 
-TEST(RuleCases, EveryCaseFilePasses) {
-    register_example();
-    const std::vector<std::string> files = case_files();
-    ASSERT_FALSE(files.empty());
-    for (const std::string& file : files) {
-        std::vector<std::string> errors;
-        const std::vector<RuleCase> cases = read_case_file(file, errors);
-        for (const std::string& e : errors) ADD_FAILURE() << e;
-        EXPECT_FALSE(cases.empty()) << file;
-        for (const RuleCase& c : cases) {
-            SCOPED_TRACE(c.name);
-            for (const std::string& f : run_rule_case(c)) ADD_FAILURE() << f;
-        }
+// A case file's test is named by its stem: unit_search.cases runs as
+// RuleCases/RuleCaseFile.EveryCasePasses/unit_search.
+std::string case_file_test_name(const testing::TestParamInfo<std::string>& info) {
+    std::string name = std::filesystem::path(info.param).stem().string();
+    for (char& ch : name) {
+        if (std::isalnum(static_cast<unsigned char>(ch)) == 0) ch = '_';
+    }
+    return name;
+}
+
+class RuleCaseFile : public testing::TestWithParam<std::string> {};
+
+TEST_P(RuleCaseFile, EveryCasePasses) {
+    register_bodies();
+    std::vector<std::string> errors;
+    const std::vector<RuleCase> cases = read_case_file(GetParam(), errors);
+    for (const std::string& e : errors) ADD_FAILURE() << e;
+    EXPECT_FALSE(cases.empty()) << GetParam();
+    for (const RuleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& f : run_rule_case(c)) ADD_FAILURE() << f;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(RuleCases, RuleCaseFile, testing::ValuesIn(case_files()), case_file_test_name);
+
+TEST(RuleCases, TheCaseDirectoryHoldsCaseFiles) { EXPECT_FALSE(case_files().empty()) << LORVANA_RULE_CASES_DIR; }
 
 std::string write_cases(const char* name, const char* text) {
     const std::string path = (std::filesystem::temp_directory_path() / name).string();
@@ -65,7 +95,7 @@ TEST(RuleCases, ReportsWhatCannotBeReadWithItsLine) {
 }
 
 TEST(RuleCases, AFailingExpectationNamesItsLineAndWhatWasFound) {
-    register_example();
+    register_bodies();
     std::vector<std::string> errors;
     const std::string path = write_cases("lorvana_wrong.cases",
                                          "case wrong\n"
@@ -117,6 +147,137 @@ TEST(RuleCases, AHandBuiltStructureReportsWhatItCannotBuildOrFind) {
     EXPECT_NE(failures[2].find(":10: word has no field annot with the value loud"), std::string::npos)
         << failures[2];
     EXPECT_NE(failures[3].find(":11: no cell is called @nothing"), std::string::npos) << failures[3];
+}
+
+// The failures of each case of a case file written from `text`, which must
+// read cleanly.
+std::vector<std::vector<std::string>> run_cases(const char* name, const char* text) {
+    register_bodies();
+    std::vector<std::string> errors;
+    const std::string path = write_cases(name, text);
+    const std::vector<RuleCase> cases = read_case_file(path, errors);
+    std::filesystem::remove(path);
+    for (const std::string& e : errors) ADD_FAILURE() << e;
+    std::vector<std::vector<std::string>> failures;
+    for (const RuleCase& c : cases) failures.push_back(run_rule_case(c));
+    return failures;
+}
+
+// Each failure holds its line and message, in order.
+void expect_failures(const std::vector<std::string>& got, const std::vector<std::string>& want) {
+    ASSERT_EQ(got.size(), want.size()) << testing::PrintToString(got);
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NE(got[i].find(want[i]), std::string::npos) << got[i];
+}
+
+TEST(RuleCases, ACallThatAbortsTheRulesFailsItsCaseUnlessTheCaseExpectsIt) {
+    const auto failures = run_cases("lorvana_abort.cases",
+                                    "case an abort answers 94 as a failure does\n"
+                                    "bodies example\n"
+                                    "bodies aborting_tally\n"
+                                    "text inp \"a-\"\n"
+                                    "call count_digits ruvel_start word_nsylls\n"
+                                    "expect answer 94\n"
+                                    "end\n"
+                                    "case an expected abort, then a call on a state that is not aborted\n"
+                                    "bodies example\n"
+                                    "bodies aborting_tally\n"
+                                    "text inp \"a-\"\n"
+                                    "call count_digits ruvel_start word_nsylls\n"
+                                    "expect answer 94\n"
+                                    "expect abort\n"
+                                    "record legal_end_of_anno\n"
+                                    "call count_digits ruvel_start word_nsylls\n"
+                                    "expect answer 0\n"
+                                    "expect called legal_end_of_anno 0\n"
+                                    "expect abort\n"
+                                    "end\n");
+    ASSERT_EQ(failures.size(), 2u);
+    expect_failures(failures[0], {":5: the rules were aborted"});
+    // Had the abort been left set, the second count would fail at its
+    // first inner call.
+    expect_failures(failures[1], {":19: the rules were not aborted"});
+}
+
+TEST(RuleCases, ACaseMustExpectSomethingOfItsCallsAndRecordWhatItExpectsToBeCalled) {
+    std::vector<std::string> errors;
+    const std::string path = write_cases("lorvana_unexpected.cases",
+                                         "case nothing expected\n"
+                                         "call RuvelProc_main\n"
+                                         "end\n"
+                                         "case nothing called needs no expectation\n"
+                                         "text inp \"a\"\n"
+                                         "end\n"
+                                         "case calls of procedures it does not record\n"
+                                         "record space\n"
+                                         "call RuvelProc_main\n"
+                                         "expect calls space ellipsis\n"
+                                         "expect not called tok_lookup\n"
+                                         "expect called URL _\n"
+                                         "record URL\n"
+                                         "end\n"
+                                         "case unclosed, with a call\n"
+                                         "call RuvelProc_main\n");
+    const std::vector<RuleCase> cases = read_case_file(path, errors);
+    std::filesystem::remove(path);
+    EXPECT_EQ(cases.size(), 4u);
+    expect_failures(errors, {":1: the case has a call and no expectation", ":10: ellipsis is not recorded in the case",
+                             ":11: tok_lookup is not recorded in the case", ":12: URL is not recorded in the case",
+                             "the last case has no \"end\"", ":15: the case has a call and no expectation"});
+}
+
+TEST(RuleCases, RecordedCallsAreExpectedByProcedureAndArguments) {
+    const auto failures = run_cases("lorvana_record.cases",
+                                    "case the calls a body makes\n"
+                                    "bodies example\n"
+                                    "record legal_end_of_anno\n"
+                                    "text inp \"ab-\"\n"
+                                    "call count_digits ruvel_start word_nsylls\n"
+                                    "expect answer 0\n"
+                                    "expect calls legal_end_of_anno legal_end_of_anno\n"
+                                    "expect called legal_end_of_anno 0\n"
+                                    "expect char_count \"0\"\n"
+                                    "end\n"
+                                    "case what the arguments were\n"
+                                    "text inp \"abc\"\n"
+                                    "cell @p pointer\n"
+                                    "cell @nowhere pointer\n"
+                                    "cell @n int 7\n"
+                                    "token @x inp x\n"
+                                    "place @p inp 2\n"
+                                    "record count_digits answer 94\n"
+                                    "record space\n"
+                                    "call count_digits @p @n\n"
+                                    "expect answer 94\n"
+                                    "call count_digits @nowhere @x\n"
+                                    "expect called count_digits inp:2 7\n"
+                                    "expect called count_digits _ inp=x\n"
+                                    "expect called count_digits none _\n"
+                                    "expect not called space\n"
+                                    "expect calls count_digits count_digits\n"
+                                    "expect called count_digits inp:3 7\n"
+                                    "expect called count_digits inp:2\n"
+                                    "expect called space _ _\n"
+                                    "expect not called count_digits\n"
+                                    "expect calls count_digits space\n"
+                                    "end\n"
+                                    "case a stand-in and its calls end with their case\n"
+                                    "text inp \" a\"\n"
+                                    "cell @tok pointer\n"
+                                    "cell @tokend pointer\n"
+                                    "place @tok inp 0\n"
+                                    "record count_digits\n"
+                                    "call space @tok @tokend\n"
+                                    "expect answer 0\n"
+                                    "expect place @tokend inp 1\n"
+                                    "expect not called count_digits\n"
+                                    "end\n");
+    ASSERT_EQ(failures.size(), 3u);
+    expect_failures(failures[0], {});
+    expect_failures(failures[1], {":28: count_digits was called (inp:2 7), (none inp=x)",
+                                  ":29: count_digits was called (inp:2 7), (none inp=x)", ":30: space was not called",
+                                  ":31: count_digits was called (", ":32: the recorded calls were \"count_digits "
+                                  "count_digits\", not \"count_digits space\""});
+    expect_failures(failures[2], {});
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // data (constants, set dictionaries, action dictionaries; rules/data/README.md
 // gives the format), encodes their text through the stream schema's own value
 // lists, packs the three stores with their reference tables and dictionary
-// rows in the formats the runtime reads, writes them as C++, and reads packed
-// stores back to text.
+// rows in the formats the runtime reads, writes them as C++ (and the named
+// constants as a header), reads packed stores back to text, and finds the
+// constant indices no source uses.
 //
 // Build-time code, single-threaded; nothing here is process-wide.
 #pragma once
@@ -47,6 +48,7 @@ struct View {
 
 struct Constant {
     int index = 0;
+    std::string name;         // "" or its C++ name, in lorvana::constant::<file stem>
     std::vector<View> views;  // every view encodes to `bytes`
     bool leftward = false;    // matched leftward: values stored in reverse order
     Bytes bytes;              // as stored
@@ -132,6 +134,29 @@ StoreImages build_images(const RuleData& data, std::vector<Diagnostic>& diags);
 // The C++ source that defines the stores, reference tables and rows declared
 // in rules/program/language_stores.h.
 std::string emit_cpp(const StoreImages& images, const RuleData& data);
+
+// The stem of a source's file name ("text_input" for rules/data/text_input.const):
+// the namespace of the file's named constants.
+std::string source_stem(const std::string& path);
+// Why `name` cannot name a constant ("" when it can): a C++ identifier of
+// lower-case letters, digits and single underscores, starting with a
+// letter, that is no keyword.
+std::string constant_name_fault(const std::string& name);
+
+// The C++ header that declares each named constant as
+// lorvana::constant::<file stem>::<name>, a Constant of its index.
+std::string emit_constants_header(const RuleData& data);
+
+// The constant indices that no source defines, as runs of consecutive
+// indices in ascending order; and as text, "first-last" (or the one index)
+// per line.
+struct IndexRange {
+    int first;
+    int last;
+    bool operator==(const IndexRange&) const = default;
+};
+std::vector<IndexRange> free_constants(const RuleData& data);
+std::string ranges_text(const std::vector<IndexRange>& ranges);
 
 // Reading back. A row field as stored (u32, little-endian).
 std::uint32_t row_word(const std::uint8_t* row, std::size_t offset);

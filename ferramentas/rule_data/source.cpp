@@ -81,7 +81,27 @@ std::optional<int> number_in(const Token& t, std::int64_t lo, std::int64_t hi) {
     return static_cast<int>(*v);
 }
 
-// "INDEX [leftward] VIEW [= VIEW]..."
+// A constant's name, "NAME:" after its index: a C++ name, given once among
+// the sources of one stem, whose stem is a namespace name too.
+bool read_constant_name(Reader& r, int line_no, const Token& t, Constant& c) {
+    c.name = t.text.substr(0, t.text.size() - 1);
+    const std::string stem = source_stem(r.file);
+    std::string fault = constant_name_fault(c.name);
+    if (fault.empty() && !constant_name_fault(stem).empty()) {
+        fault = "the file's stem cannot name a namespace: " + constant_name_fault(stem);
+    }
+    for (std::size_t n = 0; fault.empty() && n < r.data.constants.size(); ++n) {
+        const auto& other = r.data.constants[n];
+        if (other && other->name == c.name && source_stem(other->where.file) == stem) {
+            fault = "the name \"" + c.name + "\" is given twice (first at " + place_text(other->where) + ")";
+        }
+    }
+    if (fault.empty()) return true;
+    r.fail(line_no, "constant " + std::to_string(c.index) + ": " + fault);
+    return false;
+}
+
+// "INDEX [NAME:] [leftward] VIEW [= VIEW]..."
 void read_constant(Reader& r, int line_no, const Line& line) {
     const auto& tok = line.tokens;
     const auto index = number_in(tok[0], 0, kConstantCount - 1);
@@ -95,6 +115,10 @@ void read_constant(Reader& r, int line_no, const Line& line) {
     c.role = line.comment;
     c.where = {r.file, line_no};
     std::size_t i = 1;
+    if (i < tok.size() && !tok[i].quoted && tok[i].text.ends_with(':')) {
+        if (!read_constant_name(r, line_no, tok[i], c)) return;
+        ++i;
+    }
     if (i < tok.size() && !tok[i].quoted && tok[i].text == "leftward") {
         c.leftward = true;
         ++i;

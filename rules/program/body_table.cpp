@@ -5,20 +5,9 @@
 #include <cstddef>
 #include <utility>
 
-#include "rules/procedures/dictionaries/portuguese_setup.h"
-#include "rules/procedures/driver/language_hooks.h"
-#include "rules/procedures/driver/number_conversion.h"
-#include "rules/procedures/driver/platform_io.h"
-#include "rules/procedures/driver/registration.h"
-#include "rules/procedures/driver/rule_variables.h"
-#include "rules/procedures/driver/sentence_loop.h"
-#include "rules/procedures/driver/stress_marking.h"
-#include "rules/procedures/driver/unit_utilities.h"
-#include "rules/procedures/driver/word_drivers.h"
-#include "rules/procedures/text_input/normalization_driver.h"
-#include "rules/procedures/text_input/sentence_structure.h"
-#include "rules/procedures/text_input/text_input.h"
 #include "rules/program/procedure_table.h"
+#include "rules/program/rule_body.h"
+#include "rules/program/symbol_rows.h"
 #include "rules/runtime/rule_placeholders.h"
 
 namespace lorvana {
@@ -32,33 +21,40 @@ std::array<std::atomic<bool>, kProcedureCount> g_placeholder_said{};
 struct WrittenBody {
     std::uint32_t number;
     BodyFunction body;
+    const char* file;  // where its LORVANA_RULE_BODY line is, from the source root
+    int line;
 };
 
-constexpr WrittenBody kWrittenBodies[] = {
+}  // namespace
+
+// Made by the build from the bodies' registration lines: the bodies'
+// declarations, then kWrittenBodyRows.
 #include "rules/program/written_bodies.inc"
-    {kProcedureCount, nullptr},  // end of the list
-};
 
-// (Whether each body is there is not asked here: a body that is an inline
-// template's address does not compare with null at compile time in the
-// sanitizer builds. The tests ask it of every written body.)
-constexpr bool written_bodies_ascend() {
-    for (std::size_t i = 0; i + 1 < std::size(kWrittenBodies); ++i) {
-        if (kWrittenBodies[i].number >= kWrittenBodies[i + 1].number) return false;
+namespace {
+
+constexpr bool written_bodies_distinct() {
+    std::array<bool, kProcedureCount> seen{};
+    for (const WrittenBody& w : kWrittenBodyRows) {
+        if (w.number == kProcedureCount) continue;
+        if (w.number > kProcedureCount || seen[w.number]) return false;
+        seen[w.number] = true;
     }
     return true;
 }
-static_assert(written_bodies_ascend(), "written bodies: ascending numbers below the count");
+static_assert(written_bodies_distinct(), "written bodies: one per procedure");
 
 struct BodyEntry {
     BodyFunction body;
     bool written;
+    const char* file;
+    int line;
 };
 
 constexpr std::array<BodyEntry, kProcedureCount> make_written() {
     std::array<BodyEntry, kProcedureCount> bodies{};
-    for (const WrittenBody& w : kWrittenBodies) {
-        if (w.number < kProcedureCount) bodies[w.number] = {w.body, true};
+    for (const WrittenBody& w : kWrittenBodyRows) {
+        if (w.number < kProcedureCount) bodies[w.number] = {w.body, true, w.file, w.line};
     }
     return bodies;
 }
@@ -144,6 +140,11 @@ bool set_test_body(std::uint32_t number, BodyFunction body) {
     if (number >= kProcedureCount) return false;
     g_test_bodies[number].store(body, std::memory_order_release);
     return true;
+}
+
+BodySource written_body_source(std::uint32_t number) {
+    if (!body_written(number)) return {nullptr, 0};
+    return {kWritten[number].file, kWritten[number].line};
 }
 
 std::uint32_t written_bodies_in_module(std::uint32_t module) {

@@ -41,6 +41,15 @@ bool body_written(std::uint32_t number);
 // rules that use it run (the dispatcher reads it atomically).
 bool set_test_body(std::uint32_t number, BodyFunction body);
 
+// Where the registration line of procedure `number`'s written body is:
+// its source file, from the source root, and line; {null, 0} for a
+// procedure with no written body.
+struct BodySource {
+    const char* file;
+    int line;
+};
+BodySource written_body_source(std::uint32_t number);
+
 // How many of the procedures of module `module` (an index into
 // kRuleModules) have their written bodies.
 std::uint32_t written_bodies_in_module(std::uint32_t module);

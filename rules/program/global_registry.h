@@ -6,6 +6,12 @@
 //
 // Rule bodies name a global by its canonical name: `global::word_start` is
 // the registry entry, `global::word_start.offset` its cell in the context.
+// A global may also be named as a rule family names it, in the family's
+// namespace: `global::text::chars_read` is the entry
+// `global::char_count_value` itself. The build generates those namespaces
+// from globals.def (global_families.h of the build tree, included at the
+// end of this header); a family's name that is a C++ keyword takes a
+// trailing underscore.
 //
 // Static, read-only data; any thread.
 #pragma once
@@ -71,3 +77,5 @@ const GlobalEntry* global_named(std::string_view name);
 const GlobalEntry* global_called(std::string_view family, std::string_view name);
 
 }  // namespace lorvana
+
+#include "rules/program/global_families.h"

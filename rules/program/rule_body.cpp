@@ -1,10 +1,12 @@
 #include "rules/program/rule_body.h"
 
 #include <array>
+#include <cstdio>
 
 #include "platform/region.h"
 #include "rules/runtime/cell_access.h"
 #include "rules/runtime/language_in_force.h"
+#include "rules/runtime/rule_abort.h"
 #include "rules/runtime/resolve_ref.h"
 #include "rules/runtime/symbol_call.h"
 
@@ -34,6 +36,7 @@ std::uint64_t call_symbol_counted(std::uint32_t symbol, const std::uint32_t* val
 bool RuleBody::open(RuleContext* ctx, const std::uint32_t* args, std::int32_t count, BodyShape shape) {
     ctx_ = ctx;
     local_size_ = shape.local_size;
+    procedure_ = shape.procedure;
     frame_ = body_frame_take(ctx, args, count, shape.arguments, shape.local_size);
     return frame_ != nullptr;
 }
@@ -106,5 +109,16 @@ RuleBody::RegionWord RuleBody::word(Constant c) {
 }
 
 std::uint32_t RuleBody::context_word() const { return region_value(ctx_); }
+
+std::int32_t RuleBody::no_such_step(Label step) {
+#ifdef LORVANA_TEST_HOOKS
+    std::fprintf(stderr, "rules: %s reached label %d, which is none of its steps\n",
+                 kProcedureTable[procedure_].name, static_cast<int>(step));
+    rule_abort(ctx_);
+#else
+    static_cast<void>(step);
+#endif
+    return fail();
+}
 
 }  // namespace lorvana

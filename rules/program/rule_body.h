@@ -14,7 +14,10 @@
 // worked example): the protocol's frame, landing and entry are
 // rule_body<Shape, Steps>, the procedure's own part is its steps function:
 //
+//     constexpr auto kFindItFrame = frame(kPointer, kPointer);
 //     std::int32_t find_it_steps(RuleBody& b) {
+//         constexpr Local kParameter = kFindItFrame[0];
+//         constexpr Local kMark = kFindItFrame[1];
 //         b.bind(kParameter, 1);                   // once per parameter
 //         b.pointer_local(kMark);                  // once per pointer local
 //         b.no_fence();
@@ -22,14 +25,18 @@
 //             switch (step) {
 //                 case 1:  // what the step does, in linguistic terms
 //                     ...
+//                 default:
+//                     return b.fail_at(step);
 //             }
 //         }
 //     }
-//     inline constexpr BodyFunction find_it = &rule_body<kShape, &find_it_steps>;
+//     LORVANA_RULE_BODY(find_it, kFindItFrame)
 //
 // Each case of the step loop is one numbered step of the procedure's step
 // list; the labels the body plants are step numbers, so the label that
-// backtrack() answers is the next step. A negative label fails the body.
+// backtrack() answers is the next step. A negative label fails the body,
+// and so does a label listed in fail_at; any other label that reaches
+// `default:` is a slip (see fail_at).
 //
 // The landing is saved in rule_body, which stays active while the steps
 // run, so an abort raised anywhere below lands there. A RuleBody is
@@ -39,6 +46,7 @@
 // Threads: the thread that runs the context's rules; no lock.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -47,7 +55,9 @@
 #include <utility>
 
 #include "platform/landing.h"
+#include "rules/data/rule_constants.h"
 #include "rules/program/global_registry.h"
+#include "rules/program/rule_constant.h"
 #include "rules/program/stream_layout.h"
 #include "rules/program/symbol_rows.h"
 #include "rules/runtime/backtracking_stack.h"
@@ -132,44 +142,82 @@ constexpr Var field(Var token, std::uint8_t k) { return Var(token.home, token.of
 
 // A cell among the body's locals: `offset` bytes from the start of the
 // locals, of ValueType `type` (kTypeUnitRef, kTypeInt16, kTypeInt32,
-// kTypeFixed). Parameters are locals too.
+// kTypeFixed, or a stream number for a token variable). Parameters are
+// locals too. A body takes its locals from its Frame, never by offset.
 struct Local {
     std::uint32_t offset;
     std::int16_t type;
     constexpr operator Var() const { return Var(Var::Home::Frame, offset, -1); }
 };
-// Locals in 8-byte slots: slot n starts 8 n bytes into the locals.
-consteval Local pointer_slot(std::uint32_t n) { return {8 * n, kTypeUnitRef}; }
-consteval Local short_slot(std::uint32_t n) { return {8 * n, kTypeInt16}; }
-consteval Local int_slot(std::uint32_t n) { return {8 * n, kTypeInt32}; }
-consteval Local fixed_slot(std::uint32_t n) { return {8 * n, kTypeFixed}; }
-// A token variable of stream `s` among the locals, from slot n on: its
+
+// What one local of a frame is: its ValueType and the bytes it takes.
+struct LocalKind {
+    std::int16_t type;
+    std::uint32_t bytes;
+};
+inline constexpr LocalKind kPointer{kTypeUnitRef, 8};
+inline constexpr LocalKind kShort{kTypeInt16, 8};
+inline constexpr LocalKind kInt{kTypeInt32, 8};
+inline constexpr LocalKind kFixed{kTypeFixed, 8};
+// The bytes a token local of stream `s` takes, in whole 8-byte slots: its
 // stream and field selector, then one unit of the stream.
-consteval Local token_slot(std::uint32_t n, Stream s) { return {8 * n, static_cast<std::int16_t>(s)}; }
-// The bytes a token local of stream `s` takes, in whole slots.
 consteval std::uint32_t token_bytes(Stream s) {
     return (4 + kStreamLayouts[static_cast<std::size_t>(s)].unit_size + 7) / 8 * 8;
 }
+// A token variable of stream `s`.
+consteval LocalKind token_of(Stream s) { return {static_cast<std::int16_t>(s), token_bytes(s)}; }
 
-// A constant of the rule program, by its index in the language's constant
-// table (rules/data).
-struct Constant {
-    std::uint16_t index;
+// A body's locals, declared once, in frame order: `frame(kPointer, kShort,
+// token_of(Stream::word))`. Local k is `kFrame[k]`; a number past the list
+// does not compile, and the frame's size is the body's local size.
+template <std::size_t N>
+struct Frame {
+    std::array<LocalKind, N> kinds;
+
+    constexpr std::uint32_t bytes() const {
+        std::uint32_t total = 0;
+        for (const LocalKind& k : kinds) total += k.bytes;
+        return total;
+    }
+    constexpr Local operator[](std::size_t k) const {
+        if (k >= N) throw "the frame has no local of this number";
+        std::uint32_t at = 0;
+        for (std::size_t i = 0; i < k; ++i) at += kinds[i].bytes;
+        return {at, kinds[k].type};
+    }
 };
+template <typename... K>
+consteval Frame<sizeof...(K)> frame(K... kinds) {
+    return {{{static_cast<LocalKind>(kinds)...}}};
+}
+// The frame of a body with no locals and no parameters.
+inline constexpr Frame<0> kNoLocals{};
 
-// What a body declares about itself: its procedure's argument count (the
-// context included) and its local size (the frame's header, then its
-// locals; argument words follow 8 bytes after it).
+// N locals of one kind (the parameters of a family whose members differ
+// in their count).
+template <std::size_t N>
+consteval Frame<N> uniform_frame(LocalKind kind) {
+    Frame<N> f{};
+    for (LocalKind& k : f.kinds) k = kind;
+    return f;
+}
+
+// What a body declares about itself: its procedure's number and argument
+// count (the context included), and its local size (the frame's header,
+// then its locals; argument words follow 8 bytes after it).
 struct BodyShape {
+    std::uint32_t procedure;
     std::uint32_t arguments;
     std::uint32_t local_size;
 };
 inline constexpr std::uint32_t kLargestLocalSize = 484;
-// The shape of the body of procedure `procedure` with `locals` bytes of
-// locals (parameters included).
-consteval BodyShape body_shape(std::string_view procedure, std::uint32_t locals) {
-    const std::uint32_t arguments = kProcedureTable[procedure_numbered(procedure)].argument_count;
-    const BodyShape shape{arguments, kFrameLocalsStart + locals};
+// The shape of the body of procedure `procedure` whose locals (parameters
+// included) are `locals`.
+template <std::size_t N>
+consteval BodyShape body_shape(std::string_view procedure, const Frame<N>& locals) {
+    const std::uint32_t number = procedure_numbered(procedure);
+    const std::uint32_t arguments = kProcedureTable[number].argument_count;
+    const BodyShape shape{number, arguments, kFrameLocalsStart + locals.bytes()};
     if (shape.local_size > kLargestLocalSize || shape.local_size + 8 + 4 * arguments > kProcedureFrameBytes) {
         throw "the locals do not fit in a procedure frame";
     }
@@ -240,13 +288,13 @@ public:
     std::int32_t refused() { return body_refused(frame_); }
     // get_parm: binds parameter `slot` (of the slot's type) to argument
     // word `argument` (1 for the first parameter); a token parameter
-    // (token_slot) gets a copy of the caller's token.
+    // (token_of) gets a copy of the caller's token.
     void bind(Local slot, std::uint32_t argument);
     // push_ptr_init on a pointer local.
     void pointer_local(Local slot) { push_ptr_init(slot); }
     // A numeric local of the slot's type, holding 0.
     void numeric_local(Local slot);
-    // A token local (token_slot) of its stream, no field selected, every
+    // A token local (token_of) of its stream, no field selected, every
     // field 0.
     void token_local(Local slot);
     // fence with no stream (the empty list).
@@ -262,6 +310,27 @@ public:
     // backtrack_function with the given depth: the step to resume, or a
     // negative label when nothing of the procedure is left to try.
     Label backtrack(std::int32_t depth = 0);
+    // The end of the step loop, its `default:`. A negative label (nothing
+    // left to try) or one of `failing`, the labels the body plants to fail
+    // by, fails the procedure. Any other label is a step the body does not
+    // have, a slip of the body's own: test builds abort the rules and name
+    // the procedure and the label on the error stream; other builds fail.
+    template <typename... L>
+    std::int32_t fail_at(Label step, L... failing) {
+        if (step < 0 || ((step == static_cast<Label>(failing)) || ...)) return fail();
+        return no_such_step(step);
+    }
+
+    // A variable against a number, read in the order written: test_var_lt(v,
+    // 5) holds when v < 5. They are the if_test*_v_i primitives, whose
+    // constant comes first (if_testlt_v_i(v, 5) holds when 5 < v); traces
+    // name those. Like every test they answer 0 when they hold.
+    std::int32_t test_var_eq(Var v, std::int16_t k) { return if_testeq_v_i(v, k); }
+    std::int32_t test_var_ne(Var v, std::int16_t k) { return if_testneq_v_i(v, k); }
+    std::int32_t test_var_lt(Var v, std::int16_t k) { return if_testgt_v_i(v, k); }
+    std::int32_t test_var_le(Var v, std::int16_t k) { return if_testge_v_i(v, k); }
+    std::int32_t test_var_gt(Var v, std::int16_t k) { return if_testlt_v_i(v, k); }
+    std::int32_t test_var_ge(Var v, std::int16_t k) { return if_testle_v_i(v, k); }
 
     // Calls rule procedure `Name` through its symbol with the given cells
     // (the context comes first by itself): 0 succeeded, 94 failed.
@@ -380,6 +449,7 @@ private:
     }
 
     std::uint32_t context_word() const;
+    std::int32_t no_such_step(Label step);
 
     // A registration primitive's answer (an int) from its symbol call.
     template <std::uint32_t Symbol, typename... V>
@@ -390,6 +460,7 @@ private:
     RuleContext* ctx_ = nullptr;
     ProcedureFrame* frame_ = nullptr;
     std::uint32_t local_size_ = 0;
+    std::uint32_t procedure_ = 0;
 };
 static_assert(std::is_trivially_destructible_v<RuleBody>);
 
@@ -400,13 +471,54 @@ using BodySteps = std::int32_t (*)(RuleBody&);
 // The body of a procedure of shape `Shape` whose steps are `Steps`: takes
 // the frame, plants and saves the landing (an abort landing there fails
 // the procedure), enters, and runs the steps.
+// The steps run in a call of their own: inlined below the landing, their
+// locals would share its frame, which the compiler must then assume the
+// landing's jump clobbers.
+template <BodySteps Steps>
+[[gnu::noinline]] std::int32_t run_steps(RuleBody& b) {
+    return Steps(b);
+}
+
 template <BodyShape Shape, BodySteps Steps>
 std::int32_t rule_body(RuleContext* ctx, const std::uint32_t* args, std::int32_t count) {
     RuleBody b;
     if (!b.open(ctx, args, count, Shape)) return kProcedureFailed;
     if (landing_save(b.landing()) != 0) return b.fail();
     if (!b.enter()) return b.refused();
-    return Steps(b);
+    return run_steps<Steps>(b);
 }
+
+// The written body of procedure P. Each is defined by one line in the
+// source of its rule module,
+//
+//     LORVANA_RULE_BODY(gettok, kGettokFrame)
+//
+// which makes the body of procedure `gettok` from the steps `gettok_steps`
+// and the locals of the frame `kGettokFrame`; its number and argument
+// count are looked up by the name. A body that serves a family of
+// procedures, differing only in a row of a table, is made with
+//
+//     LORVANA_RULE_FAMILY_BODY(tok_dict, hook_frame<kThisProcedure>, language_hook_steps)
+//
+// whose steps are the family's template taken at the procedure's number
+// (kThisProcedure, which the frame may use too). The build collects these
+// lines into the body table (rules/program/body_table.cpp); a procedure
+// given two bodies does not link.
+template <std::uint32_t P>
+std::int32_t written_body(RuleContext* ctx, const std::uint32_t* args, std::int32_t count);
+
+#define LORVANA_RULE_FAMILY_BODY(NAME, FRAME, STEPS)                                                       \
+    template <>                                                                                            \
+    std::int32_t written_body<procedure_numbered(#NAME)>(RuleContext * ctx, const std::uint32_t* args,     \
+                                                         std::int32_t count) {                             \
+        [[maybe_unused]] constexpr std::uint32_t kThisProcedure = procedure_numbered(#NAME);              \
+        return rule_body<body_shape(#NAME, FRAME), &STEPS<kThisProcedure>>(ctx, args, count);             \
+    }
+#define LORVANA_RULE_BODY(NAME, FRAME)                                                                     \
+    template <>                                                                                            \
+    std::int32_t written_body<procedure_numbered(#NAME)>(RuleContext * ctx, const std::uint32_t* args,     \
+                                                         std::int32_t count) {                             \
+        return rule_body<body_shape(#NAME, FRAME), &NAME##_steps>(ctx, args, count);                       \
+    }
 
 }  // namespace lorvana

@@ -109,6 +109,16 @@ const BadCase kBadCases[] = {
     {"an action key with an unknown character", {{"d.actd", "action 4\n\"\\x8E\" 1\n"}}, "", "d.actd:2: ",
      "is not a value of inp name"},
     {"an action dictionary past the seven", {{"d.actd", "action 7\n"}}, "", "d.actd:1: ", "with N from 0 to 6"},
+    {"a name that is no lower-case name", {{"a.const", "16 Blank: inp \" \"\n"}}, "", "a.const:1: ",
+     "constant 16: \"Blank\" is no name"},
+    {"a name that is a keyword", {{"a.const", "\n17 default: streams\n"}}, "", "a.const:2: ",
+     "constant 17: \"default\" is no name: it is a C++ keyword"},
+    {"a name given twice in a file", {{"a.const", "18 blank: inp \" \"\n19 blank: inp \" \"\n"}}, "",
+     "a.const:2: ", "constant 19: the name \"blank\" is given twice (first at "},
+    {"a name in a file whose stem is no name", {{"word-classes.const", "20 hyphen: inp \"-\"\n"}}, "",
+     "word-classes.const:1: ", "constant 20: the file's stem cannot name a namespace"},
+    {"a name without content", {{"a.const", "21 blank:  // nothing\n"}}, "", "a.const:1: ",
+     "constant 21 has no content"},
     {"a file of no known kind", {{"a.txt", "1 inp \"a\"\n"}}, "", "a.txt:0: ", "not a source of rule data"},
 };
 
@@ -140,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadSource, ::testing::ValuesIn(kBadCases),
 // their faults alone.
 TEST(GoodSource, CompilesAndWritesTheStores) {
     const BadCase good{"good",
-                       {{"a.const", "7 inp \"a\"  // a letter\n8 leftward typed int16 1 2\n"},
+                       {{"a.const", "7 letter: inp \"a\"  // a letter\n8 leftward typed int16 1 2\n"},
+                        {"b.const", "9 letter: inp \"b\"  // one name in two files' namespaces\n"},
                         {"s.set", "set 5\nmar\nsol\n"},
                         {"d.actd", "action 2\nmente 1\n"}},
                        "7 1\n8 5\n", "", ""};

@@ -1,8 +1,6 @@
 // Rule module f61_23, the Portuguese set-up: the constants that Portuguese
 // sets over the generic ones, the language in force with the Portuguese
 // phrase tones, and the (empty) per-sentence reset.
-#include "rules/procedures/dictionaries/portuguese_setup.h"
-
 #include <cstdint>
 
 #include "rules/program/rule_body.h"
@@ -13,9 +11,6 @@ namespace {
 constexpr std::uint8_t kNuclearTone = field_of(Stream::inton_phr, "nuc_tone");
 constexpr std::uint8_t kPhraseTone = field_of(Stream::inton_phr, "phr_tone");
 constexpr std::uint8_t kBoundaryTone = field_of(Stream::inton_phr, "bound_tone");
-
-
-}  // namespace
 
 std::int32_t set_por_global_constants_steps(RuleBody& b) {
     b.no_fence();
@@ -58,5 +53,11 @@ std::int32_t reset_por_sent_vars_steps(RuleBody& b) {
     // Portuguese keeps no per-sentence variables.
     return b.succeed();
 }
+
+}  // namespace
+
+LORVANA_RULE_BODY(set_por_global_constants, kNoLocals)
+LORVANA_RULE_BODY(init_por_vars, kNoLocals)
+LORVANA_RULE_BODY(reset_por_sent_vars, kNoLocals)
 
 }  // namespace lorvana

@@ -4,18 +4,19 @@
 // set-up hooks always do: they are what puts Portuguese in force).
 //
 // All 65 hooks share one body, parameterised by their row of kHooks.
-#include "rules/procedures/driver/language_hooks.h"
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <utility>
 
+#include "rules/program/procedure_table.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
+
+constexpr std::uint32_t kLanguageHookCount = 65;
 
 enum class HookKind : std::uint8_t {
     Test,     // fails when its twin fails
@@ -180,16 +181,23 @@ consteval auto twin_name() {
     return SymbolName<twin.size() + 1>(text);
 }
 
-// Parameter k (from 0) lives in local slot k.
+// A hook's locals are its parameters, one 8-byte slot each: parameter k
+// (from 0) is local k.
 template <std::uint32_t N>
-constexpr Local parameter_slot(std::uint32_t k) {
+consteval auto make_hook_frame() {
     constexpr HookParameters kParameters = parameters_of(kHooks[N].parameters);
-    return Local{8 * k, kParameters.type[k]};
+    Frame<kParameters.count> f{};
+    for (std::uint32_t k = 0; k < kParameters.count; ++k) {
+        f.kinds[k] = kParameters.type[k] == kTypeUnitRef ? kPointer : kShort;
+    }
+    return f;
 }
+template <std::uint32_t N>
+constexpr auto hook_frame = make_hook_frame<N>();
 
 template <std::uint32_t N, std::size_t... I>
 std::int32_t call_twin(RuleBody& b, std::index_sequence<I...>) {
-    return b.call<twin_name<N>()>(parameter_slot<N>(kHooks[N].passed[I] - 1u)...);
+    return b.call<twin_name<N>()>(hook_frame<N>[kHooks[N].passed[I] - 1u]...);
 }
 
 template <std::uint32_t N>
@@ -207,14 +215,14 @@ constexpr Label kCallTwin = 1;    // guard, language test, twin
 constexpr Label kTwinHeld = 2;    // write back the in-out parameters and succeed
 constexpr Label kTwinFailed = 3;  // the block's alternative: close it and fail
 
-// The shared body of hook N.
+// The shared steps of hook N, whose row is kHooks[N].
 template <std::uint32_t N>
-std::int32_t hook_steps(RuleBody& b) {
+std::int32_t language_hook_steps(RuleBody& b) {
+    static_assert(N < kLanguageHookCount && kHooks[N].name == kProcedureTable[N].name);
     static constexpr LanguageHook kHook = kHooks[N];
     static constexpr HookParameters kParameters = parameters_of(kHook.parameters);
-    static_assert(language_hook_shape(N).local_size == kFrameLocalsStart + 8 * kParameters.count);
 
-    for (std::uint32_t k = 0; k < kParameters.count; ++k) b.bind(parameter_slot<N>(k), k + 1);
+    for (std::uint32_t k = 0; k < kParameters.count; ++k) b.bind(hook_frame<N>[k], k + 1);
     b.no_fence();
     if constexpr (kHook.kind == Empty) {
         return b.succeed();
@@ -259,30 +267,85 @@ std::int32_t hook_steps(RuleBody& b) {
                 }
                 case kTwinHeld:  // The in-out parameters go back to the caller.
                     for (std::uint32_t k = 0; k < kParameters.count; ++k) {
-                        if (kParameters.in_out[k]) b.write_back(parameter_slot<N>(k), k + 1);
+                        if (kParameters.in_out[k]) b.write_back(hook_frame<N>[k], k + 1);
                     }
                     return b.succeed();
                 case kTwinFailed:  // The twin failed: close the block and fail.
                     b.bspop_boa();
                     return b.fail();
                 default:
-                    return b.fail();
+                    return b.fail_at(step);
             }
         }
     }
 }
 
-template <std::size_t... N>
-consteval std::array<BodySteps, kLanguageHookCount> all_hook_steps(std::index_sequence<N...>) {
-    return {&hook_steps<N>...};
-}
-constexpr std::array<BodySteps, kLanguageHookCount> kHookSteps =
-    all_hook_steps(std::make_index_sequence<kLanguageHookCount>{});
-
 }  // namespace
 
-std::int32_t language_hook_steps_of(RuleBody& b, std::uint32_t hook) {
-    return hook < kLanguageHookCount ? kHookSteps[hook](b) : b.fail();
-}
+LORVANA_RULE_FAMILY_BODY(tok_dict, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(char_name, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(abbr, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(normalize_letters, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(monetary_exp, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(acrotest, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(convert_lang_digits_to_words, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(insert_lang_large_number, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(convert_single_digit, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(convert_double, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(convert_hundreds, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(convert_monetary_exp, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(convert_roman_num, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(lang_hyphen_between_nums, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(assign_gender_to_number, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(adjust_num_in_ordinal, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(assign_gend_to_roman_num, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(insert_spr_phone, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(breakup_spr_phones, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(lang_specific_SPR, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(gramm_cat_dict_lookup, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(mark_function_word, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(mark_content_word, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(disambiguate_single_word, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(disambiguate_functword, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(disambiguate_content_word, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(mark_subcategory, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(lang_non_phrasal_comma, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(find_lang_obligatory_phrase, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(find_lang_potential_phrase, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(apply_lang_comma_rules, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(isitWH, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(isitAlt, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(adjust_lg_specific_accents, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(estimate_lang_nsylls, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(lang_phrase_level_rules, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(get_nuc_AV, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(con_vals, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(nucleus_vals, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(find_nucleus, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(assign_cons_durs, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(assign_nuc_durs, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(get_trans_dur, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(which_get_non_vowels, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(prenucl_f0, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(high_tone, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(low_tone, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(low_high_star_tone, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(low_star_high_tone, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(high_low_star_tone, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(high_star_low_tone, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(postnucl_f0, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(phr_initial_F0, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(position_t_ptrs, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(nucl_high_tone, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(nucl_low_tone, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(nucl_low_high_star_tone, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(nucl_high_low_star_tone, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(nucl_high_star_low_tone, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(nucl_low_star_high_tone, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(phrase_tone, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(boundary_tone, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(init_lang_vars, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(reset_lang_sent_vars, hook_frame<kThisProcedure>, language_hook_steps)
+LORVANA_RULE_FAMILY_BODY(set_lang_global_constants, hook_frame<kThisProcedure>, language_hook_steps)
 
 }  // namespace lorvana

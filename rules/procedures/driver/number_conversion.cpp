@@ -2,8 +2,7 @@
 // numbers written in the text (in annotations and the like) read digit by
 // digit, the rules' small integer arithmetic, and the copy of a stretch of
 // the input.
-#include "rules/procedures/driver/number_conversion.h"
-
+#include <cstddef>
 #include <cstdint>
 
 #include "rules/program/rule_body.h"
@@ -12,21 +11,47 @@ namespace lorvana {
 namespace {
 
 // The digits 0 to 9 as one-character strings, from the constant of 0 on.
-constexpr std::uint16_t kFirstDigitConstant = 1465;
 // The inp value of the character 0; the digits follow in order.
 constexpr std::int32_t kDigitZeroValue = 53;
+
+// token_to_digit: the place, and the digit answered.
+constexpr auto kTokenToDigitFrame = frame(kPointer, kShort);
+// token_to_number: the token, the number answered, and the digit it is
+// compared with.
+constexpr auto kTokenToNumberFrame = frame(token_of(Stream::inp), kShort, token_of(Stream::inp));
+// string_to_number and string_to_short: the first and last digit, the
+// number answered (32 or 16 bits), the digit read, its place value, and
+// the cursor.
+constexpr auto kStringToNumberFrame = frame(kPointer, kPointer, kInt, kShort, kInt, kPointer);
+constexpr auto kStringToShortFrame = frame(kPointer, kPointer, kShort, kShort, kInt, kPointer);
+// strip_last_digit: the number, its last digit, and the divisor 10.
+constexpr auto kStripLastDigitFrame = frame(kInt, kInt, kInt);
+// modulus: dividend, divisor and remainder.
+constexpr auto kModulusFrame = frame(kInt, kInt, kInt);
+// absval: the value, the result, and the value at 32 bits.
+constexpr auto kAbsvalFrame = frame(kShort, kShort, kInt);
+// copy_string: the range, where the copy starts (out), the destination,
+// the copies made, the loop's index and end, and the character copied.
+constexpr auto kCopyStringFrame =
+    frame(kPointer, kPointer, kPointer, kPointer, kShort, kPointer, kPointer, token_of(Stream::inp));
 
 // string_to_number reads at 32 bits, string_to_short at 16.
 enum class NumberWidth : std::uint8_t { Int32, Int16 };
 
+// Local k of the frame of the procedure of that width.
+template <NumberWidth Width>
+consteval Local digits_local(std::size_t k) {
+    return Width == NumberWidth::Int32 ? kStringToNumberFrame[k] : kStringToShortFrame[k];
+}
+
 template <NumberWidth Width>
 std::int32_t digits_to_number_steps(RuleBody& b) {
-    constexpr Local kFirst = pointer_slot(0);
-    constexpr Local kLast = pointer_slot(1);
-    constexpr Local kNumber = Width == NumberWidth::Int32 ? int_slot(2) : short_slot(2);
-    constexpr Local kDigit = short_slot(3);
-    constexpr Local kMultiplier = int_slot(4);
-    constexpr Local kCursor = pointer_slot(5);
+    constexpr Local kFirst = digits_local<Width>(0);
+    constexpr Local kLast = digits_local<Width>(1);
+    constexpr Local kNumber = digits_local<Width>(2);
+    constexpr Local kDigit = digits_local<Width>(3);
+    constexpr Local kMultiplier = digits_local<Width>(4);
+    constexpr Local kCursor = digits_local<Width>(5);
     constexpr Label kHead = 2;
     constexpr Label kNextDigit = 5;
     constexpr Label kDone = 7;
@@ -85,28 +110,26 @@ std::int32_t digits_to_number_steps(RuleBody& b) {
                 b.write_back(kNumber, 3);
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
 
-}  // namespace
-
 std::int32_t token_to_digit_steps(RuleBody& b) {
-    constexpr Local kPlace = pointer_slot(0);
-    constexpr Local kDigit = short_slot(1);
+    constexpr Local kPlace = kTokenToDigitFrame[0];
+    constexpr Local kDigit = kTokenToDigitFrame[1];
     constexpr Label kNoDigit = 11;
     b.bind(kPlace, 1);
     b.bind(kDigit, 2);
     b.no_fence();
     // Step k + 1 tries the digit k on the character left of the place.
     for (Label step = 1;;) {
-        if (step < 1 || step > 10) return b.fail();
+        if (step < 1 || step > 10) return b.fail_at(step, kNoDigit);
         const std::int16_t k = static_cast<std::int16_t>(step - 1);
         b.starttest(k == 9 ? kNoDigit : static_cast<Label>(step + 1));
         b.lpta_loadp(kPlace);
         if (b.setscan_l(Stream::inp) != 0 ||
-            b.test_string_s(Stream::inp, 1, Constant{static_cast<std::uint16_t>(kFirstDigitConstant + k)}) != 0) {
+            b.test_string_s(Stream::inp, 1, Constant{static_cast<std::uint16_t>(constant::number_conversion::digit_zero.index + k)}) != 0) {
             step = b.backtrack();
             continue;
         }
@@ -117,10 +140,9 @@ std::int32_t token_to_digit_steps(RuleBody& b) {
 }
 
 std::int32_t token_to_number_steps(RuleBody& b) {
-    constexpr std::uint32_t kTokenSlots = token_bytes(Stream::inp) / 8;
-    constexpr Local kToken = token_slot(0, Stream::inp);
-    constexpr Local kNumber = short_slot(kTokenSlots);
-    constexpr Local kDigitToken = token_slot(kTokenSlots + 1, Stream::inp);
+    constexpr Local kToken = kTokenToNumberFrame[0];
+    constexpr Local kNumber = kTokenToNumberFrame[1];
+    constexpr Local kDigitToken = kTokenToNumberFrame[2];
     constexpr Label kNoDigit = 11;
     b.bind(kToken, 1);
     b.bind(kNumber, 2);
@@ -129,7 +151,7 @@ std::int32_t token_to_number_steps(RuleBody& b) {
     // Step k + 1 compares the token with the character k as the input
     // would hold it, field by field.
     for (Label step = 1;;) {
-        if (step < 1 || step > 10) return b.fail();
+        if (step < 1 || step > 10) return b.fail_at(step, kNoDigit);
         const std::int16_t k = static_cast<std::int16_t>(step - 1);
         b.starttest(k == 9 ? kNoDigit : static_cast<Label>(step + 1));
         b.settvar_s(kDigitToken, kDigitZeroValue + k);
@@ -147,9 +169,9 @@ std::int32_t string_to_number_steps(RuleBody& b) { return digits_to_number_steps
 std::int32_t string_to_short_steps(RuleBody& b) { return digits_to_number_steps<NumberWidth::Int16>(b); }
 
 std::int32_t strip_last_digit_steps(RuleBody& b) {
-    constexpr Local kNumber = int_slot(0);
-    constexpr Local kDigit = int_slot(1);
-    constexpr Local kTen = int_slot(2);
+    constexpr Local kNumber = kStripLastDigitFrame[0];
+    constexpr Local kDigit = kStripLastDigitFrame[1];
+    constexpr Local kTen = kStripLastDigitFrame[2];
     constexpr Label kDivide = 2;
     b.bind(kNumber, 1);
     b.bind(kDigit, 2);
@@ -168,15 +190,15 @@ std::int32_t strip_last_digit_steps(RuleBody& b) {
                 b.write_back(kDigit, 2);
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
 
 std::int32_t modulus_steps(RuleBody& b) {
-    constexpr Local kDividend = int_slot(0);
-    constexpr Local kDivisor = int_slot(1);
-    constexpr Local kRemainder = int_slot(2);
+    constexpr Local kDividend = kModulusFrame[0];
+    constexpr Local kDivisor = kModulusFrame[1];
+    constexpr Local kRemainder = kModulusFrame[2];
     b.bind(kDividend, 1);
     b.bind(kDivisor, 2);
     b.bind(kRemainder, 3);
@@ -188,30 +210,30 @@ std::int32_t modulus_steps(RuleBody& b) {
 }
 
 std::int32_t absval_steps(RuleBody& b) {
-    constexpr Local kValue = short_slot(0);
-    constexpr Local kResult = short_slot(1);
-    constexpr Local kWide = int_slot(2);
+    constexpr Local kValue = kAbsvalFrame[0];
+    constexpr Local kResult = kAbsvalFrame[1];
+    constexpr Local kWide = kAbsvalFrame[2];
     b.bind(kValue, 1);
     b.bind(kResult, 2);
     b.numeric_local(kWide);
     b.no_fence();
     // Negated at 32 bits, then taken back to 16: -32768 stays itself.
     b.copyvar(kWide, kValue);
-    if (b.if_testgt_v_i(kValue, 0) == 0) b.assign(kWide, -b.read(kValue));  // 0 > value
+    if (b.test_var_lt(kValue, 0) == 0) b.assign(kWide, -b.read(kValue));
     b.assign(kResult, static_cast<std::int16_t>(static_cast<std::uint16_t>(b.read(kWide))));
     b.write_back(kResult, 2);
     return b.succeed();
 }
 
 std::int32_t copy_string_steps(RuleBody& b) {
-    constexpr Local kFirst = pointer_slot(0);
-    constexpr Local kLast = pointer_slot(1);
-    constexpr Local kCopyStart = pointer_slot(2);
-    constexpr Local kDestination = pointer_slot(3);
-    constexpr Local kCopies = short_slot(4);
-    constexpr Local kIndex = pointer_slot(5);
-    constexpr Local kEnd = pointer_slot(6);
-    constexpr Local kCharacter = token_slot(7, Stream::inp);
+    constexpr Local kFirst = kCopyStringFrame[0];
+    constexpr Local kLast = kCopyStringFrame[1];
+    constexpr Local kCopyStart = kCopyStringFrame[2];
+    constexpr Local kDestination = kCopyStringFrame[3];
+    constexpr Local kCopies = kCopyStringFrame[4];
+    constexpr Local kIndex = kCopyStringFrame[5];
+    constexpr Local kEnd = kCopyStringFrame[6];
+    constexpr Local kCharacter = kCopyStringFrame[7];
     constexpr Label kBody = 2;
     constexpr Label kNext = 3;
     constexpr Label kCopyStartSaved = 5;
@@ -250,7 +272,7 @@ std::int32_t copy_string_steps(RuleBody& b) {
                 b.assign(kCopies, b.read(kCopies) + 1);
                 b.rpta_loadp(kDestination);
                 b.insert_lv(Stream::inp, kCharacter, 0);
-                if (b.if_testeq_v_i(kCopies, 1) != 0) {
+                if (b.test_var_eq(kCopies, 1) != 0) {
                     step = kNext;
                     break;
                 }
@@ -275,9 +297,20 @@ std::int32_t copy_string_steps(RuleBody& b) {
                 b.write_back(kCopyStart, 3);
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
+
+}  // namespace
+
+LORVANA_RULE_BODY(token_to_digit, kTokenToDigitFrame)
+LORVANA_RULE_BODY(token_to_number, kTokenToNumberFrame)
+LORVANA_RULE_BODY(string_to_number, kStringToNumberFrame)
+LORVANA_RULE_BODY(string_to_short, kStringToShortFrame)
+LORVANA_RULE_BODY(strip_last_digit, kStripLastDigitFrame)
+LORVANA_RULE_BODY(modulus, kModulusFrame)
+LORVANA_RULE_BODY(absval, kAbsvalFrame)
+LORVANA_RULE_BODY(copy_string, kCopyStringFrame)
 
 }  // namespace lorvana

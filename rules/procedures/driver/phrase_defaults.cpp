@@ -1,22 +1,19 @@
 // Rule module written: set_phrase_defaults, the features and pause that a
 // new phrase starts with.
-#include "rules/procedures/driver/rule_variables.h"
-
 #include <cstdint>
 
-#include "rules/procedures/driver/driver_constants.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
-constexpr Local kPhraseKind = short_slot(0);
-
-}  // namespace
+// set_phrase_defaults: the kind of the phrase.
+constexpr auto kSetPhraseDefaultsFrame = frame(kShort);
 
 std::int32_t set_phrase_defaults_steps(RuleBody& b) {
+    constexpr Local kPhraseKind = kSetPhraseDefaultsFrame[0];  // parameter 1
     b.bind(kPhraseKind, 1);
-    b.fence(0, kPhraseDefaultsFence);
+    b.fence(0, constant::driver::phrase_defaults_fence);
     // A phrase is followed by the phrase pause and starts from the comma
     // phrase's features or the default ones.
     b.copyvar(global::phrase_pause, global::pause_phrase);
@@ -29,5 +26,9 @@ std::int32_t set_phrase_defaults_steps(RuleBody& b) {
     }
     return b.succeed();
 }
+
+}  // namespace
+
+LORVANA_RULE_BODY(set_phrase_defaults, kSetPhraseDefaultsFrame)
 
 }  // namespace lorvana

@@ -3,7 +3,6 @@
 // span of words counted (or, for words without syllables yet, estimated).
 #include <cstdint>
 
-#include "rules/procedures/driver/word_drivers.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -14,6 +13,18 @@ constexpr std::uint8_t kPhoneStress = field_of(Stream::phone, "stress");
 constexpr std::uint8_t kPhoneClass = field_of(Stream::phone, "class");
 constexpr std::uint8_t kVowel = value_of(Stream::phone, "class", "vow");
 
+// phrase_level_rules: the first place (in-out) and the last.
+constexpr auto kPhraseLevelRulesFrame = frame(kPointer, kPointer);
+// copy_stress_to_phones: the first and last places, the syllable's stress,
+// the syllable walk's position and bound, the syllable's end and the
+// syllable itself.
+constexpr auto kCopyStressToPhonesFrame =
+    frame(kPointer, kPointer, kShort, kPointer, kPointer, kPointer, token_of(Stream::syllable));
+// estimate_nsylls: the first and last places, the count (in-out), then the
+// positions and bounds of the walks over the words, syllables and phones.
+constexpr auto kEstimateNsyllsFrame =
+    frame(kPointer, kPointer, kShort, kPointer, kPointer, kPointer, kPointer, kPointer, kPointer, kPointer);
+
 // Whether the language in force is the one `code` names.
 bool language_is(RuleBody& b, Var code) {
     b.npush_v(global::current_language);
@@ -21,11 +32,9 @@ bool language_is(RuleBody& b, Var code) {
     return b.if_testeq() == 0;
 }
 
-}  // namespace
-
 std::int32_t phrase_level_rules_steps(RuleBody& b) {
-    constexpr Local kFirst = pointer_slot(0);  // parameter 1 (in-out)
-    constexpr Local kLast = pointer_slot(1);   // parameter 2
+    constexpr Local kFirst = kPhraseLevelRulesFrame[0];  // parameter 1 (in-out)
+    constexpr Local kLast = kPhraseLevelRulesFrame[1];   // parameter 2
     b.bind(kFirst, 1);
     b.bind(kLast, 2);
     b.no_fence();
@@ -39,13 +48,13 @@ std::int32_t phrase_level_rules_steps(RuleBody& b) {
 }
 
 std::int32_t copy_stress_to_phones_steps(RuleBody& b) {
-    constexpr Local kFirst = pointer_slot(0);   // parameter 1
-    constexpr Local kLast = pointer_slot(1);    // parameter 2
-    constexpr Local kStress = short_slot(2);    // the syllable's stress
-    constexpr Local kCursor = pointer_slot(3);  // the syllable walk's position
-    constexpr Local kBound = pointer_slot(4);   // where the walk stops
-    constexpr Local kEnd = pointer_slot(5);     // the end of the syllable
-    constexpr Local kSyllable = token_slot(6, Stream::syllable);
+    constexpr Local kFirst = kCopyStressToPhonesFrame[0];   // parameter 1
+    constexpr Local kLast = kCopyStressToPhonesFrame[1];    // parameter 2
+    constexpr Local kStress = kCopyStressToPhonesFrame[2];  // the syllable's stress
+    constexpr Local kCursor = kCopyStressToPhonesFrame[3];  // the syllable walk's position
+    constexpr Local kBound = kCopyStressToPhonesFrame[4];   // where the walk stops
+    constexpr Local kEnd = kCopyStressToPhonesFrame[5];     // the end of the syllable
+    constexpr Local kSyllable = kCopyStressToPhonesFrame[6];
     constexpr Label kLoopStart = 1;
     constexpr Label kLoopHead = 2;
     constexpr Label kNextSyllable = 3;
@@ -93,22 +102,22 @@ std::int32_t copy_stress_to_phones_steps(RuleBody& b) {
             case kDone:
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
 
 std::int32_t estimate_nsylls_steps(RuleBody& b) {
-    constexpr Local kFirst = pointer_slot(0);        // parameter 1
-    constexpr Local kLast = pointer_slot(1);         // parameter 2
-    constexpr Local kCount = short_slot(2);          // parameter 3 (in-out)
-    constexpr Local kWordAt = pointer_slot(3);       // the word walk's position
-    constexpr Local kWordEnd = pointer_slot(4);      // the end of the word
-    constexpr Local kWordBound = pointer_slot(5);    // where the word walk stops
-    constexpr Local kSyllableAt = pointer_slot(6);   // the syllable walk's position
-    constexpr Local kSpanBound = pointer_slot(7);    // where the inner walk stops
-    constexpr Local kPhoneAt = pointer_slot(8);      // the phone walk's position
-    constexpr Local kStretchEnd = pointer_slot(9);   // the end of a stretch without phones
+    constexpr Local kFirst = kEstimateNsyllsFrame[0];       // parameter 1
+    constexpr Local kLast = kEstimateNsyllsFrame[1];        // parameter 2
+    constexpr Local kCount = kEstimateNsyllsFrame[2];       // parameter 3 (in-out)
+    constexpr Local kWordAt = kEstimateNsyllsFrame[3];      // the word walk's position
+    constexpr Local kWordEnd = kEstimateNsyllsFrame[4];     // the end of the word
+    constexpr Local kWordBound = kEstimateNsyllsFrame[5];   // where the word walk stops
+    constexpr Local kSyllableAt = kEstimateNsyllsFrame[6];  // the syllable walk's position
+    constexpr Local kSpanBound = kEstimateNsyllsFrame[7];   // where the inner walk stops
+    constexpr Local kPhoneAt = kEstimateNsyllsFrame[8];     // the phone walk's position
+    constexpr Local kStretchEnd = kEstimateNsyllsFrame[9];  // the end of a stretch without phones
     constexpr Label kBegin = 1;
     constexpr Label kWordLoopStart = 2;
     constexpr Label kWordHead = 3;
@@ -250,9 +259,15 @@ std::int32_t estimate_nsylls_steps(RuleBody& b) {
                 b.write_back(kCount, 3);
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
+
+}  // namespace
+
+LORVANA_RULE_BODY(phrase_level_rules, kPhraseLevelRulesFrame)
+LORVANA_RULE_BODY(copy_stress_to_phones, kCopyStressToPhonesFrame)
+LORVANA_RULE_BODY(estimate_nsylls, kEstimateNsyllsFrame)
 
 }  // namespace lorvana

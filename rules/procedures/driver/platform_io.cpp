@@ -1,7 +1,5 @@
 // Rule module f61_02, the platform side: the logical files, the flush
 // entry, the prompt hook and the phoneme marks.
-#include "rules/procedures/driver/platform_io.h"
-
 #include <cstdint>
 
 #include "rules/program/rule_body.h"
@@ -22,20 +20,22 @@ static_assert(kInputEndMarker == 90 && kSentenceMark == 197);
 
 constexpr std::uint8_t kSampleRate = field_of(Stream::klatt, "sr");
 
-// init_platform's locals.
-constexpr Local kNonSequentialCount = short_slot(0);
-constexpr Local kInpStream = token_slot(1, Stream::inp);
-constexpr Local kCharCountStream = token_slot(1 + token_bytes(Stream::inp) / 8, Stream::char_count);
+// init_platform: the stream count, then a token of inp and one of
+// char_count that name the non-sequential streams.
+constexpr auto kInitPlatformFrame = frame(kShort, token_of(Stream::inp), token_of(Stream::char_count));
+constexpr Local kNonSequentialCount = kInitPlatformFrame[0];
+constexpr Local kInpStream = kInitPlatformFrame[1];
+constexpr Local kCharCountStream = kInitPlatformFrame[2];
 
-// PhonemeIndex's locals.
-constexpr Local kRangeStart = pointer_slot(0);  // parameter 1
-constexpr Local kRangeEnd = pointer_slot(1);    // parameter 2
-constexpr Local kMarkTime = short_slot(2);
-constexpr Local kRate = short_slot(3);
-constexpr Local kFirstPhone = token_slot(4, Stream::phone);
-constexpr Local kSentenceEndMark = token_slot(4 + token_bytes(Stream::phone) / 8, Stream::inp);
-
-}  // namespace
+// PhonemeIndex: start and end, time and rate, a phone token and an inp token.
+constexpr auto kPhonemeIndexFrame =
+    frame(kPointer, kPointer, kShort, kShort, token_of(Stream::phone), token_of(Stream::inp));
+constexpr Local kRangeStart = kPhonemeIndexFrame[0];  // parameter 1
+constexpr Local kRangeEnd = kPhonemeIndexFrame[1];    // parameter 2
+constexpr Local kMarkTime = kPhonemeIndexFrame[2];
+constexpr Local kRate = kPhonemeIndexFrame[3];
+constexpr Local kFirstPhone = kPhonemeIndexFrame[4];
+constexpr Local kSentenceEndMark = kPhonemeIndexFrame[5];
 
 std::int32_t init_platform_steps(RuleBody& b) {
     b.numeric_local(kNonSequentialCount);
@@ -68,7 +68,7 @@ std::int32_t init_platform_steps(RuleBody& b) {
                 b.open_output(kErrorOut);
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
@@ -105,7 +105,7 @@ std::int32_t read_end_steps(RuleBody& b) {
                 b.settvar_s(global::input_token, kInputEndMarker);
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
@@ -156,9 +156,18 @@ std::int32_t PhonemeIndex_steps(RuleBody& b) {
             case 3:
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
+
+}  // namespace
+
+LORVANA_RULE_BODY(init_platform, kInitPlatformFrame)
+LORVANA_RULE_BODY(RuvelProc_flush, kNoLocals)
+LORVANA_RULE_BODY(read_end, kNoLocals)
+LORVANA_RULE_BODY(close_platform, kNoLocals)
+LORVANA_RULE_BODY(print_prompt, kNoLocals)
+LORVANA_RULE_BODY(PhonemeIndex, kPhonemeIndexFrame)
 
 }  // namespace lorvana

@@ -1,7 +1,8 @@
 // The registration procedures of rule modules f61_02 (language and voices)
-// and f61_22 (the Portuguese phonemes).
-#include "rules/procedures/driver/registration.h"
-
+// and f61_22 (the Portuguese phonemes): the language, its voices and its
+// phonemes described to a host. Nothing in this system runs them, and the
+// runtime's registration calls register nothing; the engine takes its voices
+// and phonemes from its configuration text, which carries the same values.
 #include <cstdint>
 
 #include "rules/procedures/driver/driver_constants.h"
@@ -42,11 +43,21 @@ constexpr VoiceCells voice_cells(std::uint16_t block) {
 }
 
 // ---- RuvelProc_registerLanguages ----------------------------------------
-constexpr Local kLanguage = short_slot(0);
-constexpr Local kDialectCell = short_slot(1);
-constexpr Local kFurtherA = short_slot(2);  // 6
-constexpr Local kFurtherB = short_slot(3);  // 1
-constexpr Local kFlag[5] = {short_slot(4), short_slot(5), short_slot(6), short_slot(7), short_slot(8)};
+// RuvelProc_registerLanguages: language, dialect, two further numbers and
+// five flags.
+constexpr auto kRegisterLanguagesFrame = uniform_frame<9>(kShort);
+constexpr Local kLanguage = kRegisterLanguagesFrame[0];
+constexpr Local kDialectCell = kRegisterLanguagesFrame[1];
+constexpr Local kFurtherA = kRegisterLanguagesFrame[2];  // 6
+constexpr Local kFurtherB = kRegisterLanguagesFrame[3];  // 1
+constexpr Local kFlag[5] = {kRegisterLanguagesFrame[4], kRegisterLanguagesFrame[5], kRegisterLanguagesFrame[6],
+                            kRegisterLanguagesFrame[7], kRegisterLanguagesFrame[8]};
+
+// ---- setup_lang_reg --------------------------------------------------------
+// setup_lang_reg: the language and its dialect (out).
+constexpr auto kSetupLangRegFrame = frame(kShort, kShort);
+constexpr Local kSetupLanguage = kSetupLangRegFrame[0];  // parameter 1 (out)
+constexpr Local kSetupDialect = kSetupLangRegFrame[1];   // parameter 2 (out)
 
 // ---- register_SAPI_voices ------------------------------------------------
 struct SapiVoice {
@@ -58,9 +69,11 @@ struct SapiVoice {
 constexpr SapiVoice kSapiVoices[7] = {
     {1, 0, 30, 1}, {2, 1, 30, 1}, {3, 9, 30, 1}, {1, 2, 30, 1}, {1, 3, 6, 1}, {1, 4, 70, 1}, {1, 5, 70, 1},
 };
-constexpr Local kSapiFirst = short_slot(0);
-constexpr Local kSapiSecond = short_slot(1);
-constexpr Local kSapiThird = short_slot(2);
+// register_SAPI_voices: its three numbers.
+constexpr auto kSapiVoicesFrame = frame(kShort, kShort, kShort);
+constexpr Local kSapiFirst = kSapiVoicesFrame[0];
+constexpr Local kSapiSecond = kSapiVoicesFrame[1];
+constexpr Local kSapiThird = kSapiVoicesFrame[2];
 
 // ---- register_voices ------------------------------------------------------
 struct HostVoice {
@@ -68,15 +81,17 @@ struct HostVoice {
     std::uint8_t name_length;
     std::uint16_t block;
 };
-// In registration order; the names are constants kFirstVoiceName + k.
+// In registration order; the names are constants constant::driver::first_voice_name + k.
 constexpr HostVoice kHostVoices[8] = {
     {1, 4, 0}, {2, 7, 2}, {3, 5, 3}, {7, 3, 5}, {8, 3, 4}, {4, 5, 6}, {5, 7, 7}, {6, 6, 8},
 };
-constexpr Local kVoiceLanguage = short_slot(0);  // parameter 1
-constexpr Local kVoiceDialect = short_slot(1);   // parameter 2
-constexpr Local kVoiceThird = short_slot(2);     // parameter 3, not used
-constexpr Local kVoiceFourth = short_slot(3);    // parameter 4, not used
-constexpr Local kVoiceNumber = short_slot(4);
+// register_voices: four parameters and the voice number.
+constexpr auto kRegisterVoicesFrame = frame(kShort, kShort, kShort, kShort, kShort);
+constexpr Local kVoiceLanguage = kRegisterVoicesFrame[0];  // parameter 1
+constexpr Local kVoiceDialect = kRegisterVoicesFrame[1];   // parameter 2
+constexpr Local kVoiceThird = kRegisterVoicesFrame[2];     // parameter 3, not used
+constexpr Local kVoiceFourth = kRegisterVoicesFrame[3];    // parameter 4, not used
+constexpr Local kVoiceNumber = kRegisterVoicesFrame[4];
 
 // ---- register_por_phones --------------------------------------------------
 // A phoneme: its name's two character codes (0 for a one-character name),
@@ -125,15 +140,15 @@ constexpr PhonemeRow kPhonemes[36] = {
     {{117, 126}, {25, 0, 130, 90, 60, 60, 0, 255}},      // u~
 };
 constexpr Label kPhonemeCount = 36;
-constexpr Local kPhoneLanguage = short_slot(0);  // parameter 1
-constexpr Local kPhoneDialect = short_slot(1);   // parameter 2
+// register_por_phones: two parameters and a row's fifteen numbers.
+constexpr auto kPhonesFrame = uniform_frame<17>(kShort);
+constexpr Local kPhoneLanguage = kPhonesFrame[0];  // parameter 1
+constexpr Local kPhoneDialect = kPhonesFrame[1];   // parameter 2
 constexpr Local kRowNumber[15] = {
-    short_slot(2),  short_slot(3),  short_slot(4),  short_slot(5),  short_slot(6),
-    short_slot(7),  short_slot(8),  short_slot(9),  short_slot(10), short_slot(11),
-    short_slot(12), short_slot(13), short_slot(14), short_slot(15), short_slot(16),
+    kPhonesFrame[2],  kPhonesFrame[3],  kPhonesFrame[4],  kPhonesFrame[5],  kPhonesFrame[6],
+    kPhonesFrame[7],  kPhonesFrame[8],  kPhonesFrame[9],  kPhonesFrame[10], kPhonesFrame[11],
+    kPhonesFrame[12], kPhonesFrame[13], kPhonesFrame[14], kPhonesFrame[15], kPhonesFrame[16],
 };
-
-}  // namespace
 
 std::int32_t RuvelProc_registerLanguages_steps(RuleBody& b) {
     b.numeric_local(kLanguage);
@@ -165,30 +180,30 @@ std::int32_t RuvelProc_registerLanguages_steps(RuleBody& b) {
                 break;
             case 4:  // The voices, over an empty structure; then the
                      // phonemes, numbered from 0; the structure is left empty.
-                b.initruvel(kStreamTotal, kAllStreams);
+                b.initruvel(kStreamTotal, constant::driver::all_streams);
                 b.call<"register_voices">(kLanguage, kDialectCell, kFurtherA, kFurtherB);
                 b.move_i(global::phoneme_number, 0);
                 b.call<"register_por_phones">(kLanguage, kDialectCell);
-                b.initruvel(kStreamTotal, kAllStreams);
+                b.initruvel(kStreamTotal, constant::driver::all_streams);
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
 
 std::int32_t setup_lang_reg_steps(RuleBody& b) {
-    b.bind(kLanguage, 1);
-    b.bind(kDialectCell, 2);
+    b.bind(kSetupLanguage, 1);
+    b.bind(kSetupDialect, 2);
     b.no_fence();
     // The language's name spans the structure; only then are the language
     // and its dialect known to the caller.
     b.lpta_rpta_loadp(global::ruvel_start, global::ruvel_end);
-    if (b.insert_2pt_s(Stream::inp, kLanguageNameLength, kLanguageName, 0) != 0) return b.fail();
-    b.move_i(kLanguage, kPortuguese);
-    b.move_i(kDialectCell, kDialect);
-    b.write_back(kLanguage, 1);
-    b.write_back(kDialectCell, 2);
+    if (b.insert_2pt_s(Stream::inp, kLanguageNameLength, constant::driver::language_name, 0) != 0) return b.fail();
+    b.move_i(kSetupLanguage, kPortuguese);
+    b.move_i(kSetupDialect, kDialect);
+    b.write_back(kSetupLanguage, 1);
+    b.write_back(kSetupDialect, 2);
     return b.succeed();
 }
 
@@ -199,13 +214,13 @@ std::int32_t register_SAPI_voices_steps(RuleBody& b) {
     b.no_fence();
     // The language tag spans the structure.
     b.lpta_rpta_loadp(global::ruvel_start, global::ruvel_end);
-    if (b.insert_2pt_s(Stream::inp, kSapiTagLength, kSapiLanguageTag, 0) != 0) return b.fail();
+    if (b.insert_2pt_s(Stream::inp, kSapiTagLength, constant::driver::sapi_language_tag, 0) != 0) return b.fail();
     // Registration k is a test of label k, which resumes at the next
     // registration: whatever the host answers, the next one follows.
     for (Label step = 0;;) {
-        if (step < 0 || step > 7) return b.fail();
+        if (step < 0 || step > 7) return b.fail_at(step);
         if (step == 7) {  // The structure is left empty.
-            b.initruvel(kStreamTotal, kAllStreams);
+            b.initruvel(kStreamTotal, constant::driver::all_streams);
             return b.succeed();
         }
         const SapiVoice& v = kSapiVoices[step];
@@ -231,7 +246,7 @@ std::int32_t register_voices_steps(RuleBody& b) {
     b.no_fence();
     // Voice k is a test of label k, which resumes at the next voice.
     for (Label step = 0;;) {
-        if (step < 0 || step > 8) return b.fail();
+        if (step < 0 || step > 8) return b.fail_at(step);
         if (step == 8) return b.succeed();
         // The voice's name joins the structure (the names before it stay),
         // then the voice is registered over it; whatever the host answers,
@@ -240,7 +255,7 @@ std::int32_t register_voices_steps(RuleBody& b) {
         const HostVoice& v = kHostVoices[step];
         const VoiceCells p = voice_cells(v.block);
         b.lpta_rpta_loadp(global::ruvel_start, global::ruvel_end);
-        const Constant name{static_cast<std::uint16_t>(kFirstVoiceName.index + step)};
+        const Constant name{static_cast<std::uint16_t>(constant::driver::first_voice_name.index + step)};
         if (b.insert_2pt_s(Stream::inp, v.name_length, name, 0) != 0) return b.fail();
         const Label label = static_cast<Label>(step + 1);
         b.starttest(label);
@@ -260,7 +275,7 @@ std::int32_t register_por_phones_steps(RuleBody& b) {
     // Row k is tried under label k + 1; a failed registration resumes there
     // too. Either way the phoneme number grows and the next row follows.
     for (Label step = 0;;) {
-        if (step < 0 || step > kPhonemeCount) return b.fail();
+        if (step < 0 || step > kPhonemeCount) return b.fail_at(step);
         if (step > 0) {
             b.assign(global::phoneme_number, b.read(global::phoneme_number) + 1);
             if (step == kPhonemeCount) return b.succeed();
@@ -280,5 +295,13 @@ std::int32_t register_por_phones_steps(RuleBody& b) {
                    : label;
     }
 }
+
+}  // namespace
+
+LORVANA_RULE_BODY(RuvelProc_registerLanguages, kRegisterLanguagesFrame)
+LORVANA_RULE_BODY(register_SAPI_voices, kSapiVoicesFrame)
+LORVANA_RULE_BODY(setup_lang_reg, kSetupLangRegFrame)
+LORVANA_RULE_BODY(register_voices, kRegisterVoicesFrame)
+LORVANA_RULE_BODY(register_por_phones, kPhonesFrame)
 
 }  // namespace lorvana

@@ -2,8 +2,6 @@
 // constant of the rule program its generic value once per engine start,
 // with the Portuguese values on top (set_lang_global_constants), and
 // set_voice_param_constants fills the ten voice parameter blocks.
-#include "rules/procedures/driver/rule_variables.h"
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -148,9 +146,6 @@ constexpr std::int16_t half_rounded(std::int32_t n) {
 }
 static_assert(half_rounded(500) == 250 && half_rounded(5) == 3 && half_rounded(-5) == -3);
 
-
-}  // namespace
-
 std::int32_t set_global_constants_steps(RuleBody& b) {
     b.no_fence();
     for (Label step = 1;;) {
@@ -194,7 +189,7 @@ std::int32_t set_global_constants_steps(RuleBody& b) {
                 b.assign(global::potential_break_span, b.read(global::min_token_a) + b.read(global::min_token_b));
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
@@ -208,5 +203,10 @@ std::int32_t set_voice_param_constants_steps(RuleBody& b) {
     }
     return b.succeed();
 }
+
+}  // namespace
+
+LORVANA_RULE_BODY(set_global_constants, kNoLocals)
+LORVANA_RULE_BODY(set_voice_param_constants, kNoLocals)
 
 }  // namespace lorvana

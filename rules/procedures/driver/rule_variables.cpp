@@ -1,8 +1,6 @@
 // Rule module f61_03, the text-side variables: the state set when the
 // structure is (re)built, the per-sentence reset, and the per-sentence and
 // per-word variables of the symbolic rules.
-#include "rules/procedures/driver/rule_variables.h"
-
 #include <cstdint>
 
 #include "rules/procedures/driver/driver_constants.h"
@@ -16,9 +14,6 @@ constexpr std::uint8_t kWordName = field_of(Stream::word, "name");
 constexpr std::uint8_t kPhraseType = field_of(Stream::inton_phr, "type");
 constexpr std::uint8_t kBreakIndex = field_of(Stream::inton_phr, "bk_index");
 constexpr std::uint8_t kComma = value_of(Stream::inton_phr, "type", ",");
-
-
-}  // namespace
 
 std::int32_t init_vars_steps(RuleBody& b) {
     b.no_fence();
@@ -53,10 +48,10 @@ std::int32_t init_vars_steps(RuleBody& b) {
                 break;
             case 5:  // The end of the input: a boundary before the structure's end, on every stream.
                 b.rpta_loadp(global::ruvel_end);
-                b.insert_l(Stream::inp, 1, kNoUnits, 0);
+                b.insert_l(Stream::inp, 1, constant::driver::no_units, 0);
                 b.lpta_storep(global::input_end);
                 b.lpta_loadp(global::input_end);
-                b.proj_def_mult(kStreamTotal, kAllStreams, global::input_end);
+                b.proj_def_mult(kStreamTotal, constant::driver::all_streams, global::input_end);
                 step = 6;
                 break;
             case 6:  // The first sentence spans the whole input; speech is on.
@@ -80,7 +75,7 @@ std::int32_t init_vars_steps(RuleBody& b) {
                 b.call<"init_lang_vars">();
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
@@ -146,7 +141,7 @@ std::int32_t reset_sent_vars_steps(RuleBody& b) {
                 b.call<"increment_output_file_number">();
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
@@ -155,7 +150,7 @@ std::int32_t increment_output_file_number_steps(RuleBody& b) {
     b.no_fence();
     // Output files are numbered only once numbering has begun; at 0 (the
     // only value it ever has) every range goes to file 0.
-    if (b.if_testneq_v_i(global::output_file_number, 0) == 0) {
+    if (b.test_var_ne(global::output_file_number, 0) == 0) {
         b.assign(global::output_file_number, b.read(global::output_file_number) + 1);
     }
     return b.succeed();
@@ -195,7 +190,7 @@ std::int32_t init_tm_vars_steps(RuleBody& b) {
             case 4:  // No word at the current place: nothing changes.
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
@@ -210,8 +205,18 @@ std::int32_t init_current_word_ptrs_steps(RuleBody& b) {
 }
 
 std::int32_t init_word_ptrs_steps(RuleBody& b) {
-    b.fence(0, kInitWordPtrsFence);
+    b.fence(0, constant::word_classes::init_word_ptrs_fence);
     return b.succeed();
 }
+
+}  // namespace
+
+LORVANA_RULE_BODY(init_vars, kNoLocals)
+LORVANA_RULE_BODY(reset_sent_vars, kNoLocals)
+LORVANA_RULE_BODY(increment_output_file_number, kNoLocals)
+LORVANA_RULE_BODY(init_symbolic_vars, kNoLocals)
+LORVANA_RULE_BODY(init_tm_vars, kNoLocals)
+LORVANA_RULE_BODY(init_current_word_ptrs, kNoLocals)
+LORVANA_RULE_BODY(init_word_ptrs, kNoLocals)
 
 }  // namespace lorvana

@@ -1,8 +1,6 @@
 // Rule module f61_17, the driving part: the entry procedures, the sentence
 // loop, the symbolic and speech rules of one sentence, and the text
 // positions handed to the host.
-#include "rules/procedures/driver/sentence_loop.h"
-
 #include <cstdint>
 
 #include "rules/program/rule_body.h"
@@ -17,10 +15,21 @@ constexpr std::int16_t kProcessAll = 0;
 
 constexpr std::uint8_t kCharCountName = field_of(Stream::char_count, "name");
 
+// The two process entries: the mode they hand to the sentence loop.
+constexpr auto kProcessEntryFrame = frame(kShort);
+// process_input: its mode.
+constexpr auto kProcessInputFrame = frame(kShort);
+// run_speech_module: the syllable bound and the phone mark.
+constexpr auto kRunSpeechModuleFrame = frame(kPointer, kPointer);
+// text_index: the position, the increment and a spare word.
+constexpr auto kTextIndexFrame = frame(kPointer, kShort, kShort);
+// get_indices: the position, four in-out numbers and the count read.
+constexpr auto kGetIndicesFrame = frame(kPointer, kShort, kShort, kShort, kShort, kShort);
+
 // A process entry: the sentence loop in `mode`; the entry succeeds whatever
 // the loop answers.
 std::int32_t process_entry(RuleBody& b, std::int16_t mode) {
-    constexpr Local kMode = short_slot(0);
+    constexpr Local kMode = kProcessEntryFrame[0];
     b.numeric_local(kMode);
     b.no_fence();
     for (Label step = 1;;) {
@@ -33,7 +42,7 @@ std::int32_t process_entry(RuleBody& b, std::int16_t mode) {
             case 2:
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
@@ -46,8 +55,6 @@ std::int32_t input_left_test(RuleBody& b) {
     b.lpta_loadp(global::input_end);
     return b.test_ptr();
 }
-
-}  // namespace
 
 std::int32_t RuvelProc_main_steps(RuleBody& b) {
     b.no_fence();
@@ -78,12 +85,16 @@ std::int32_t RuvelProc_end_steps(RuleBody& b) {
     return b.succeed();
 }
 
-std::int32_t RuvelProc_process_sentences_steps(RuleBody& b) { return process_entry(b, kKeepIncomplete); }
+std::int32_t RuvelProc_process_sentences_steps(RuleBody& b) {
+    return process_entry(b, kKeepIncomplete);
+}
 
-std::int32_t RuvelProc_process_remaining_steps(RuleBody& b) { return process_entry(b, kProcessAll); }
+std::int32_t RuvelProc_process_remaining_steps(RuleBody& b) {
+    return process_entry(b, kProcessAll);
+}
 
 std::int32_t process_input_steps(RuleBody& b) {
-    constexpr Local kMode = short_slot(0);  // parameter 1
+    constexpr Local kMode = kProcessInputFrame[0];  // parameter 1
     constexpr Label kTokenRead = 31;
     constexpr Label kNoToken = 32;
     constexpr Label kLoopOver = 14;
@@ -109,7 +120,7 @@ std::int32_t process_input_steps(RuleBody& b) {
             case kTokenRead:  // Keeping incomplete sentences, a lone token
                               // waits for the next text.
                 b.starttest(5);
-                if (b.if_testeq_v_i(kMode, kKeepIncomplete) != 0 || b.if_testeq_v_i(global::gettok_count, 1) != 0) {
+                if (b.test_var_eq(kMode, kKeepIncomplete) != 0 || b.test_var_eq(global::gettok_count, 1) != 0) {
                     step = b.backtrack();
                     break;
                 }
@@ -126,7 +137,7 @@ std::int32_t process_input_steps(RuleBody& b) {
             case 7:  // Keeping incomplete sentences: when the reading
                      // delimited nothing new, stop here.
                 b.starttest(8);
-                if (b.if_testeq_v_i(kMode, kKeepIncomplete) != 0) {
+                if (b.test_var_eq(kMode, kKeepIncomplete) != 0) {
                     step = b.backtrack();
                     break;
                 }
@@ -144,7 +155,7 @@ std::int32_t process_input_steps(RuleBody& b) {
                 break;
             case 10:  // No sentence delimited yet: read on.
                 b.starttest(11);
-                if (b.if_testeq_v_i(global::sentence_delimited, 0) != 0) {
+                if (b.test_var_eq(global::sentence_delimited, 0) != 0) {
                     step = b.backtrack();
                     break;
                 }
@@ -166,7 +177,7 @@ std::int32_t process_input_steps(RuleBody& b) {
             case kLoopOver:
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
@@ -219,7 +230,7 @@ std::int32_t apply_rules_steps(RuleBody& b) {
                 b.call<"init_ruvel">();
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
@@ -235,8 +246,8 @@ std::int32_t run_text_module_steps(RuleBody& b) {
 }
 
 std::int32_t run_speech_module_steps(RuleBody& b) {
-    constexpr Local kSyllableBound = pointer_slot(0);
-    constexpr Local kPhoneMark = pointer_slot(1);
+    constexpr Local kSyllableBound = kRunSpeechModuleFrame[0];
+    constexpr Local kPhoneMark = kRunSpeechModuleFrame[1];
     constexpr Label kWordVarsFailed = 15;
     constexpr Label kSyllableRules = 41;
     b.pointer_local(kSyllableBound);
@@ -334,7 +345,7 @@ std::int32_t run_speech_module_steps(RuleBody& b) {
                 b.call<"handle_pause">(kPhoneMark);
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
@@ -345,7 +356,7 @@ std::int32_t printouts_steps(RuleBody& b) {
         switch (step) {
             case 1:  // The phonetic-input printout, when it is asked for.
                 b.starttest(2);
-                if (b.if_testeq_v_i(global::spr_printout, 1) != 0) {
+                if (b.test_var_eq(global::spr_printout, 1) != 0) {
                     step = b.backtrack();
                     break;
                 }
@@ -355,15 +366,15 @@ std::int32_t printouts_steps(RuleBody& b) {
             case 2:
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
 
 std::int32_t text_index_steps(RuleBody& b) {
-    constexpr Local kPosition = pointer_slot(0);  // parameter 1
-    constexpr Local kIncrement = short_slot(1);
-    constexpr Local kSpare = short_slot(2);
+    constexpr Local kPosition = kTextIndexFrame[0];  // parameter 1
+    constexpr Local kIncrement = kTextIndexFrame[1];
+    constexpr Local kSpare = kTextIndexFrame[2];
     b.bind(kPosition, 1);
     b.numeric_local(kIncrement);
     b.numeric_local(kSpare);
@@ -376,12 +387,12 @@ std::int32_t text_index_steps(RuleBody& b) {
 }
 
 std::int32_t get_indices_steps(RuleBody& b) {
-    constexpr Local kPosition = pointer_slot(0);   // parameter 1
-    constexpr Local kIncrement = short_slot(1);    // parameter 2 (in-out)
-    constexpr Local kIndex = short_slot(2);        // parameter 3 (in-out)
-    constexpr Local kExtra = short_slot(3);        // parameter 4 (in-out)
-    constexpr Local kSpare = short_slot(4);        // parameter 5 (in-out)
-    constexpr Local kCount = short_slot(5);
+    constexpr Local kPosition = kGetIndicesFrame[0];   // parameter 1
+    constexpr Local kIncrement = kGetIndicesFrame[1];  // parameter 2 (in-out)
+    constexpr Local kIndex = kGetIndicesFrame[2];      // parameter 3 (in-out)
+    constexpr Local kExtra = kGetIndicesFrame[3];      // parameter 4 (in-out)
+    constexpr Local kSpare = kGetIndicesFrame[4];      // parameter 5 (in-out)
+    constexpr Local kCount = kGetIndicesFrame[5];
     b.bind(kPosition, 1);
     b.bind(kIncrement, 2);
     b.bind(kIndex, 3);
@@ -414,9 +425,25 @@ std::int32_t get_indices_steps(RuleBody& b) {
                 b.write_back(kSpare, 5);
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
+
+}  // namespace
+
+LORVANA_RULE_BODY(RuvelProc_main, kNoLocals)
+LORVANA_RULE_BODY(RuvelProc_getInputCharCount, kNoLocals)
+LORVANA_RULE_BODY(RuvelProc_start, kNoLocals)
+LORVANA_RULE_BODY(RuvelProc_end, kNoLocals)
+LORVANA_RULE_BODY(RuvelProc_process_sentences, kProcessEntryFrame)
+LORVANA_RULE_BODY(RuvelProc_process_remaining, kProcessEntryFrame)
+LORVANA_RULE_BODY(process_input, kProcessInputFrame)
+LORVANA_RULE_BODY(apply_rules, kNoLocals)
+LORVANA_RULE_BODY(run_text_module, kNoLocals)
+LORVANA_RULE_BODY(run_speech_module, kRunSpeechModuleFrame)
+LORVANA_RULE_BODY(printouts, kNoLocals)
+LORVANA_RULE_BODY(text_index, kTextIndexFrame)
+LORVANA_RULE_BODY(get_indices, kGetIndicesFrame)
 
 }  // namespace lorvana

@@ -4,13 +4,17 @@
 #include <cstdint>
 
 #include "rules/procedures/driver/driver_constants.h"
-#include "rules/procedures/driver/sentence_loop.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
 constexpr std::uint8_t kCharCountName = field_of(Stream::char_count, "name");
+
+// no_words_in_ruvel: the place of the sentence's text position.
+constexpr auto kNoWordsInRuvelFrame = frame(kPointer);
+// init_ruvel: the renumbering cursor and the end of the unit it reads.
+constexpr auto kInitRuvelFrame = frame(kPointer, kPointer);
 
 // Deletes stream `s` between the structure's start and `to`: 0 when done.
 std::int32_t delete_from_start(RuleBody& b, Stream s, Var to) {
@@ -21,8 +25,6 @@ std::int32_t delete_from_start(RuleBody& b, Stream s, Var to) {
 
 // Is speech switched off? (The compiled comparison of two variables.)
 bool speech_off(RuleBody& b) { return b.read(global::speech_switch) == b.read(global::false_val); }
-
-}  // namespace
 
 std::int32_t delete_2_more_steps(RuleBody& b) {
     b.no_fence();
@@ -49,19 +51,19 @@ std::int32_t clear_ruvel_steps(RuleBody& b) {
             case 2:
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
 
 std::int32_t no_words_in_ruvel_steps(RuleBody& b) {
-    constexpr Local kPhonePlace = pointer_slot(0);
+    constexpr Local kPhonePlace = kNoWordsInRuvelFrame[0];
     b.pointer_local(kPhonePlace);
     b.no_fence();
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // Only a sentence without words.
-                if (b.if_testeq_v_i(global::no_words, 1) != 0) {
+                if (b.test_var_eq(global::no_words, 1) != 0) {
                     step = b.backtrack();
                     break;
                 }
@@ -90,14 +92,14 @@ std::int32_t no_words_in_ruvel_steps(RuleBody& b) {
                 b.move_i(global::char_count_value, 0);
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
 
 std::int32_t init_ruvel_steps(RuleBody& b) {
-    constexpr Local kCursor = pointer_slot(0);
-    constexpr Local kUnitEnd = pointer_slot(1);
+    constexpr Local kCursor = kInitRuvelFrame[0];
+    constexpr Local kUnitEnd = kInitRuvelFrame[1];
     constexpr Label kSpokenOrNot = 32;
     constexpr Label kDeleteUnspoken = 36;
     constexpr Label kDeleteInput = 37;
@@ -141,7 +143,7 @@ std::int32_t init_ruvel_steps(RuleBody& b) {
                     step = b.backtrack();
                     break;
                 }
-                b.initruvel(kStreamTotal, kAllStreams);
+                b.initruvel(kStreamTotal, constant::driver::all_streams);
                 b.call<"init_vars">();
                 return b.succeed();
             case 3:  // The sentence is cut out. Nothing spoken: the text
@@ -225,7 +227,7 @@ std::int32_t init_ruvel_steps(RuleBody& b) {
                 step = b.setscan_r(Stream::inp) != 0 ? b.backtrack() : kStripBlank;
                 break;
             case kStripBlank:
-                step = b.test_string_s(Stream::inp, 1, kLeftoverBlank) != 0 ? b.backtrack() : kBlankMatched;
+                step = b.test_string_s(Stream::inp, 1, constant::driver::leftover_blank) != 0 ? b.backtrack() : kBlankMatched;
                 break;
             case kBlankMatched:
                 b.bspush_ca_scan(kCutBlanks);
@@ -238,9 +240,16 @@ std::int32_t init_ruvel_steps(RuleBody& b) {
             case kDone:
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
+
+}  // namespace
+
+LORVANA_RULE_BODY(delete_2_more, kNoLocals)
+LORVANA_RULE_BODY(clear_ruvel, kNoLocals)
+LORVANA_RULE_BODY(no_words_in_ruvel, kNoWordsInRuvelFrame)
+LORVANA_RULE_BODY(init_ruvel, kInitRuvelFrame)
 
 }  // namespace lorvana

@@ -1,11 +1,8 @@
 // Rule module f61_03, the speech-side variables: what the speech rules
 // know of the current phrase, word and syllable, set before the
 // durations, intonation and acoustic values of each.
-#include "rules/procedures/driver/rule_variables.h"
-
 #include <cstdint>
 
-#include "rules/procedures/driver/driver_constants.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -29,10 +26,12 @@ constexpr std::uint8_t kDoubleExclamation = value_of(Stream::inton_phr, "type", 
 constexpr std::uint8_t kAltQuestion = value_of(Stream::inton_phr, "type", "alt?");
 constexpr std::uint8_t kWhQuestion = value_of(Stream::inton_phr, "type", "wh?");
 
-// The word, phrase and syllable units that the procedures copy out.
-constexpr Local kWordUnit = token_slot(0, Stream::word);
-constexpr Local kPhraseUnit = token_slot(0, Stream::inton_phr);
-constexpr Local kSyllableUnit = token_slot(0, Stream::syllable);
+// init_word_vars: the word unit it copies out.
+constexpr auto kInitWordVarsFrame = frame(token_of(Stream::word));
+// init_phr_feature_vars: the phrase unit it copies out.
+constexpr auto kInitPhrFeatureVarsFrame = frame(token_of(Stream::inton_phr));
+// init_syll_vars: the syllable unit it copies out.
+constexpr auto kInitSyllVarsFrame = frame(token_of(Stream::syllable));
 
 // The pointers `left` and `right` denote the same place.
 bool same_place(RuleBody& b, Var left, Var right) {
@@ -62,9 +61,8 @@ bool unit_after(RuleBody& b, Var from, Stream s, Var unit) {
     return b.setscan_r(s) == 0 && b.advance_tok() == 0 && b.savetok(unit) == 0;
 }
 
-}  // namespace
-
 std::int32_t init_word_vars_steps(RuleBody& b) {
+    constexpr Local kWordUnit = kInitWordVarsFrame[0];  // the word's own unit
     b.token_local(kWordUnit);
     b.no_fence();
     for (Label step = 1;;) {
@@ -146,7 +144,7 @@ std::int32_t init_word_vars_steps(RuleBody& b) {
             case 11:  // A pause follows the word.
                 b.starttest(12);
                 b.lpta_loadp(global::word_last_syll);
-                if (b.setscan_r(Stream::phone) != 0 || b.test_string_s(Stream::phone, 1, kPauseAfterWord) != 0) {
+                if (b.setscan_r(Stream::phone) != 0 || b.test_string_s(Stream::phone, 1, constant::driver::pause_after_word) != 0) {
                     step = b.backtrack();
                     break;
                 }
@@ -160,7 +158,7 @@ std::int32_t init_word_vars_steps(RuleBody& b) {
                 b.copyvar(global::syll_final_match, global::no_val);
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
@@ -208,13 +206,13 @@ std::int32_t init_phrase_vars_steps(RuleBody& b) {
             case 5:
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
 
 std::int32_t set_syll_stream_word_ptrs_steps(RuleBody& b) {
-    b.fence(1, kWordBoundaryFence);
+    b.fence(1, constant::driver::word_boundary_fence);
     // The word's syllables lie between its two boundaries.
     if (!same_value(b, global::current_language, global::lang_code_3)) {
         b.copyvar(global::word_first_syll, global::word_cursor);
@@ -224,10 +222,11 @@ std::int32_t set_syll_stream_word_ptrs_steps(RuleBody& b) {
 }
 
 std::int32_t init_phr_feature_vars_steps(RuleBody& b) {
+    constexpr Local kPhraseUnit = kInitPhrFeatureVarsFrame[0];  // the unit at the phrase's left edge
     b.token_local(kPhraseUnit);
     b.no_fence();
     // The field of the phrase unit equals the value.
-    auto field_is = [&b](std::uint8_t k, std::uint8_t value) {
+    auto field_is = [&](std::uint8_t k, std::uint8_t value) {
         b.npush_v(field(kPhraseUnit, k));
         return b.ncompare_s(value) == 0 && b.testeq() == 0;
     };
@@ -275,24 +274,25 @@ std::int32_t init_phr_feature_vars_steps(RuleBody& b) {
                 break;
             case 5:  // The break index; a low phrase accent rising to the boundary at break 1 is its own type.
                 b.copyvar(global::phrase_bk_index, field(kPhraseUnit, kBreakIndex));
-                if (b.if_testeq_v_i(global::phrase_bk_index, 1) == 0 &&
+                if (b.test_var_eq(global::phrase_bk_index, 1) == 0 &&
                     same_value(b, global::phrase_tone_code, global::nucl_kind_3) &&
                     same_value(b, global::boundary_tone_code, global::nucl_kind_2)) {
                     b.copyvar(global::phrase_tone_type, global::tone_type_25);
                 }
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
 
 std::int32_t init_syll_vars_steps(RuleBody& b) {
+    constexpr Local kSyllableUnit = kInitSyllVarsFrame[0];  // the syllable's own unit
     b.token_local(kSyllableUnit);
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // The previous syllable's nucleus becomes the previous one; one syllable further.
-                b.fence(1, kWordBoundaryFence);
+                b.fence(1, constant::driver::word_boundary_fence);
                 b.copyvar(global::prev_acoustic_nuc_start, global::acoustic_nuc_start);
                 b.copyvar(global::prev_acoustic_nuc_end, global::acoustic_nuc_end);
                 b.copyvar(global::prev_syll_nucleus, global::syll_nucleus);
@@ -327,7 +327,7 @@ std::int32_t init_syll_vars_steps(RuleBody& b) {
                 }
                 b.copyvar(global::syll_stress, field(kSyllableUnit, kSyllableName));
                 b.copyvar(global::syll_unstressed, global::no_val);
-                if (b.if_testeq_v_i(global::syll_stress, 0) == 0) b.copyvar(global::syll_unstressed, global::yes_val);
+                if (b.test_var_eq(global::syll_stress, 0) == 0) b.copyvar(global::syll_unstressed, global::yes_val);
                 step = 4;
                 break;
             case 4:  // Where the syllable stands to the word's stress.
@@ -355,9 +355,17 @@ std::int32_t init_syll_vars_steps(RuleBody& b) {
             case 5:
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
+
+}  // namespace
+
+LORVANA_RULE_BODY(init_word_vars, kInitWordVarsFrame)
+LORVANA_RULE_BODY(init_phrase_vars, kNoLocals)
+LORVANA_RULE_BODY(set_syll_stream_word_ptrs, kNoLocals)
+LORVANA_RULE_BODY(init_phr_feature_vars, kInitPhrFeatureVarsFrame)
+LORVANA_RULE_BODY(init_syll_vars, kInitSyllVarsFrame)
 
 }  // namespace lorvana

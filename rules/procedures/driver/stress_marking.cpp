@@ -3,11 +3,8 @@
 // str_acc); a syllable's stress is the name of the `syllable` unit that
 // spans it, and the syllable slots are the stretches between the syllable
 // boundaries that no `syllable` unit fills yet.
-#include "rules/procedures/driver/stress_marking.h"
-
 #include <cstdint>
 
-#include "rules/procedures/driver/driver_constants.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -24,7 +21,30 @@ constexpr std::uint8_t kPhoneStress = field_of(Stream::phone, "stress");
 constexpr std::uint8_t kPhoneClass = field_of(Stream::phone, "class");
 constexpr std::uint8_t kVowel = value_of(Stream::phone, "class", "vow");
 
-constexpr Constant kUnstressedSyllable{1475};  // int16 0: one syllable named 0
+
+// mark_word_stress: the word, its stress level, and where the word ends.
+constexpr auto kMarkWordStressFrame = frame(kPointer, kShort, kPointer);
+// promote_word and demote_word: the word and the level.
+constexpr auto kWordLevelFrame = frame(kPointer, kShort);
+// mark_word_str_annot: the first and the last word of the range.
+constexpr auto kMarkWordStrAnnotFrame = frame(kPointer, kPointer);
+// test_stress_annot: the word, and the end pointer tested.
+constexpr auto kTestStressAnnotFrame = frame(kPointer, kPointer);
+// insert_stress: the range, and the stress.
+constexpr auto kInsertStressFrame = frame(kPointer, kPointer, kShort);
+// insert_initial_stress and insert_final_stress: the word edge, the
+// stress, and where the syllable slot ends.
+constexpr auto kEdgeStressFrame = frame(kPointer, kShort, kPointer);
+// insert_penult_stress: the word's end, the stress, and the edges of the
+// penultimate syllable slot.
+constexpr auto kInsertPenultStressFrame = frame(kPointer, kShort, kPointer, kPointer);
+// insert_root_final_stress: the end, the stress, and the edges of the vowel.
+constexpr auto kInsertRootFinalStressFrame = frame(kPointer, kShort, kPointer, kPointer);
+// insert_zero_sylls: the range, the loop's index and last place, and the
+// next syllable edge.
+constexpr auto kInsertZeroSyllsFrame = frame(kPointer, kPointer, kPointer, kPointer, kPointer);
+// mark_syll_stress: the range, and the stress.
+constexpr auto kMarkSyllStressFrame = frame(kPointer, kPointer, kShort);
 
 // promote_word and demote_word differ only in the comparison that says the
 // word already has the level.
@@ -32,8 +52,8 @@ enum class LevelDirection : std::uint8_t { Raise, Lower };
 
 template <LevelDirection Direction>
 std::int32_t change_word_level_steps(RuleBody& b) {
-    constexpr Local kWord = pointer_slot(0);
-    constexpr Local kLevel = short_slot(1);
+    constexpr Local kWord = kWordLevelFrame[0];
+    constexpr Local kLevel = kWordLevelFrame[1];
     constexpr Label kMark = 4;
     b.bind(kWord, 1);
     b.bind(kLevel, 2);
@@ -63,7 +83,7 @@ std::int32_t change_word_level_steps(RuleBody& b) {
                 b.call<"mark_word_stress">(kWord, kLevel);
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
@@ -74,9 +94,9 @@ enum class SlotSide : std::uint8_t { Right, Left };
 
 template <SlotSide Side>
 std::int32_t insert_edge_stress_steps(RuleBody& b) {
-    constexpr Local kEdge = pointer_slot(0);
-    constexpr Local kStress = short_slot(1);
-    constexpr Local kSlotEnd = pointer_slot(2);
+    constexpr Local kEdge = kEdgeStressFrame[0];
+    constexpr Local kStress = kEdgeStressFrame[1];
+    constexpr Local kSlotEnd = kEdgeStressFrame[2];
     constexpr Label kSlotEndSaved = 2;
     constexpr Label kInsert = 3;
     b.bind(kEdge, 1);
@@ -109,17 +129,15 @@ std::int32_t insert_edge_stress_steps(RuleBody& b) {
                 step = b.backtrack();
                 break;
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
 
-}  // namespace
-
 std::int32_t mark_word_stress_steps(RuleBody& b) {
-    constexpr Local kWord = pointer_slot(0);
-    constexpr Local kLevel = short_slot(1);
-    constexpr Local kAfterWord = pointer_slot(2);
+    constexpr Local kWord = kMarkWordStressFrame[0];
+    constexpr Local kLevel = kMarkWordStressFrame[1];
+    constexpr Local kAfterWord = kMarkWordStressFrame[2];
     constexpr Label kNotStr = 3;
     constexpr Label kNotAnnotated = 4;
     constexpr Label kMarkWord = 5;
@@ -156,7 +174,7 @@ std::int32_t mark_word_stress_steps(RuleBody& b) {
             case kKept:
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
@@ -165,8 +183,8 @@ std::int32_t promote_word_steps(RuleBody& b) { return change_word_level_steps<Le
 std::int32_t demote_word_steps(RuleBody& b) { return change_word_level_steps<LevelDirection::Lower>(b); }
 
 std::int32_t mark_word_str_annot_steps(RuleBody& b) {
-    constexpr Local kFirst = pointer_slot(0);
-    constexpr Local kLast = pointer_slot(1);
+    constexpr Local kFirst = kMarkWordStrAnnotFrame[0];
+    constexpr Local kLast = kMarkWordStrAnnotFrame[1];
     constexpr Label kStressOnly = 3;
     b.bind(kFirst, 1);
     b.bind(kLast, 2);
@@ -191,14 +209,14 @@ std::int32_t mark_word_str_annot_steps(RuleBody& b) {
                 b.lpta_rpta_loadp(kFirst, kLast);
                 return b.mark_s(Stream::word, kAnnot, kAnnotStr, 0) == 0 ? b.succeed() : b.fail();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
 
 std::int32_t test_stress_annot_steps(RuleBody& b) {
-    constexpr Local kWord = pointer_slot(0);
-    constexpr Local kEnd = pointer_slot(1);
+    constexpr Local kWord = kTestStressAnnotFrame[0];
+    constexpr Local kEnd = kTestStressAnnotFrame[1];
     constexpr Label kAtEnd = 3;
     constexpr Label kNotThere = 4;
     constexpr Label kFound = 5;
@@ -227,15 +245,15 @@ std::int32_t test_stress_annot_steps(RuleBody& b) {
             case kFound:
                 return b.succeed();
             default:  // kNotThere, or nothing left to try.
-                return b.fail();
+                return b.fail_at(step, kNotThere);
         }
     }
 }
 
 std::int32_t insert_stress_steps(RuleBody& b) {
-    constexpr Local kLeft = pointer_slot(0);
-    constexpr Local kRight = pointer_slot(1);
-    constexpr Local kStress = short_slot(2);
+    constexpr Local kLeft = kInsertStressFrame[0];
+    constexpr Local kRight = kInsertStressFrame[1];
+    constexpr Local kStress = kInsertStressFrame[2];
     b.bind(kLeft, 1);
     b.bind(kRight, 2);
     b.bind(kStress, 3);
@@ -252,10 +270,10 @@ std::int32_t insert_initial_stress_steps(RuleBody& b) { return insert_edge_stres
 std::int32_t insert_final_stress_steps(RuleBody& b) { return insert_edge_stress_steps<SlotSide::Left>(b); }
 
 std::int32_t insert_penult_stress_steps(RuleBody& b) {
-    constexpr Local kWordEnd = pointer_slot(0);
-    constexpr Local kStress = short_slot(1);
-    constexpr Local kSyllStart = pointer_slot(2);
-    constexpr Local kSyllEnd = pointer_slot(3);
+    constexpr Local kWordEnd = kInsertPenultStressFrame[0];
+    constexpr Local kStress = kInsertPenultStressFrame[1];
+    constexpr Local kSyllStart = kInsertPenultStressFrame[2];
+    constexpr Local kSyllEnd = kInsertPenultStressFrame[3];
     constexpr Label kFinalSaved = 2;
     constexpr Label kPenultSaved = 3;
     constexpr Label kInsert = 4;
@@ -267,7 +285,7 @@ std::int32_t insert_penult_stress_steps(RuleBody& b) {
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // Leftward from the word's end, never across the word's start.
-                b.fence(1, kWordBoundaryFence);
+                b.fence(1, constant::driver::word_boundary_fence);
                 b.starttest(kInsert);
                 b.lpta_loadp(kWordEnd);
                 step = b.setscan_l(Stream::syllable) != 0 || b.advanc() != 0 ? b.backtrack() : kFinalSaved;
@@ -286,16 +304,16 @@ std::int32_t insert_penult_stress_steps(RuleBody& b) {
                 step = b.backtrack();
                 break;
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
 
 std::int32_t insert_root_final_stress_steps(RuleBody& b) {
-    constexpr Local kEnd = pointer_slot(0);
-    constexpr Local kStress = short_slot(1);
-    constexpr Local kVowelStart = pointer_slot(2);
-    constexpr Local kVowelEnd = pointer_slot(3);
+    constexpr Local kEnd = kInsertRootFinalStressFrame[0];
+    constexpr Local kStress = kInsertRootFinalStressFrame[1];
+    constexpr Local kVowelStart = kInsertRootFinalStressFrame[2];
+    constexpr Local kVowelEnd = kInsertRootFinalStressFrame[3];
     constexpr Label kPassPhone = 3;
     constexpr Label kInsert = 5;
     constexpr Label kVowelEndSaved = 6;
@@ -339,17 +357,17 @@ std::int32_t insert_root_final_stress_steps(RuleBody& b) {
                             // sentence's rules.)
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
 
 std::int32_t insert_zero_sylls_steps(RuleBody& b) {
-    constexpr Local kStart = pointer_slot(0);
-    constexpr Local kEnd = pointer_slot(1);
-    constexpr Local kIndex = pointer_slot(2);
-    constexpr Local kLast = pointer_slot(3);
-    constexpr Local kNextEdge = pointer_slot(4);
+    constexpr Local kStart = kInsertZeroSyllsFrame[0];
+    constexpr Local kEnd = kInsertZeroSyllsFrame[1];
+    constexpr Local kIndex = kInsertZeroSyllsFrame[2];
+    constexpr Local kLast = kInsertZeroSyllsFrame[3];
+    constexpr Local kNextEdge = kInsertZeroSyllsFrame[4];
     constexpr Label kBody = 2;
     constexpr Label kNextSlot = 3;
     constexpr Label kFill = 4;
@@ -376,7 +394,7 @@ std::int32_t insert_zero_sylls_steps(RuleBody& b) {
             case kFill:  // ... which an unstressed syllable fills.
                 b.savescptr(kFill, kNextEdge);
                 b.lpta_rpta_loadp(kIndex, kNextEdge);
-                step = b.insert_2pt_i(Stream::syllable, 2, kUnstressedSyllable, 0) != 0 ? b.backtrack() : kNextSlot;
+                step = b.insert_2pt_i(Stream::syllable, 2, constant::stress_marking::unstressed_syllable, 0) != 0 ? b.backtrack() : kNextSlot;
                 break;
             case kNextSlot:  // On to the next syllable edge, up to the end.
                 if (b.forto_adv_r(kDone, kBody, kBody, Stream::syllable, kIndex, kLast) == 2) {
@@ -387,15 +405,15 @@ std::int32_t insert_zero_sylls_steps(RuleBody& b) {
             case kDone:
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
 
 std::int32_t mark_syll_stress_steps(RuleBody& b) {
-    constexpr Local kLeft = pointer_slot(0);
-    constexpr Local kRight = pointer_slot(1);
-    constexpr Local kStress = short_slot(2);
+    constexpr Local kLeft = kMarkSyllStressFrame[0];
+    constexpr Local kRight = kMarkSyllStressFrame[1];
+    constexpr Local kStress = kMarkSyllStressFrame[2];
     b.bind(kLeft, 1);
     b.bind(kRight, 2);
     b.bind(kStress, 3);
@@ -407,5 +425,20 @@ std::int32_t mark_syll_stress_steps(RuleBody& b) {
     if (b.mark_v(Stream::phone, kPhoneStress, kStress, 0) != 0) return b.fail();
     return b.succeed();
 }
+
+}  // namespace
+
+LORVANA_RULE_BODY(mark_word_stress, kMarkWordStressFrame)
+LORVANA_RULE_BODY(promote_word, kWordLevelFrame)
+LORVANA_RULE_BODY(demote_word, kWordLevelFrame)
+LORVANA_RULE_BODY(mark_word_str_annot, kMarkWordStrAnnotFrame)
+LORVANA_RULE_BODY(test_stress_annot, kTestStressAnnotFrame)
+LORVANA_RULE_BODY(insert_stress, kInsertStressFrame)
+LORVANA_RULE_BODY(insert_initial_stress, kEdgeStressFrame)
+LORVANA_RULE_BODY(insert_final_stress, kEdgeStressFrame)
+LORVANA_RULE_BODY(insert_penult_stress, kInsertPenultStressFrame)
+LORVANA_RULE_BODY(insert_root_final_stress, kInsertRootFinalStressFrame)
+LORVANA_RULE_BODY(insert_zero_sylls, kInsertZeroSyllsFrame)
+LORVANA_RULE_BODY(mark_syll_stress, kMarkSyllStressFrame)
 
 }  // namespace lorvana

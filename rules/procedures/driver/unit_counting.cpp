@@ -3,7 +3,6 @@
 // on.
 #include <cstdint>
 
-#include "rules/procedures/driver/unit_utilities.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -11,16 +10,33 @@ namespace {
 
 constexpr std::uint8_t kWordName = field_of(Stream::word, "name");
 
+// count_cumulative_chars and count_sylls: the range, the count (out), the
+// loop variable and where the loop stops.
+constexpr auto kCountUnitsFrame = frame(kPointer, kPointer, kShort, kPointer, kPointer);
+// count_chars: the range, and the count (out).
+constexpr auto kCountCharsFrame = frame(kPointer, kPointer, kShort);
+// num_words_in_range: the range, the count (out), and its first and last
+// word.
+constexpr auto kNumWordsInRangeFrame =
+    frame(kPointer, kPointer, kShort, token_of(Stream::word), token_of(Stream::word));
+// reset_endptr: the start, the end (out), the count of characters, and
+// the loop variable.
+constexpr auto kResetEndptrFrame = frame(kPointer, kPointer, kShort, kPointer);
+// reset_endptr_bounded: the start, the end (out), the bound, the count of
+// characters, the loop variable, and the bound moved onto the next
+// character.
+constexpr auto kResetEndptrBoundedFrame = frame(kPointer, kPointer, kPointer, kShort, kPointer, kPointer);
+
 // Units of stream `s` from the first pointer to the second, added to the
 // count (which starts at 0 when `from_zero`). The loop variable walks from
 // the first unit at or right of the first pointer to the one at or right
 // of the second. Never fails.
 std::int32_t count_units(RuleBody& b, Stream s, bool from_zero) {
-    constexpr Local kFrom = pointer_slot(0);  // parameter 1
-    constexpr Local kTo = pointer_slot(1);    // parameter 2
-    constexpr Local kCount = short_slot(2);   // parameter 3 (out)
-    constexpr Local kAt = pointer_slot(3);    // the loop variable
-    constexpr Local kStop = pointer_slot(4);  // where the loop stops
+    constexpr Local kFrom = kCountUnitsFrame[0];   // parameter 1
+    constexpr Local kTo = kCountUnitsFrame[1];     // parameter 2
+    constexpr Local kCount = kCountUnitsFrame[2];  // parameter 3 (out)
+    constexpr Local kAt = kCountUnitsFrame[3];     // the loop variable
+    constexpr Local kStop = kCountUnitsFrame[4];   // where the loop stops
     b.bind(kFrom, 1);
     b.bind(kTo, 2);
     b.bind(kCount, 3);
@@ -58,26 +74,28 @@ std::int32_t count_units(RuleBody& b, Stream s, bool from_zero) {
                 b.write_back(kCount, 3);
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
 
 // An end pointer `count` characters right of the start, or short of that
 // at the bound when there is one. The count parameter is the body's own.
-std::int32_t end_after_characters(RuleBody& b, bool bounded) {
-    constexpr Local kStart = pointer_slot(0);  // parameter 1
-    constexpr Local kEnd = pointer_slot(1);    // parameter 2 (out)
-    constexpr Local kBound = pointer_slot(2);  // parameter 3 when bounded
-    const Local count = bounded ? short_slot(3) : short_slot(2);
-    constexpr Local kAt = pointer_slot(4);     // the loop variable
-    constexpr Local kStop = pointer_slot(5);   // the bound moved onto the next character
+template <bool Bounded>
+std::int32_t end_after_characters(RuleBody& b) {
+    constexpr Local kStart = Bounded ? kResetEndptrBoundedFrame[0] : kResetEndptrFrame[0];  // parameter 1
+    constexpr Local kEnd = Bounded ? kResetEndptrBoundedFrame[1] : kResetEndptrFrame[1];    // parameter 2 (out)
+    constexpr Local kCount = Bounded ? kResetEndptrBoundedFrame[3] : kResetEndptrFrame[2];  // the last parameter
+    constexpr Local kAt = Bounded ? kResetEndptrBoundedFrame[4] : kResetEndptrFrame[3];     // the loop variable
+    // When bounded only: parameter 3, and the bound moved onto the next character.
+    constexpr Local kBound = kResetEndptrBoundedFrame[2];
+    constexpr Local kStop = kResetEndptrBoundedFrame[5];
     b.bind(kStart, 1);
     b.bind(kEnd, 2);
-    if (bounded) b.bind(kBound, 3);
-    b.bind(count, bounded ? 4 : 3);
+    if constexpr (Bounded) b.bind(kBound, 3);
+    b.bind(kCount, Bounded ? 4 : 3);
     b.pointer_local(kAt);
-    if (bounded) b.pointer_local(kStop);
+    if constexpr (Bounded) b.pointer_local(kStop);
     b.no_fence();
     for (Label step = 1;;) {
         switch (step) {
@@ -87,7 +105,7 @@ std::int32_t end_after_characters(RuleBody& b, bool bounded) {
                 b.lpta_mover(Stream::inp);
                 b.lpta_storep(kAt);
                 step = 2;
-                if (bounded) {
+                if constexpr (Bounded) {
                     b.lpta_loadpn(kBound);
                     b.lpta_mover(Stream::inp);
                     b.lpta_storep(kStop);
@@ -97,7 +115,7 @@ std::int32_t end_after_characters(RuleBody& b, bool bounded) {
             case 2:  // No characters left to pass: done. Otherwise the end
                      // goes after the next character.
                 b.bspush_ca(4);
-                if (b.if_testge_v_i(count, 0) == 0) {
+                if (b.test_var_le(kCount, 0) == 0) {
                     step = b.backtrack();
                     break;
                 }
@@ -109,11 +127,11 @@ std::int32_t end_after_characters(RuleBody& b, bool bounded) {
                     break;
                 }
                 b.savescptr(3, kEnd);
-                b.assign(count, b.read(count) - 1);
+                b.assign(kCount, b.read(kCount) - 1);
                 step = 3;
                 break;
             case 3: {  // On to the next character, while one follows (before the bound).
-                const std::int32_t on = bounded ? b.forto_adv_upto_r(4, 2, 2, Stream::inp, kAt, kStop)
+                const std::int32_t on = Bounded ? b.forto_adv_upto_r(4, 2, 2, Stream::inp, kAt, kStop)
                                                 : b.forall_adv_upto_r(4, 2, 2, Stream::inp, kAt);
                 step = on == 2 ? b.backtrack() : 4;
                 break;
@@ -122,21 +140,19 @@ std::int32_t end_after_characters(RuleBody& b, bool bounded) {
                 b.write_back(kEnd, 2);
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
-
-}  // namespace
 
 std::int32_t count_cumulative_chars_steps(RuleBody& b) { return count_units(b, Stream::inp, false); }
 
 std::int32_t count_sylls_steps(RuleBody& b) { return count_units(b, Stream::syllable, true); }
 
 std::int32_t count_chars_steps(RuleBody& b) {
-    constexpr Local kFrom = pointer_slot(0);
-    constexpr Local kTo = pointer_slot(1);
-    constexpr Local kCount = short_slot(2);
+    constexpr Local kFrom = kCountCharsFrame[0];
+    constexpr Local kTo = kCountCharsFrame[1];
+    constexpr Local kCount = kCountCharsFrame[2];
     b.bind(kFrom, 1);
     b.bind(kTo, 2);
     b.bind(kCount, 3);
@@ -149,11 +165,11 @@ std::int32_t count_chars_steps(RuleBody& b) {
 }
 
 std::int32_t num_words_in_range_steps(RuleBody& b) {
-    constexpr Local kFrom = pointer_slot(0);
-    constexpr Local kTo = pointer_slot(1);
-    constexpr Local kCount = short_slot(2);
-    constexpr Local kFirstWord = token_slot(3, Stream::word);
-    constexpr Local kLastWord = token_slot(3 + token_bytes(Stream::word) / 8, Stream::word);
+    constexpr Local kFrom = kNumWordsInRangeFrame[0];
+    constexpr Local kTo = kNumWordsInRangeFrame[1];
+    constexpr Local kCount = kNumWordsInRangeFrame[2];
+    constexpr Local kFirstWord = kNumWordsInRangeFrame[3];
+    constexpr Local kLastWord = kNumWordsInRangeFrame[4];
     b.bind(kFrom, 1);
     b.bind(kTo, 2);
     b.bind(kCount, 3);
@@ -179,17 +195,26 @@ std::int32_t num_words_in_range_steps(RuleBody& b) {
             case 3:  // The words from the first to the last by their numbers;
                      // none when the last comes before the first.
                 b.assign(kCount, b.read(field(kLastWord, kWordName)) - b.read(field(kFirstWord, kWordName)) + 1);
-                if (b.if_testge_v_i(kCount, 0) == 0) b.assign(kCount, 0);
+                if (b.test_var_le(kCount, 0) == 0) b.assign(kCount, 0);
                 b.write_back(kCount, 3);
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
 
-std::int32_t reset_endptr_steps(RuleBody& b) { return end_after_characters(b, false); }
+std::int32_t reset_endptr_steps(RuleBody& b) { return end_after_characters<false>(b); }
 
-std::int32_t reset_endptr_bounded_steps(RuleBody& b) { return end_after_characters(b, true); }
+std::int32_t reset_endptr_bounded_steps(RuleBody& b) { return end_after_characters<true>(b); }
+
+}  // namespace
+
+LORVANA_RULE_BODY(count_cumulative_chars, kCountUnitsFrame)
+LORVANA_RULE_BODY(count_sylls, kCountUnitsFrame)
+LORVANA_RULE_BODY(count_chars, kCountCharsFrame)
+LORVANA_RULE_BODY(num_words_in_range, kNumWordsInRangeFrame)
+LORVANA_RULE_BODY(reset_endptr, kResetEndptrFrame)
+LORVANA_RULE_BODY(reset_endptr_bounded, kResetEndptrBoundedFrame)
 
 }  // namespace lorvana

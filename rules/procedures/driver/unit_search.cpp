@@ -3,7 +3,6 @@
 // small input tests and insertions of the text rules.
 #include <cstdint>
 
-#include "rules/procedures/driver/unit_utilities.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -15,6 +14,30 @@ constexpr std::uint8_t kLetterCase = field_of(Stream::inp, "letcase");
 constexpr std::uint8_t kUpper = value_of(Stream::inp, "letcase", "upper");
 constexpr std::uint8_t kLower = value_of(Stream::inp, "letcase", "lower");
 
+// find_last_syll: the place, and the edges of the syllable found (out).
+constexpr auto kFindLastSyllFrame = frame(kPointer, kPointer, kPointer);
+// get_numRootSylls: the range, the count (out), the end of the last
+// syllable with a vowel (out), the loop variable and where it stops, and
+// that syllable's start.
+constexpr auto kGetNumRootSyllsFrame = frame(kPointer, kPointer, kShort, kPointer, kPointer, kPointer, kPointer);
+// first_root_vow: the phone's place.
+constexpr auto kFirstRootVowFrame = frame(kPointer);
+// in_syllable: the places a, b and c.
+constexpr auto kInSyllableFrame = frame(kPointer, kPointer, kPointer);
+// same_inp: the two stretches, the loops over them, and their units.
+constexpr auto kSameInpFrame = frame(kPointer, kPointer, kPointer, kPointer, kPointer, kPointer, kPointer, kPointer,
+                                     kPointer, token_of(Stream::inp), token_of(Stream::inp));
+// copy_token: the range, where the copy starts (out), and the destination.
+constexpr auto kCopyTokenFrame = frame(kPointer, kPointer, kPointer, kPointer);
+// is_spr: the place, and the end of the form (out).
+constexpr auto kIsSprFrame = frame(kPointer, kPointer);
+// is_in_parentheses: the stretch's ends.
+constexpr auto kIsInParenthesesFrame = frame(kPointer, kPointer);
+// is_proper_name: the word.
+constexpr auto kIsProperNameFrame = frame(kPointer);
+// insert_space: the place, and whether a space is next to it already.
+constexpr auto kInsertSpaceFrame = frame(kPointer, kShort);
+
 // Whether the places two pointer cells hold are the same.
 bool same_place(RuleBody& b, Var x, Var y) {
     b.lpta_loadpn(x);
@@ -22,12 +45,10 @@ bool same_place(RuleBody& b, Var x, Var y) {
     return b.compare_ptas() == 0 && b.testeq() == 0;
 }
 
-}  // namespace
-
 std::int32_t find_last_syll_steps(RuleBody& b) {
-    constexpr Local kAt = pointer_slot(0);        // parameter 1
-    constexpr Local kSyllStart = pointer_slot(1); // parameter 2 (out)
-    constexpr Local kSyllEnd = pointer_slot(2);   // parameter 3 (out)
+    constexpr Local kAt = kFindLastSyllFrame[0];         // parameter 1
+    constexpr Local kSyllStart = kFindLastSyllFrame[1];  // parameter 2 (out)
+    constexpr Local kSyllEnd = kFindLastSyllFrame[2];    // parameter 3 (out)
     b.bind(kAt, 1);
     b.bind(kSyllStart, 2);
     b.bind(kSyllEnd, 3);
@@ -77,19 +98,19 @@ std::int32_t find_last_syll_steps(RuleBody& b) {
                 b.write_back(kSyllEnd, 3);
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
 
 std::int32_t get_numRootSylls_steps(RuleBody& b) {
-    constexpr Local kStart = pointer_slot(0);    // parameter 1
-    constexpr Local kEnd = pointer_slot(1);      // parameter 2
-    constexpr Local kCount = short_slot(2);      // parameter 3 (out)
-    constexpr Local kSyllEnd = pointer_slot(3);  // parameter 4 (out)
-    constexpr Local kAt = pointer_slot(4);       // the loop variable
-    constexpr Local kStop = pointer_slot(5);
-    constexpr Local kSyllStart = pointer_slot(6);
+    constexpr Local kStart = kGetNumRootSyllsFrame[0];    // parameter 1
+    constexpr Local kEnd = kGetNumRootSyllsFrame[1];      // parameter 2
+    constexpr Local kCount = kGetNumRootSyllsFrame[2];    // parameter 3 (out)
+    constexpr Local kSyllEnd = kGetNumRootSyllsFrame[3];  // parameter 4 (out)
+    constexpr Local kAt = kGetNumRootSyllsFrame[4];       // the loop variable
+    constexpr Local kStop = kGetNumRootSyllsFrame[5];
+    constexpr Local kSyllStart = kGetNumRootSyllsFrame[6];
     b.bind(kStart, 1);
     b.bind(kEnd, 2);
     b.bind(kCount, 3);
@@ -127,15 +148,15 @@ std::int32_t get_numRootSylls_steps(RuleBody& b) {
                 b.write_back(kSyllEnd, 4);
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
 
 std::int32_t first_root_vow_steps(RuleBody& b) {
-    constexpr Local kAt = pointer_slot(0);  // parameter 1
+    constexpr Local kAt = kFirstRootVowFrame[0];  // parameter 1
     b.bind(kAt, 1);
-    b.fence(1, kMorphFence);
+    b.fence(1, constant::driver::morph_fence);
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // Walk the phones leftward from the phone at the pointer,
@@ -159,15 +180,15 @@ std::int32_t first_root_vow_steps(RuleBody& b) {
             case 4:
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
 
 std::int32_t in_syllable_steps(RuleBody& b) {
-    constexpr Local kA = pointer_slot(0);
-    constexpr Local kB = pointer_slot(1);
-    constexpr Local kC = pointer_slot(2);
+    constexpr Local kA = kInSyllableFrame[0];
+    constexpr Local kB = kInSyllableFrame[1];
+    constexpr Local kC = kInSyllableFrame[2];
     b.bind(kA, 1);
     b.bind(kB, 2);
     b.bind(kC, 3);
@@ -182,17 +203,17 @@ std::int32_t in_syllable_steps(RuleBody& b) {
 }
 
 std::int32_t same_inp_steps(RuleBody& b) {
-    constexpr Local kStart1 = pointer_slot(0);
-    constexpr Local kEnd1 = pointer_slot(1);
-    constexpr Local kStart2 = pointer_slot(2);
-    constexpr Local kEnd2 = pointer_slot(3);
-    constexpr Local kAt = pointer_slot(4);      // loop over the first stretch
-    constexpr Local kStop = pointer_slot(5);
-    constexpr Local kAfter = pointer_slot(6);   // after the unit of the first stretch
-    constexpr Local kWalk = pointer_slot(7);    // walk over the second stretch
-    constexpr Local kWalkOn = pointer_slot(8);  // after the unit of the second stretch
-    constexpr Local kUnit1 = token_slot(9, Stream::inp);
-    constexpr Local kUnit2 = token_slot(9 + token_bytes(Stream::inp) / 8, Stream::inp);
+    constexpr Local kStart1 = kSameInpFrame[0];
+    constexpr Local kEnd1 = kSameInpFrame[1];
+    constexpr Local kStart2 = kSameInpFrame[2];
+    constexpr Local kEnd2 = kSameInpFrame[3];
+    constexpr Local kAt = kSameInpFrame[4];      // loop over the first stretch
+    constexpr Local kStop = kSameInpFrame[5];
+    constexpr Local kAfter = kSameInpFrame[6];   // after the unit of the first stretch
+    constexpr Local kWalk = kSameInpFrame[7];    // walk over the second stretch
+    constexpr Local kWalkOn = kSameInpFrame[8];  // after the unit of the second stretch
+    constexpr Local kUnit1 = kSameInpFrame[9];
+    constexpr Local kUnit2 = kSameInpFrame[10];
     b.bind(kStart1, 1);
     b.bind(kEnd1, 2);
     b.bind(kStart2, 3);
@@ -247,16 +268,16 @@ std::int32_t same_inp_steps(RuleBody& b) {
                 b.compare_ptas();
                 return b.testneq() == 0 ? b.fail() : b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
 
 std::int32_t copy_token_steps(RuleBody& b) {
-    constexpr Local kFirst = pointer_slot(0);
-    constexpr Local kLast = pointer_slot(1);
-    constexpr Local kCopyStart = pointer_slot(2);  // (out)
-    constexpr Local kBefore = pointer_slot(3);
+    constexpr Local kFirst = kCopyTokenFrame[0];
+    constexpr Local kLast = kCopyTokenFrame[1];
+    constexpr Local kCopyStart = kCopyTokenFrame[2];  // (out)
+    constexpr Local kBefore = kCopyTokenFrame[3];
     b.bind(kFirst, 1);
     b.bind(kLast, 2);
     b.bind(kCopyStart, 3);
@@ -265,14 +286,14 @@ std::int32_t copy_token_steps(RuleBody& b) {
     // The copy goes before the destination, one character before the copy.
     b.call<"copy_string">(kFirst, kLast, kCopyStart, kBefore);
     b.rpta_loadp(kCopyStart);
-    b.insert_l(Stream::inp, 2, kCopyLead, 0);
+    b.insert_l(Stream::inp, 2, constant::driver::copy_lead, 0);
     b.write_back(kCopyStart, 3);
     return b.succeed();
 }
 
 std::int32_t is_spr_steps(RuleBody& b) {
-    constexpr Local kAt = pointer_slot(0);
-    constexpr Local kEnd = pointer_slot(1);  // (out)
+    constexpr Local kAt = kIsSprFrame[0];
+    constexpr Local kEnd = kIsSprFrame[1];  // (out)
     b.bind(kAt, 1);
     b.bind(kEnd, 2);
     b.no_fence();
@@ -280,11 +301,11 @@ std::int32_t is_spr_steps(RuleBody& b) {
         switch (step) {
             case 1:  // The short form at the pointer?
                 b.lpta_loadp(kAt);
-                step = b.setscan_r(Stream::inp) == 0 && b.test_string_s(Stream::inp, 2, kSprShort) == 0 ? 3 : 2;
+                step = b.setscan_r(Stream::inp) == 0 && b.test_string_s(Stream::inp, 2, constant::driver::spr_short) == 0 ? 3 : 2;
                 break;
             case 2:  // The long form?
                 b.lpta_loadp(kAt);
-                if (b.setscan_r(Stream::inp) != 0 || b.test_string_s(Stream::inp, 3, kSprLong) != 0) return b.fail();
+                if (b.setscan_r(Stream::inp) != 0 || b.test_string_s(Stream::inp, 3, constant::driver::spr_long) != 0) return b.fail();
                 step = 3;
                 break;
             case 3:  // The end goes after the form.
@@ -292,27 +313,27 @@ std::int32_t is_spr_steps(RuleBody& b) {
                 b.write_back(kEnd, 2);
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
 
 std::int32_t is_in_parentheses_steps(RuleBody& b) {
-    constexpr Local kFirst = pointer_slot(0);
-    constexpr Local kSecond = pointer_slot(1);
+    constexpr Local kFirst = kIsInParenthesesFrame[0];
+    constexpr Local kSecond = kIsInParenthesesFrame[1];
     b.bind(kFirst, 1);
     b.bind(kSecond, 2);
     b.no_fence();
     // An opening mark just left of the stretch, a closing one just right.
     b.lpta_loadp(kFirst);
-    if (b.setscan_l(Stream::inp) != 0 || b.test_string_s(Stream::inp, 1, kOpeningParenthesis) != 0) return b.fail();
+    if (b.setscan_l(Stream::inp) != 0 || b.test_string_s(Stream::inp, 1, constant::driver::opening_parenthesis) != 0) return b.fail();
     b.lpta_loadp(kSecond);
-    if (b.setscan_r(Stream::inp) != 0 || b.test_string_s(Stream::inp, 1, kClosingParenthesis) != 0) return b.fail();
+    if (b.setscan_r(Stream::inp) != 0 || b.test_string_s(Stream::inp, 1, constant::driver::closing_parenthesis) != 0) return b.fail();
     return b.succeed();
 }
 
 std::int32_t is_proper_name_steps(RuleBody& b) {
-    constexpr Local kWord = pointer_slot(0);
+    constexpr Local kWord = kIsProperNameFrame[0];
     b.bind(kWord, 1);
     b.no_fence();
     for (Label step = 1;;) {
@@ -345,19 +366,19 @@ std::int32_t is_proper_name_steps(RuleBody& b) {
                 b.lpta_loadp(kWord);
                 b.setscan_l(Stream::inp);
                 b.bspush_ca_scan(4);
-                if (b.test_string_s(Stream::inp, 1, kNameStopFirst) == 0) return b.fail();
+                if (b.test_string_s(Stream::inp, 1, constant::driver::name_stop_first) == 0) return b.fail();
                 step = 4;
                 break;
             case 4:
                 b.lpta_loadp(kWord);
                 b.setscan_l(Stream::inp);
-                if (b.test_string_s(Stream::inp, 1, kNameStopSecond) == 0) return b.fail();
+                if (b.test_string_s(Stream::inp, 1, constant::driver::name_stop_second) == 0) return b.fail();
                 step = 5;
                 break;
             case 5:  // After the third only in the languages that allow it.
                 b.lpta_loadp(kWord);
                 if (b.setscan_l(Stream::inp) != 0) return b.succeed();
-                if (b.test_string_s(Stream::inp, 1, kNameStopThird) != 0) return b.succeed();
+                if (b.test_string_s(Stream::inp, 1, constant::driver::name_stop_third) != 0) return b.succeed();
                 b.starttest(7);
                 b.bspush_ca_boa(8);
                 b.bspush_ca(9);
@@ -373,14 +394,14 @@ std::int32_t is_proper_name_steps(RuleBody& b) {
                 b.bspop_boa();
                 return b.fail();
             default:  // Step 9: the word does not begin so.
-                return b.fail();
+                return b.fail_at(step, 9);
         }
     }
 }
 
 std::int32_t insert_space_steps(RuleBody& b) {
-    constexpr Local kAt = pointer_slot(0);
-    constexpr Local kSeen = short_slot(1);  // a space or the sentence start is next to the pointer
+    constexpr Local kAt = kInsertSpaceFrame[0];
+    constexpr Local kSeen = kInsertSpaceFrame[1];  // a space or the sentence start is next to the pointer
     b.bind(kAt, 1);
     b.numeric_local(kSeen);
     b.no_fence();
@@ -395,7 +416,7 @@ std::int32_t insert_space_steps(RuleBody& b) {
                     break;
                 }
                 b.bspush_ca_scan(2);
-                if (b.test_string_s(Stream::inp, 1, kSpaceTested) == 0) {
+                if (b.test_string_s(Stream::inp, 1, constant::driver::space_tested) == 0) {
                     b.assign(kSeen, 1);
                     step = b.backtrack(1);
                     break;
@@ -415,7 +436,7 @@ std::int32_t insert_space_steps(RuleBody& b) {
                 b.bspop_boa();
                 b.bspush_ca_boa(4);
                 b.lpta_loadp(kAt);
-                if (b.setscan_r(Stream::inp) == 0 && b.test_string_s(Stream::inp, 1, kSpaceTested) == 0) {
+                if (b.setscan_r(Stream::inp) == 0 && b.test_string_s(Stream::inp, 1, constant::driver::space_tested) == 0) {
                     b.assign(kSeen, 1);
                     step = b.backtrack(1);
                     break;
@@ -425,14 +446,27 @@ std::int32_t insert_space_steps(RuleBody& b) {
             case 4:  // Otherwise a space goes right of the pointer.
                 b.bspop_boa();
                 b.lpta_loadp(kAt);
-                b.insert_r(Stream::inp, 2, kSpaceInserted, 0);
+                b.insert_r(Stream::inp, 2, constant::driver::space_inserted, 0);
                 return b.succeed();
             case 6:
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
+
+}  // namespace
+
+LORVANA_RULE_BODY(find_last_syll, kFindLastSyllFrame)
+LORVANA_RULE_BODY(get_numRootSylls, kGetNumRootSyllsFrame)
+LORVANA_RULE_BODY(first_root_vow, kFirstRootVowFrame)
+LORVANA_RULE_BODY(in_syllable, kInSyllableFrame)
+LORVANA_RULE_BODY(same_inp, kSameInpFrame)
+LORVANA_RULE_BODY(copy_token, kCopyTokenFrame)
+LORVANA_RULE_BODY(is_spr, kIsSprFrame)
+LORVANA_RULE_BODY(is_in_parentheses, kIsInParenthesesFrame)
+LORVANA_RULE_BODY(is_proper_name, kIsProperNameFrame)
+LORVANA_RULE_BODY(insert_space, kInsertSpaceFrame)
 
 }  // namespace lorvana

@@ -4,7 +4,6 @@
 // per-word symbolic pipeline.
 #include <cstdint>
 
-#include "rules/procedures/driver/word_drivers.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -16,6 +15,24 @@ constexpr std::uint8_t kWordSubcat = field_of(Stream::word, "subcat");
 constexpr std::uint8_t kWordReproc = field_of(Stream::word, "reproc");
 constexpr std::uint8_t kCharacterType = field_of(Stream::inp, "character_type");
 constexpr std::uint8_t kLetter = value_of(Stream::inp, "character_type", "letter");
+
+// The stream lists the word builder uses (their contents are in
+// rules/data/driver.const).
+constexpr std::uint8_t kWordBoundaryStreams = 6;
+
+// build_words: where the words begin and end, the loop position, the end
+// of the word found and where the loop stops.
+constexpr auto kBuildWordsFrame = frame(kPointer, kPointer, kPointer, kPointer, kPointer);
+// insert_word: its start and end, and the character count place left of
+// the start.
+constexpr auto kInsertWordFrame = frame(kPointer, kPointer, kPointer);
+// init_word: the word record as it was.
+constexpr auto kInitWordFrame = frame(token_of(Stream::word));
+// reset_word_vals: a position, not read.
+constexpr auto kResetWordValsFrame = frame(kPointer);
+// word_level_rules: the first place (in-out) and the last, where the walk
+// stops and the end of a phonetic input.
+constexpr auto kWordLevelRulesFrame = frame(kPointer, kPointer, kPointer, kPointer);
 
 // Whether the language in force is the one `code` names.
 bool language_is(RuleBody& b, Var code) {
@@ -30,14 +47,12 @@ void carry_word_field(RuleBody& b, Var from, std::uint8_t k) {
     b.npop(field(global::word_record, k));
 }
 
-}  // namespace
-
 std::int32_t build_words_steps(RuleBody& b) {
-    constexpr Local kFirst = pointer_slot(0);    // parameter 1: where the words begin
-    constexpr Local kLast = pointer_slot(1);     // parameter 2: where they end
-    constexpr Local kAt = pointer_slot(2);       // the loop position
-    constexpr Local kWordEnd = pointer_slot(3);  // the end of the word found
-    constexpr Local kBound = pointer_slot(4);    // where the loop stops
+    constexpr Local kFirst = kBuildWordsFrame[0];    // parameter 1: where the words begin
+    constexpr Local kLast = kBuildWordsFrame[1];     // parameter 2: where they end
+    constexpr Local kAt = kBuildWordsFrame[2];       // the loop position
+    constexpr Local kWordEnd = kBuildWordsFrame[3];  // the end of the word found
+    constexpr Local kBound = kBuildWordsFrame[4];    // where the loop stops
     constexpr Label kChoosePath = 1;
     constexpr Label kPhoneticStart = 2;
     constexpr Label kPhoneticStep = 3;
@@ -88,7 +103,7 @@ std::int32_t build_words_steps(RuleBody& b) {
                 b.call<"reset_word_vals">(kLast);
                 return b.succeed();
             case kFenceSpan:  // The scans stop at the end of the span.
-                b.fence(1, kWordSpanFence);
+                b.fence(1, constant::driver::word_span_fence);
                 b.lpta_loadp(kLast);
                 b.addfence(Stream::word);
                 step = language_is(b, global::lang_code_6) ? kAfterLoop : kLoopStart;
@@ -145,15 +160,15 @@ std::int32_t build_words_steps(RuleBody& b) {
                 b.call<"reset_word_vals">(kLast);
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
 
 std::int32_t insert_word_steps(RuleBody& b) {
-    constexpr Local kStart = pointer_slot(0);      // parameter 1
-    constexpr Local kEnd = pointer_slot(1);        // parameter 2
-    constexpr Local kCountLeft = pointer_slot(2);  // the character count place left of the start
+    constexpr Local kStart = kInsertWordFrame[0];      // parameter 1
+    constexpr Local kEnd = kInsertWordFrame[1];        // parameter 2
+    constexpr Local kCountLeft = kInsertWordFrame[2];  // the character count place left of the start
     constexpr Label kInsert = 1;
     constexpr Label kCountAtStart = 2;
     constexpr Label kNoCountAtStart = 3;
@@ -196,19 +211,19 @@ std::int32_t insert_word_steps(RuleBody& b) {
             case kBoundaries:  // Both ends become boundaries of the streams the
                                // word's rules build; the record moves on.
                 b.lpta_loadp(kStart);
-                b.proj_def_mult(kWordBoundaryStreams, kWordStartStreams, kStart);
+                b.proj_def_mult(kWordBoundaryStreams, constant::driver::word_start_streams, kStart);
                 b.lpta_loadp(kEnd);
-                b.proj_def_mult(kWordBoundaryStreams, kWordEndStreams, kEnd);
+                b.proj_def_mult(kWordBoundaryStreams, constant::driver::word_end_streams, kEnd);
                 b.call<"init_word">();
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
 
 std::int32_t init_word_steps(RuleBody& b) {
-    constexpr Local kPrevious = token_slot(0, Stream::word);  // the record as it was
+    constexpr Local kPrevious = kInitWordFrame[0];  // the record as it was
     b.token_local(kPrevious);
     b.no_fence();
     // The next word starts from the template, numbered one on, with the
@@ -223,7 +238,7 @@ std::int32_t init_word_steps(RuleBody& b) {
 }
 
 std::int32_t reset_word_vals_steps(RuleBody& b) {
-    constexpr Local kPosition = pointer_slot(0);  // parameter 1 (not read)
+    constexpr Local kPosition = kResetWordValsFrame[0];  // parameter 1 (not read)
     b.bind(kPosition, 1);
     b.no_fence();
     // The next word is read as written again.
@@ -236,10 +251,10 @@ std::int32_t reset_word_vals_steps(RuleBody& b) {
 }
 
 std::int32_t word_level_rules_steps(RuleBody& b) {
-    constexpr Local kFirst = pointer_slot(0);      // parameter 1 (in-out)
-    constexpr Local kLast = pointer_slot(1);       // parameter 2
-    constexpr Local kBound = pointer_slot(2);      // where the walk stops
-    constexpr Local kPhoneticEnd = pointer_slot(3);  // the end of a phonetic input
+    constexpr Local kFirst = kWordLevelRulesFrame[0];        // parameter 1 (in-out)
+    constexpr Local kLast = kWordLevelRulesFrame[1];         // parameter 2
+    constexpr Local kBound = kWordLevelRulesFrame[2];        // where the walk stops
+    constexpr Local kPhoneticEnd = kWordLevelRulesFrame[3];  // the end of a phonetic input
     constexpr Label kLoopStart = 1;
     constexpr Label kLoopHead = 2;
     constexpr Label kPhoneticTest = 3;
@@ -304,9 +319,17 @@ std::int32_t word_level_rules_steps(RuleBody& b) {
                 b.write_back(kFirst, 1);
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
+
+}  // namespace
+
+LORVANA_RULE_BODY(build_words, kBuildWordsFrame)
+LORVANA_RULE_BODY(insert_word, kInsertWordFrame)
+LORVANA_RULE_BODY(init_word, kInitWordFrame)
+LORVANA_RULE_BODY(reset_word_vals, kResetWordValsFrame)
+LORVANA_RULE_BODY(word_level_rules, kWordLevelRulesFrame)
 
 }  // namespace lorvana

@@ -1,17 +1,15 @@
 // Normalising the input token by token (rule module f61_18, the driving
-// part).
-#include "rules/procedures/text_input/normalization_driver.h"
-
+// part): every token position of the input read so far is offered to the
+// token procedures in a fixed order, and a handled token is built into
+// words and phrases; with the per-token reset, the collapse of a doubled
+// space and the space token itself.
 #include <cstdint>
 
-#include "rules/procedures/text_input/text_constants.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
-using text_input::kSpaceTested;
-using text_input::kTextFence;
 
 // Whether the places two pointer cells hold are the same.
 bool same_place(RuleBody& b, Var x, Var y) {
@@ -66,15 +64,22 @@ Offer offer_token(RuleBody& b, Local tok, Local tokend) {
 constexpr std::int32_t kFirstWordClass = 1;
 constexpr std::int32_t kLastWordClass = 9;
 
-}  // namespace
+// normalize_text: start and last, then tok, tokend, end and next.
+constexpr auto kNormalizeTextFrame = frame(kPointer, kPointer, kPointer, kPointer, kPointer, kPointer);
+// reset_token_vars: the token (not read).
+constexpr auto kResetTokenVarsFrame = frame(kPointer);
+// merge_adjacent_spaces: the token, and the two syncs left of the spaces.
+constexpr auto kMergeAdjacentSpacesFrame = frame(kPointer, kPointer, kPointer);
+// space: the token and its end (out).
+constexpr auto kSpaceFrame = frame(kPointer, kPointer);
 
 std::int32_t normalize_text_steps(RuleBody& b) {
-    constexpr Local kStart = pointer_slot(0);   // parameter 1: norm_start
-    constexpr Local kLast = pointer_slot(1);    // parameter 2: input_last
-    constexpr Local kTok = pointer_slot(2);     // the sync before the token
-    constexpr Local kTokEnd = pointer_slot(3);  // the sync after it
-    constexpr Local kEnd = pointer_slot(4);     // the loop bound
-    constexpr Local kNext = pointer_slot(5);    // where the loop goes on
+    constexpr Local kStart = kNormalizeTextFrame[0];   // parameter 1: norm_start
+    constexpr Local kLast = kNormalizeTextFrame[1];    // parameter 2: input_last
+    constexpr Local kTok = kNormalizeTextFrame[2];     // the sync before the token
+    constexpr Local kTokEnd = kNormalizeTextFrame[3];  // the sync after it
+    constexpr Local kEnd = kNormalizeTextFrame[4];     // the loop bound
+    constexpr Local kNext = kNormalizeTextFrame[5];    // where the loop goes on
     constexpr Label kLoopTest = 5;
     constexpr Label kBody = 6;
     constexpr Label kFinish = 9;
@@ -85,15 +90,15 @@ std::int32_t normalize_text_steps(RuleBody& b) {
     b.pointer_local(kTokEnd);
     b.pointer_local(kEnd);
     b.pointer_local(kNext);
-    b.fence(1, kTextFence);
-    b.copyvar(kTok, global::no_unit);
-    b.copyvar(kTokEnd, global::no_unit);
+    b.fence(1, constant::text_input::text_fence);
+    b.copyvar(kTok, global::text::null_ptr);
+    b.copyvar(kTokEnd, global::text::null_ptr);
     for (Label step = 2;;) {
         switch (step) {
             case 2: {  // All input is read and none is left to normalise:
                        // only the end of the input remains to be built.
                 step = 3;
-                if (b.read(global::input_status) != 1) break;
+                if (b.read(global::text::input_exhausted) != 1) break;
                 b.lpta_loadp(kStart);
                 if (b.setscan_r(Stream::inp) != 0) break;
                 const bool unit_ahead = b.advance_tok() == 0;
@@ -114,8 +119,8 @@ std::int32_t normalize_text_steps(RuleBody& b) {
                 return b.succeed();
             }
             case 3:  // Count the input, then walk it from its first token.
-                b.assign(global::token_at_input_end, 0);
-                b.call<"count_input">(global::input_char_count);
+                b.assign(global::text::token_at_input_end, 0);
+                b.call<"count_input">(global::text::input_char_count);
                 before_next_unit(b, kStart, kTok);
                 before_next_unit(b, kLast, kEnd);
                 step = kLoopTest;
@@ -139,22 +144,22 @@ std::int32_t normalize_text_steps(RuleBody& b) {
             case kFinish:  // The token is handled: its words, the length
                            // of the sentence, its phrase, the input's end.
                 b.call<"init_ptr_End_reproc_string">(kTok, kTokEnd);
-                if (const std::int32_t c = b.read(global::token_class); c >= kFirstWordClass && c <= kLastWordClass) {
+                if (const std::int32_t c = b.read(global::text::token_class); c >= kFirstWordClass && c <= kLastWordClass) {
                     b.call<"build_words">(kTok, kTokEnd);
                 }
-                b.copyvar(global::normalized_mark, kTokEnd);
-                if (same_place(b, kTokEnd, global::input_end)) b.assign(global::token_at_input_end, 1);
+                b.copyvar(global::text::norm_start, kTokEnd);
+                if (same_place(b, kTokEnd, global::text::input_end)) b.assign(global::text::token_at_input_end, 1);
                 if (b.call<"forced_synthesis">(kTokEnd) == 0) return b.succeed();
-                if (b.read(global::phrase_type) != 0) b.call<"build_phrases">(kTok, kTokEnd);
-                if (b.read(global::token_at_input_end) == 1) {
-                    if (b.read(global::input_status) == 0) {
-                        b.call<"create_final_sync">(global::normalized_mark, kTokEnd);
-                    } else if (b.read(global::sentence_delimited) == 0) {
+                if (b.read(global::text::phrase_type) != 0) b.call<"build_phrases">(kTok, kTokEnd);
+                if (b.read(global::text::token_at_input_end) == 1) {
+                    if (b.read(global::text::input_exhausted) == 0) {
+                        b.call<"create_final_sync">(global::text::norm_start, kTokEnd);
+                    } else if (b.read(global::text::sentence_delimited) == 0) {
                         b.call<"handle_end_of_ruvel">(kTokEnd);
                     }
                     return b.succeed();
                 }
-                if (b.read(global::sentence_delimited) == 1) return b.succeed();
+                if (b.read(global::text::sentence_delimited) == 1) return b.succeed();
                 before_next_unit(b, kTokEnd, kNext);
                 b.copyvar(kTok, kNext);
                 step = kLoopTest;
@@ -164,38 +169,38 @@ std::int32_t normalize_text_steps(RuleBody& b) {
                 if (b.setscan_r(Stream::inp) != 0) return b.fail();
                 return b.succeed();
             default:
-                return b.fail();
+                return b.fail_at(step);
         }
     }
 }
 
 std::int32_t reset_token_vars_steps(RuleBody& b) {
-    constexpr Local kTok = pointer_slot(0);  // parameter 1, not read
+    constexpr Local kTok = kResetTokenVarsFrame[0];  // parameter 1, not read
     b.bind(kTok, 1);
     b.no_fence();
-    b.assign(global::money_in_token, 0);
+    b.assign(global::text::money_in_token, 0);
     // A digit count carries over the tokens that set no class.
-    const bool counted = b.read(global::digit_count_flag) == 1 ||
-                         (b.read(global::prev_digit_count_flag) == 1 && b.read(global::token_class) == 0);
-    b.assign(global::prev_digit_count_flag, counted ? 1 : 0);
-    b.assign(global::digit_count_flag, 0);
-    if (const std::int32_t c = b.read(global::token_class); c != 0) b.assign(global::prev_token_class, c);
-    b.assign(global::token_class, 0);
-    b.assign(global::letter_seq_kind, 0);
-    b.assign(global::abbr_found, 0);
-    b.assign(global::digit_group_count, 0);
-    b.assign(global::number_kind_text, 0);
-    b.assign(global::phrase_type, 0);
-    b.assign(global::hyphen_between_nums_flag, 0);
-    b.assign(global::user_dict_error_flag, 0);
-    b.assign(global::measure_after_slash, 0);
+    const bool counted = b.read(global::text::digit_count_flag) == 1 ||
+                         (b.read(global::text::prev_digit_count_flag) == 1 && b.read(global::text::token_class) == 0);
+    b.assign(global::text::prev_digit_count_flag, counted ? 1 : 0);
+    b.assign(global::text::digit_count_flag, 0);
+    if (const std::int32_t c = b.read(global::text::token_class); c != 0) b.assign(global::text::prev_token_class, c);
+    b.assign(global::text::token_class, 0);
+    b.assign(global::text::letter_seq_kind, 0);
+    b.assign(global::text::abbr_found, 0);
+    b.assign(global::text::digit_group_count, 0);
+    b.assign(global::text::number_kind, 0);
+    b.assign(global::text::phrase_type, 0);
+    b.assign(global::text::hyphen_between_nums_flag, 0);
+    b.assign(global::text::user_dict_error_flag, 0);
+    b.assign(global::text::measure_after_slash, 0);
     return b.succeed();
 }
 
 std::int32_t merge_adjacent_spaces_steps(RuleBody& b) {
-    constexpr Local kTok = pointer_slot(0);   // parameter 1
-    constexpr Local kNear = pointer_slot(1);  // left of the space before the token
-    constexpr Local kFar = pointer_slot(2);   // left of the space before that
+    constexpr Local kTok = kMergeAdjacentSpacesFrame[0];   // parameter 1
+    constexpr Local kNear = kMergeAdjacentSpacesFrame[1];  // left of the space before the token
+    constexpr Local kFar = kMergeAdjacentSpacesFrame[2];   // left of the space before that
     constexpr Label kDone = 9;
     b.bind(kTok, 1);
     b.pointer_local(kNear);
@@ -206,7 +211,7 @@ std::int32_t merge_adjacent_spaces_steps(RuleBody& b) {
             case 1:  // A space right before the token?
                 b.starttest(kDone);
                 b.lpta_loadp(kTok);
-                if (b.setscan_l(Stream::inp) != 0 || b.test_string_s(Stream::inp, 1, kSpaceTested) != 0) {
+                if (b.setscan_l(Stream::inp) != 0 || b.test_string_s(Stream::inp, 1, constant::text_input::space_tested) != 0) {
                     step = b.backtrack();
                     break;
                 }
@@ -214,7 +219,7 @@ std::int32_t merge_adjacent_spaces_steps(RuleBody& b) {
                 step = 2;
                 break;
             case 2:  // And another right before that one?
-                if (b.test_string_s(Stream::inp, 1, kSpaceTested) != 0) {
+                if (b.test_string_s(Stream::inp, 1, constant::text_input::space_tested) != 0) {
                     step = b.backtrack();
                     break;
                 }
@@ -226,27 +231,36 @@ std::int32_t merge_adjacent_spaces_steps(RuleBody& b) {
                 if (b.setscan_l(Stream::char_count) == 0) return b.succeed();
                 b.lpta_loadp(kFar);
                 b.rpta_loadp(kTok);
-                b.insert_2pt_s(Stream::inp, 1, kSpaceTested, 0);
+                b.insert_2pt_s(Stream::inp, 1, constant::text_input::space_tested, 0);
                 return b.succeed();
             case kDone:
                 return b.succeed();
-            default:
-                return b.succeed();
+            default:  // Nothing left to try, which only an abort leaves:
+                      // the procedure succeeds all the same.
+                if (step < 0) return b.succeed();
+                return b.fail_at(step);
         }
     }
 }
 
 std::int32_t space_steps(RuleBody& b) {
-    constexpr Local kTok = pointer_slot(0);     // parameter 1
-    constexpr Local kTokEnd = pointer_slot(1);  // parameter 2 (out)
+    constexpr Local kTok = kSpaceFrame[0];     // parameter 1
+    constexpr Local kTokEnd = kSpaceFrame[1];  // parameter 2 (out)
     b.bind(kTok, 1);
     b.bind(kTokEnd, 2);
     b.no_fence();
     b.lpta_loadp(kTok);
-    if (b.setscan_r(Stream::inp) != 0 || b.test_string_s(Stream::inp, 1, kSpaceTested) != 0) return b.fail();
+    if (b.setscan_r(Stream::inp) != 0 || b.test_string_s(Stream::inp, 1, constant::text_input::space_tested) != 0) return b.fail();
     b.savescptr(-1, kTokEnd);
     b.write_back(kTokEnd, 2);
     return b.succeed();
 }
+
+}  // namespace
+
+LORVANA_RULE_BODY(normalize_text, kNormalizeTextFrame)
+LORVANA_RULE_BODY(reset_token_vars, kResetTokenVarsFrame)
+LORVANA_RULE_BODY(merge_adjacent_spaces, kMergeAdjacentSpacesFrame)
+LORVANA_RULE_BODY(space, kSpaceFrame)
 
 }  // namespace lorvana

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "../program/stream_walk.h"
+#include "platform/region.h"
 #include "procedure_test_support.h"
 #include "rules/procedures/text_input/text_input.h"
 #include "rules/program/procedure_table.h"
@@ -16,6 +19,9 @@
 #include "rules/runtime/language_streams.h"
 #include "rules/runtime/logical_file_table.h"
 #include "rules/runtime/ruvel.h"
+#include "rules/runtime/ruvel_header.h"
+#include "rules/runtime/stream_text.h"
+#include "rules/runtime/sync_mark.h"
 
 namespace lorvana::test {
 namespace {
@@ -24,6 +30,7 @@ constexpr std::uint32_t kStart = procedure_numbered("RuvelProc_start");
 constexpr std::uint32_t kGettok = procedure_numbered("gettok");
 constexpr std::uint32_t kGetTok = procedure_numbered("get_tok");
 constexpr std::uint32_t kGetInput = procedure_numbered("get_input");
+constexpr std::uint32_t kNoReadin = procedure_numbered("no_readin");
 constexpr std::uint32_t kCountInput = procedure_numbered("count_input");
 constexpr std::uint32_t kCountUnnormalized = procedure_numbered("count_unnormalized_inp");
 constexpr std::uint32_t kPotentialSentEnd = procedure_numbered("potential_sent_end");
@@ -73,6 +80,44 @@ protected:
     std::string inp() const { return inp_text(ctx_); }
     std::string counts() const { return stream_field_text(ctx_, kStreamCharCount, 0); }
     std::int32_t pointer(const GlobalEntry& g) const { return word_of(g); }
+    std::uint32_t place(const GlobalEntry& g) const { return static_cast<std::uint32_t>(word_of(g)); }
+    // The characters of inp between two syncs, blanks as spaces.
+    std::string text_between(std::uint32_t a, std::uint32_t b) const {
+        char text[512] = "";
+        if (copy_stream_text(ctx_, kStreamInp, a, b, text, sizeof text) == nullptr) return "";
+        std::string out = text;
+        for (std::size_t at; (at = out.find("' '")) != std::string::npos;) out.replace(at, 3, " ");
+        return out;
+    }
+    // Is the next item right of the sync along inp a unit (no gap first)?
+    bool unit_follows(std::uint32_t sync) const {
+        return is_token(sync_view(sync, stream_count_of(ctx_)).fwd(kStreamInp));
+    }
+
+    // A call made as the sentence loop makes it, inside a test, where every
+    // assignment is saved for undo. `deepest` is how far below its top the
+    // backtracking stack was written meanwhile (its free part is filled with
+    // a pattern first); `kept` that the top is back where it was.
+    struct StackWatch {
+        std::int32_t answer;
+        std::int32_t deepest;
+        bool kept;
+        bool aborted;
+    };
+    StackWatch run_inside_a_test(std::uint32_t number, std::initializer_list<std::uint32_t> cells = {}) {
+        constexpr std::uint8_t kUntouched = 0xA5;
+        RuvelHeader& h = ruvel_of(ctx_);
+        const std::uint32_t top = h.bs_top;
+        const std::int32_t free = h.bs_free;
+        auto* bytes = static_cast<std::uint8_t*>(region_address(top - static_cast<std::uint32_t>(free)));
+        std::memset(bytes, kUntouched, static_cast<std::size_t>(free));
+        rule_state_of(ctx_).undo_saving = 1;
+        const std::int32_t answer = run(number, cells);
+        std::int32_t untouched = 0;
+        while (untouched < free && bytes[untouched] == kUntouched) ++untouched;
+        return {answer, free - untouched, h.bs_top == top && h.bs_free == free,
+                rule_state_of(ctx_).abort_flag.load() != 0};
+    }
 };
 
 struct ReadCase {
@@ -207,6 +252,135 @@ TEST_F(InputReading, CountsOfWhatWasReadAndWhatWaits) {
     EXPECT_EQ(cell_value(n), 5);
     EXPECT_EQ(short_of(global::normalized_char_count), 5);
     EXPECT_EQ(pointer(global::count_mark), pointer(global::input_end));
+}
+
+TEST_F(InputReading, ReadingInsideATestNeedsNoMoreStackForALongerTokenOrRun) {
+    // Each pair reads alike but for the length of one token or of one run
+    // of spaces; every get_tok call of the longer one must answer as the
+    // shorter one's does, from a stack no deeper.
+    struct Pair {
+        std::string shorter, longer;
+    };
+    const Pair pairs[] = {
+        {"ab cd", std::string(99, 'a') + " cd"},          // a token
+        {std::string(101, 'a'), std::string(180, 'a')},    // a token cut at the limit
+        {"ab  cd", "ab" + std::string(400, ' ') + "cd"},   // a run of spaces
+    };
+    auto calls = [this](const std::string& text) {
+        TearDown();  // a fresh context for each text
+        SetUp();
+        hand_in(text);
+        std::vector<StackWatch> out;
+        for (int k = 0; k < 6; ++k) out.push_back(run_inside_a_test(kGetTok));
+        return out;
+    };
+    for (const Pair& p : pairs) {
+        const std::vector<StackWatch> shorter = calls(p.shorter);
+        const std::vector<StackWatch> longer = calls(p.longer);
+        for (std::size_t k = 0; k < shorter.size(); ++k) {
+            EXPECT_FALSE(longer[k].aborted) << p.longer.size() << " call " << k;
+            EXPECT_EQ(longer[k].answer, shorter[k].answer) << p.longer.size() << " call " << k;
+            EXPECT_TRUE(longer[k].kept) << p.longer.size() << " call " << k;
+            EXPECT_EQ(longer[k].deepest, shorter[k].deepest) << p.longer.size() << " call " << k;
+        }
+    }
+}
+
+TEST_F(InputReading, GetInputInsideATestNeedsNoMoreStackForMoreTokens) {
+    std::vector<StackWatch> runs;
+    for (int tokens : {10, 200}) {
+        TearDown();
+        SetUp();
+        stand_in_for(kPotentialSentEnd, &period_ends_sentence);
+        std::string text;
+        for (int k = 0; k < tokens; ++k) text += "a ";
+        hand_in(text + "fim. mais");
+        runs.push_back(run_inside_a_test(kGetInput));
+        EXPECT_TRUE(inp().ends_with("a fim.")) << tokens;
+    }
+    EXPECT_EQ(runs[1].answer, kProcedureSucceeded);
+    EXPECT_FALSE(runs[1].aborted);
+    EXPECT_TRUE(runs[1].kept);
+    EXPECT_EQ(runs[1].deepest, runs[0].deepest);
+}
+
+TEST_F(InputReading, TheInputReadEndsRightBeforeTheBlanksOfTheLastToken) {
+    for (const char* text : {"um dois tres", "um dois    tres"}) {
+        hand_in(text);
+        for (int k = 0; k < 3; ++k) ASSERT_EQ(run(kGetTok), kProcedureSucceeded) << text;
+        const std::uint32_t read = place(global::read_mark);
+        EXPECT_EQ(text_between(begin_sync(), read), "um dois") << text;
+        EXPECT_TRUE(unit_follows(read)) << text;  // the first blank itself, no gap before it
+        EXPECT_EQ(text_between(place(global::last_token_start), place(global::input_end)), "tres") << text;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(InputReading, NoReadinWaitsForEnoughCharactersAndFiveCountedTokens) {
+    hand_in("um dois tres quatro");
+    ASSERT_EQ(run(kGetTok), kProcedureSucceeded);
+    ASSERT_EQ(run(kGetTok), kProcedureSucceeded);
+    ASSERT_EQ(counts(), "2 3 7");  // three count units: too few
+    const std::uint32_t enough = caller_cell(kTypeInt16, 500);
+    const std::uint32_t too_few = caller_cell(kTypeInt16, 499);
+    const std::int32_t unset = pointer(global::no_unit);
+    set_word(global::read_mark, unset);
+    EXPECT_EQ(run(kNoReadin, {enough}), kProcedureFailed);
+    EXPECT_EQ(pointer(global::read_mark), unset);
+
+    // A token that was cut needs no count units.
+    set_short(global::token_truncated, 1);
+    EXPECT_EQ(run(kNoReadin, {enough}), kProcedureSucceeded);
+    EXPECT_EQ(text_between(begin_sync(), place(global::read_mark)), "um");
+    set_short(global::token_truncated, 0);
+
+    ASSERT_EQ(run(kGetTok), kProcedureSucceeded);
+    ASSERT_EQ(counts(), "2 3 7 8 12");
+    set_word(global::read_mark, unset);
+    set_word(global::input_cursor, unset);
+    EXPECT_EQ(run(kNoReadin, {too_few}), kProcedureFailed);
+    ASSERT_EQ(run(kNoReadin, {enough}), kProcedureSucceeded);
+    const std::uint32_t read = place(global::read_mark);
+    EXPECT_EQ(text_between(begin_sync(), read), "um dois");
+    EXPECT_TRUE(unit_follows(read));
+    EXPECT_EQ(place(global::input_cursor), read);
+
+    // Normalised up to that end (a cut token spares the count units):
+    // the input read is the last token's end.
+    set_word(global::normalized_mark, static_cast<std::int32_t>(read));
+    set_short(global::token_truncated, 1);
+    ASSERT_EQ(run(kNoReadin, {enough}), kProcedureSucceeded);
+    EXPECT_EQ(pointer(global::read_mark), pointer(global::last_token_end));
+    EXPECT_EQ(pointer(global::input_cursor), pointer(global::last_token_end));
+
+    // Nothing at all left to normalise: read.
+    set_word(global::normalized_mark, pointer(global::input_end));
+    EXPECT_EQ(run(kNoReadin, {enough}), kProcedureFailed);
+}
+
+TEST_F(InputReading, AMarkAtTheEndOfTheInputFollowsTheNextTokenBackToTheSpaceBeforeIt) {
+    hand_in("ab cd");
+    // A mark anywhere else stays where it is.
+    const std::int32_t elsewhere = pointer(global::gettok_mark);
+    ASSERT_NE(elsewhere, pointer(global::input_end));
+    ASSERT_EQ(run(kGetTok), kProcedureSucceeded);
+    EXPECT_EQ(pointer(global::gettok_mark), elsewhere);
+
+    TearDown();
+    SetUp();
+    hand_in("ab cd");
+    // With no space before the token, the mark goes to its first unit.
+    set_word(global::gettok_mark, pointer(global::input_end));
+    ASSERT_EQ(run(kGetTok), kProcedureSucceeded);
+    EXPECT_EQ(text_between(begin_sync(), place(global::gettok_mark)), "");
+    EXPECT_EQ(text_between(place(global::gettok_mark), place(global::input_end)), "ab");
+    // Right of the blank before the next token; its later letters leave it there.
+    set_word(global::gettok_mark, pointer(global::input_end));
+    ASSERT_EQ(run(kGetTok), kProcedureSucceeded);
+    ASSERT_EQ(inp(), "ab cd");
+    EXPECT_EQ(text_between(begin_sync(), place(global::gettok_mark)), "ab ");
+    EXPECT_EQ(text_between(place(global::gettok_mark), place(global::input_end)), "cd");
 }
 
 }  // namespace

@@ -254,4 +254,50 @@ TEST_F(NormalizationDriver, NothingLeftOfAnExhaustedInputOnlyEndsTheInput) {
     EXPECT_EQ(script().ends_handled, 1);
 }
 
+namespace {
+
+// Stand-ins of the phrasing rules for closing a sentence: the places each
+// call received.
+struct Closing {
+    std::int32_t phrasing_answer = kProcedureSucceeded;
+    std::vector<std::vector<std::uint32_t>> phrased, delimited;
+};
+Closing& closing() {
+    static Closing c;
+    return c;
+}
+std::vector<std::uint32_t> places_of(const std::uint32_t* args, std::int32_t count) {
+    std::vector<std::uint32_t> out;
+    for (std::int32_t k = 1; k < count; ++k) out.push_back(pointer_cell_unit(region_address(args[k])));
+    return out;
+}
+std::int32_t closing_build_phrases(RuleContext*, const std::uint32_t* args, std::int32_t count) {
+    closing().phrased.push_back(places_of(args, count));
+    return closing().phrasing_answer;
+}
+std::int32_t closing_delimit_sentence(RuleContext*, const std::uint32_t* args, std::int32_t count) {
+    closing().delimited.push_back(places_of(args, count));
+    return kProcedureSucceeded;
+}
+
+}  // namespace
+
+TEST_F(NormalizationDriver, ASentenceThePhrasingRulesCannotCloseIsDelimitedWhole) {
+    stand_in_for(procedure_numbered("build_phrases"), &closing_build_phrases);
+    stand_in_for(procedure_numbered("delimit_sentence"), &closing_delimit_sentence);
+    read("ab", 0);
+    const std::uint32_t end = caller_cell(kTypeUnitRef, static_cast<std::int32_t>(pointer_of(ctx_, global::input_end)));
+    for (std::int32_t phrasing : {kProcedureSucceeded, kProcedureFailed}) {
+        closing() = Closing{};
+        closing().phrasing_answer = phrasing;
+        ASSERT_EQ(run(procedure_numbered("create_sentence"), {end}), kProcedureSucceeded) << phrasing;
+        ASSERT_EQ(closing().phrased.size(), 1u) << phrasing;
+        if (phrasing == kProcedureSucceeded) {
+            EXPECT_TRUE(closing().delimited.empty());
+        } else {
+            EXPECT_EQ(closing().delimited, closing().phrased);  // over the same stretch
+        }
+    }
+}
+
 }  // namespace lorvana::test

@@ -8,15 +8,17 @@ namespace {
 
 // letters_before_hyphen: one pointer parameter, one 16-bit in-out
 // parameter, one pointer local.
-constexpr BodyShape kExampleShape = body_shape("count_digits", 24);
-constexpr Local kStart = pointer_slot(0);      // parameter 1: where the word starts
-constexpr Local kLetters = short_slot(1);      // parameter 2: the letters counted
-constexpr Local kHyphenAt = pointer_slot(2);   // where the hyphen begins
+constexpr auto kExampleFrame = frame(kPointer, kShort, kPointer);
+constexpr BodyShape kExampleShape = body_shape("count_digits", kExampleFrame);
+constexpr Local kStart = kExampleFrame[0];     // parameter 1: where the word starts
+constexpr Local kLetters = kExampleFrame[1];   // parameter 2: the letters counted
+constexpr Local kHyphenAt = kExampleFrame[2];  // where the hyphen begins
 constexpr Constant kHyphen{kHyphenConstant};   // inp "-"
 
 // tally: one 16-bit in-out parameter.
-constexpr BodyShape kTallyShape = body_shape("legal_end_of_anno", 8);
-constexpr Local kCount = short_slot(0);
+constexpr auto kTallyFrame = frame(kShort);
+constexpr BodyShape kTallyShape = body_shape("legal_end_of_anno", kTallyFrame);
+constexpr Local kCount = kTallyFrame[0];
 
 }  // namespace
 
@@ -66,7 +68,7 @@ std::int32_t letters_before_hyphen_steps(RuleBody& b) {
                 b.write_back(kLetters, 2);
                 return b.succeed();
             default:  // Step 5, or no alternative left: no hyphen follows.
-                return b.fail();
+                return b.fail_at(step, 5);
         }
     }
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "rules/program/global_family_names.h"
+#include "rules/program/rule_body.h"
+
 #include <map>
 #include <set>
 #include <string>
@@ -148,6 +151,43 @@ TEST(GlobalRegistry, CrossFamilyIdentitiesHold) {
     EXPECT_EQ(global::ruvel_start.offset, kGlobalPlaces[1].offset);
 }
 
+
+// A family's name is its global's entry itself, so it names the same cell
+// wherever a body uses it; a family's name that is another global's
+// canonical name still means its own global.
+static_assert(&global::text::chars_read == &global::char_count_value);
+static_assert(&global::driver::ruvel_start == &global::ruvel_start);
+static_assert(&global::intonation::phrase_start == &global::phrase_left);
+static_assert(global::intonation::phrase_start.offset != global::phrase_start.offset);
+static_assert(&global::text::structure_start == &global::ruvel_start);
+static_assert(&global::acoustics::syll_stress == &global::word_stress_pos);
+static_assert(global::durations::word_start.offset == global::word_cursor.offset);
+static_assert(Var(global::text::input_end).offset == Var(global::input_end).offset);
+
+// The generated table lists every family's name once, each the global that
+// the registry's lookup by family and name finds (the lookup answers the
+// registry's row of it).
+TEST(GlobalRegistry, EveryFamilysNameIsTheGlobalTheRegistryCallsSo) {
+    std::set<std::pair<std::string_view, std::string_view>> listed;
+    for (const GlobalFamilyName& f : kGlobalFamilyNames) {
+        SCOPED_TRACE(std::string(f.family) + ":" + std::string(f.name));
+        EXPECT_TRUE(listed.insert({f.family, f.name}).second);
+        const GlobalEntry* called = global_called(f.family, f.name);
+        ASSERT_NE(called, nullptr);
+        EXPECT_EQ(called, &kGlobalRegistry[f.entry->declaration]);
+        EXPECT_EQ(called->name, f.entry->name);
+    }
+    for (const GlobalEntry& e : kGlobalRegistry) {
+        std::string_view rest = e.aliases;
+        while (!rest.empty()) {
+            const std::size_t space = rest.find(' ');
+            const std::string_view alias = rest.substr(0, space);
+            const std::size_t colon = alias.find(':');
+            EXPECT_TRUE(listed.contains({alias.substr(0, colon), alias.substr(colon + 1)})) << alias;
+            rest = space == std::string_view::npos ? std::string_view{} : rest.substr(space + 1);
+        }
+    }
+}
 
 // Cells that a name-only family names and a numbering family numbers: the
 // constants and per-sentence values the driver sets are the ones the

@@ -28,15 +28,22 @@ bool identifier_char(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// The procedure name of a registration line, or "" for any other line.
+// The procedure name of a registration line, or "" for any other line:
+// LORVANA_RULE_BODY(BodyOf<body_shape("NAME", ...), ...>) or
+// LORVANA_RULE_FAMILY_BODY(NAME, ...).
 std::string registered_name(const std::string& line) {
-    static const char* const kMacros[] = {"LORVANA_RULE_BODY(", "LORVANA_RULE_FAMILY_BODY("};
-    std::size_t i = line.find_first_not_of(" \t");
+    const std::size_t i = line.find_first_not_of(" \t");
     if (i == std::string::npos) return "";
-    for (const char* macro : kMacros) {
-        const std::string m = macro;
-        if (line.compare(i, m.size(), m) != 0) continue;
-        std::size_t j = line.find_first_not_of(" \t", i + m.size());
+    const std::string body = "LORVANA_RULE_BODY(";
+    const std::string family = "LORVANA_RULE_FAMILY_BODY(";
+    if (line.compare(i, body.size(), body) == 0) {
+        const std::string shape = "body_shape(\"";
+        const std::size_t j = line.find(shape, i);
+        const std::size_t k = j == std::string::npos ? j : line.find('"', j + shape.size());
+        return k == std::string::npos ? "" : line.substr(j + shape.size(), k - j - shape.size());
+    }
+    if (line.compare(i, family.size(), family) == 0) {
+        const std::size_t j = line.find_first_not_of(" \t", i + family.size());
         std::size_t k = j;
         while (k < line.size() && identifier_char(line[k])) ++k;
         return j == std::string::npos ? "" : line.substr(j, k - j);
@@ -71,7 +78,17 @@ int main(int argc, char** argv) {
         std::string line;
         for (int n = 1; std::getline(in, line); ++n) {
             const std::string name = registered_name(line);
-            if (name.empty()) continue;
+            if (name.empty()) {
+                // A registration the table would miss: its name must stand on its line.
+                const std::size_t i = line.find_first_not_of(" \t");
+                if (i != std::string::npos && (line.compare(i, 18, "LORVANA_RULE_BODY(") == 0 ||
+                                               line.compare(i, 25, "LORVANA_RULE_FAMILY_BODY(") == 0)) {
+                    std::fprintf(stderr, "%s:%d: a registration line whose procedure's name cannot be read\n",
+                                 relative_to(argv[a], root).c_str(), n);
+                    failed = true;
+                }
+                continue;
+            }
             const Body body{name, relative_to(argv[a], root), n};
             auto [it, fresh] = seen.emplace(name, bodies.size());
             if (!fresh) {

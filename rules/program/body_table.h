@@ -3,8 +3,10 @@
 //
 // While the rule program is being written, a procedure whose body does not
 // exist yet runs a placeholder body: it answers failure (94) and, when
-// RUVEL_RULE_TRACE is set, says so the first time it runs. A placeholder is
-// replaced by the written body in written_bodies.inc.
+// RUVEL_RULE_TRACE is set, says so the first time it runs. A written body
+// takes its place through the body's LORVANA_RULE_BODY line
+// (rules/program/rule_body.h); the build collects those lines into the
+// table (ferramentas/gerar_tabela_corpos).
 //
 // The tables are static and read-only; any thread. The placeholders'
 // once-flags are atomic words.

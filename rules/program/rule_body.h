@@ -491,34 +491,45 @@ std::int32_t rule_body(RuleContext* ctx, const std::uint32_t* args, std::int32_t
 // The written body of procedure P. Each is defined by one line in the
 // source of its rule module,
 //
-//     LORVANA_RULE_BODY(gettok, kGettokFrame)
+//     LORVANA_RULE_BODY(BodyOf<body_shape("gettok", kGettokFrame), &gettok_steps>)
 //
-// which makes the body of procedure `gettok` from the steps `gettok_steps`
-// and the locals of the frame `kGettokFrame`; its number and argument
-// count are looked up by the name. A body that serves a family of
-// procedures, differing only in a row of a table, is made with
+// which makes the body of procedure `gettok` from its steps and the locals
+// of its frame; the procedure's number and argument count come from its
+// name, so a body cannot stand under another procedure's number. A body
+// that serves a family of procedures, differing only in a row of a table,
+// is made with
 //
 //     LORVANA_RULE_FAMILY_BODY(tok_dict, hook_frame<kThisProcedure>, language_hook_steps)
 //
 // whose steps are the family's template taken at the procedure's number
 // (kThisProcedure, which the frame may use too). The build collects these
 // lines into the body table (rules/program/body_table.cpp); a procedure
-// given two bodies does not link.
+// given two bodies fails the build.
 template <std::uint32_t P>
 std::int32_t written_body(RuleContext* ctx, const std::uint32_t* args, std::int32_t count);
 
+// The body of shape `Shape` whose steps are `Steps`, as a registration
+// line names it.
+template <BodyShape Shape, BodySteps Steps>
+struct BodyOf {
+    static constexpr BodyShape shape = Shape;
+    static std::int32_t run(RuleContext* ctx, const std::uint32_t* args, std::int32_t count) {
+        return rule_body<Shape, Steps>(ctx, args, count);
+    }
+};
+
+#define LORVANA_RULE_BODY(...)                                                                             \
+    template <>                                                                                            \
+    std::int32_t written_body<__VA_ARGS__::shape.procedure>(RuleContext * ctx, const std::uint32_t* args,  \
+                                                            std::int32_t count) {                          \
+        return __VA_ARGS__::run(ctx, args, count);                                                         \
+    }
 #define LORVANA_RULE_FAMILY_BODY(NAME, FRAME, STEPS)                                                       \
     template <>                                                                                            \
     std::int32_t written_body<procedure_numbered(#NAME)>(RuleContext * ctx, const std::uint32_t* args,     \
                                                          std::int32_t count) {                             \
         [[maybe_unused]] constexpr std::uint32_t kThisProcedure = procedure_numbered(#NAME);              \
         return rule_body<body_shape(#NAME, FRAME), &STEPS<kThisProcedure>>(ctx, args, count);             \
-    }
-#define LORVANA_RULE_BODY(NAME, FRAME)                                                                     \
-    template <>                                                                                            \
-    std::int32_t written_body<procedure_numbered(#NAME)>(RuleContext * ctx, const std::uint32_t* args,     \
-                                                         std::int32_t count) {                             \
-        return rule_body<body_shape(#NAME, FRAME), &NAME##_steps>(ctx, args, count);                       \
     }
 
 }  // namespace lorvana

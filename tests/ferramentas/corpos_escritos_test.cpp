@@ -1,6 +1,7 @@
 // corpos_escritos --lista: each written body with the place of its
 // registration line and the case files that call it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -44,11 +45,12 @@ TEST(CorposEscritos, ListsEachBodyWithItsRegistrationAndItsCaseFiles) {
     std::string text;
     for (int n = 1; n <= number && std::getline(source, text); ++n) {
     }
-    EXPECT_NE(text.find("LORVANA_RULE_BODY(count_input,"), std::string::npos) << where << ": " << text;
+    EXPECT_NE(text.find("body_shape(\"count_input\""), std::string::npos) << where << ": " << text;
 }
 
 TEST(CorposEscritos, NamesTheCaseFilesThatCallABody) {
-    const std::string dir = (std::filesystem::temp_directory_path() / "lorvana_listing_cases").string();
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("lorvana_listing_cases_" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(dir);
     std::ofstream(dir + "/b.cases") << "case one\ncall count_input @n\nexpect answer 0\nend\n";
     std::ofstream(dir + "/a.cases") << "case two\n  call count_input @n\nexpect answer 0\nend\n";

@@ -56,8 +56,8 @@ std::int32_t reset_por_sent_vars_steps(RuleBody& b) {
 
 }  // namespace
 
-LORVANA_RULE_BODY(set_por_global_constants, kNoLocals)
-LORVANA_RULE_BODY(init_por_vars, kNoLocals)
-LORVANA_RULE_BODY(reset_por_sent_vars, kNoLocals)
+LORVANA_RULE_BODY(BodyOf<body_shape("set_por_global_constants", kNoLocals), &set_por_global_constants_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("init_por_vars", kNoLocals), &init_por_vars_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("reset_por_sent_vars", kNoLocals), &reset_por_sent_vars_steps>)
 
 }  // namespace lorvana

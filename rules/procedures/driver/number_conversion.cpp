@@ -304,13 +304,13 @@ std::int32_t copy_string_steps(RuleBody& b) {
 
 }  // namespace
 
-LORVANA_RULE_BODY(token_to_digit, kTokenToDigitFrame)
-LORVANA_RULE_BODY(token_to_number, kTokenToNumberFrame)
-LORVANA_RULE_BODY(string_to_number, kStringToNumberFrame)
-LORVANA_RULE_BODY(string_to_short, kStringToShortFrame)
-LORVANA_RULE_BODY(strip_last_digit, kStripLastDigitFrame)
-LORVANA_RULE_BODY(modulus, kModulusFrame)
-LORVANA_RULE_BODY(absval, kAbsvalFrame)
-LORVANA_RULE_BODY(copy_string, kCopyStringFrame)
+LORVANA_RULE_BODY(BodyOf<body_shape("token_to_digit", kTokenToDigitFrame), &token_to_digit_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("token_to_number", kTokenToNumberFrame), &token_to_number_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("string_to_number", kStringToNumberFrame), &string_to_number_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("string_to_short", kStringToShortFrame), &string_to_short_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("strip_last_digit", kStripLastDigitFrame), &strip_last_digit_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("modulus", kModulusFrame), &modulus_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("absval", kAbsvalFrame), &absval_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("copy_string", kCopyStringFrame), &copy_string_steps>)
 
 }  // namespace lorvana

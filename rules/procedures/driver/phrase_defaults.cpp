@@ -29,6 +29,6 @@ std::int32_t set_phrase_defaults_steps(RuleBody& b) {
 
 }  // namespace
 
-LORVANA_RULE_BODY(set_phrase_defaults, kSetPhraseDefaultsFrame)
+LORVANA_RULE_BODY(BodyOf<body_shape("set_phrase_defaults", kSetPhraseDefaultsFrame), &set_phrase_defaults_steps>)
 
 }  // namespace lorvana

@@ -266,8 +266,8 @@ std::int32_t estimate_nsylls_steps(RuleBody& b) {
 
 }  // namespace
 
-LORVANA_RULE_BODY(phrase_level_rules, kPhraseLevelRulesFrame)
-LORVANA_RULE_BODY(copy_stress_to_phones, kCopyStressToPhonesFrame)
-LORVANA_RULE_BODY(estimate_nsylls, kEstimateNsyllsFrame)
+LORVANA_RULE_BODY(BodyOf<body_shape("phrase_level_rules", kPhraseLevelRulesFrame), &phrase_level_rules_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("copy_stress_to_phones", kCopyStressToPhonesFrame), &copy_stress_to_phones_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("estimate_nsylls", kEstimateNsyllsFrame), &estimate_nsylls_steps>)
 
 }  // namespace lorvana

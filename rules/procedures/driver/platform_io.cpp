@@ -163,11 +163,11 @@ std::int32_t PhonemeIndex_steps(RuleBody& b) {
 
 }  // namespace
 
-LORVANA_RULE_BODY(init_platform, kInitPlatformFrame)
-LORVANA_RULE_BODY(RuvelProc_flush, kNoLocals)
-LORVANA_RULE_BODY(read_end, kNoLocals)
-LORVANA_RULE_BODY(close_platform, kNoLocals)
-LORVANA_RULE_BODY(print_prompt, kNoLocals)
-LORVANA_RULE_BODY(PhonemeIndex, kPhonemeIndexFrame)
+LORVANA_RULE_BODY(BodyOf<body_shape("init_platform", kInitPlatformFrame), &init_platform_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("RuvelProc_flush", kNoLocals), &RuvelProc_flush_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("read_end", kNoLocals), &read_end_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("close_platform", kNoLocals), &close_platform_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("print_prompt", kNoLocals), &print_prompt_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("PhonemeIndex", kPhonemeIndexFrame), &PhonemeIndex_steps>)
 
 }  // namespace lorvana

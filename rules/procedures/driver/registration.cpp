@@ -298,10 +298,10 @@ std::int32_t register_por_phones_steps(RuleBody& b) {
 
 }  // namespace
 
-LORVANA_RULE_BODY(RuvelProc_registerLanguages, kRegisterLanguagesFrame)
-LORVANA_RULE_BODY(register_SAPI_voices, kSapiVoicesFrame)
-LORVANA_RULE_BODY(setup_lang_reg, kSetupLangRegFrame)
-LORVANA_RULE_BODY(register_voices, kRegisterVoicesFrame)
-LORVANA_RULE_BODY(register_por_phones, kPhonesFrame)
+LORVANA_RULE_BODY(BodyOf<body_shape("RuvelProc_registerLanguages", kRegisterLanguagesFrame), &RuvelProc_registerLanguages_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("register_SAPI_voices", kSapiVoicesFrame), &register_SAPI_voices_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("setup_lang_reg", kSetupLangRegFrame), &setup_lang_reg_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("register_voices", kRegisterVoicesFrame), &register_voices_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("register_por_phones", kPhonesFrame), &register_por_phones_steps>)
 
 }  // namespace lorvana

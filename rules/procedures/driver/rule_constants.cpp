@@ -206,7 +206,7 @@ std::int32_t set_voice_param_constants_steps(RuleBody& b) {
 
 }  // namespace
 
-LORVANA_RULE_BODY(set_global_constants, kNoLocals)
-LORVANA_RULE_BODY(set_voice_param_constants, kNoLocals)
+LORVANA_RULE_BODY(BodyOf<body_shape("set_global_constants", kNoLocals), &set_global_constants_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("set_voice_param_constants", kNoLocals), &set_voice_param_constants_steps>)
 
 }  // namespace lorvana

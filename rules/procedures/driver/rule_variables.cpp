@@ -211,12 +211,12 @@ std::int32_t init_word_ptrs_steps(RuleBody& b) {
 
 }  // namespace
 
-LORVANA_RULE_BODY(init_vars, kNoLocals)
-LORVANA_RULE_BODY(reset_sent_vars, kNoLocals)
-LORVANA_RULE_BODY(increment_output_file_number, kNoLocals)
-LORVANA_RULE_BODY(init_symbolic_vars, kNoLocals)
-LORVANA_RULE_BODY(init_tm_vars, kNoLocals)
-LORVANA_RULE_BODY(init_current_word_ptrs, kNoLocals)
-LORVANA_RULE_BODY(init_word_ptrs, kNoLocals)
+LORVANA_RULE_BODY(BodyOf<body_shape("init_vars", kNoLocals), &init_vars_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("reset_sent_vars", kNoLocals), &reset_sent_vars_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("increment_output_file_number", kNoLocals), &increment_output_file_number_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("init_symbolic_vars", kNoLocals), &init_symbolic_vars_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("init_tm_vars", kNoLocals), &init_tm_vars_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("init_current_word_ptrs", kNoLocals), &init_current_word_ptrs_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("init_word_ptrs", kNoLocals), &init_word_ptrs_steps>)
 
 }  // namespace lorvana

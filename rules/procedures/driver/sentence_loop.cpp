@@ -432,18 +432,18 @@ std::int32_t get_indices_steps(RuleBody& b) {
 
 }  // namespace
 
-LORVANA_RULE_BODY(RuvelProc_main, kNoLocals)
-LORVANA_RULE_BODY(RuvelProc_getInputCharCount, kNoLocals)
-LORVANA_RULE_BODY(RuvelProc_start, kNoLocals)
-LORVANA_RULE_BODY(RuvelProc_end, kNoLocals)
-LORVANA_RULE_BODY(RuvelProc_process_sentences, kProcessEntryFrame)
-LORVANA_RULE_BODY(RuvelProc_process_remaining, kProcessEntryFrame)
-LORVANA_RULE_BODY(process_input, kProcessInputFrame)
-LORVANA_RULE_BODY(apply_rules, kNoLocals)
-LORVANA_RULE_BODY(run_text_module, kNoLocals)
-LORVANA_RULE_BODY(run_speech_module, kRunSpeechModuleFrame)
-LORVANA_RULE_BODY(printouts, kNoLocals)
-LORVANA_RULE_BODY(text_index, kTextIndexFrame)
-LORVANA_RULE_BODY(get_indices, kGetIndicesFrame)
+LORVANA_RULE_BODY(BodyOf<body_shape("RuvelProc_main", kNoLocals), &RuvelProc_main_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("RuvelProc_getInputCharCount", kNoLocals), &RuvelProc_getInputCharCount_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("RuvelProc_start", kNoLocals), &RuvelProc_start_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("RuvelProc_end", kNoLocals), &RuvelProc_end_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("RuvelProc_process_sentences", kProcessEntryFrame), &RuvelProc_process_sentences_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("RuvelProc_process_remaining", kProcessEntryFrame), &RuvelProc_process_remaining_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("process_input", kProcessInputFrame), &process_input_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("apply_rules", kNoLocals), &apply_rules_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("run_text_module", kNoLocals), &run_text_module_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("run_speech_module", kRunSpeechModuleFrame), &run_speech_module_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("printouts", kNoLocals), &printouts_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("text_index", kTextIndexFrame), &text_index_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("get_indices", kGetIndicesFrame), &get_indices_steps>)
 
 }  // namespace lorvana

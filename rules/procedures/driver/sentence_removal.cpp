@@ -247,9 +247,9 @@ std::int32_t init_ruvel_steps(RuleBody& b) {
 
 }  // namespace
 
-LORVANA_RULE_BODY(delete_2_more, kNoLocals)
-LORVANA_RULE_BODY(clear_ruvel, kNoLocals)
-LORVANA_RULE_BODY(no_words_in_ruvel, kNoWordsInRuvelFrame)
-LORVANA_RULE_BODY(init_ruvel, kInitRuvelFrame)
+LORVANA_RULE_BODY(BodyOf<body_shape("delete_2_more", kNoLocals), &delete_2_more_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("clear_ruvel", kNoLocals), &clear_ruvel_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("no_words_in_ruvel", kNoWordsInRuvelFrame), &no_words_in_ruvel_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("init_ruvel", kInitRuvelFrame), &init_ruvel_steps>)
 
 }  // namespace lorvana

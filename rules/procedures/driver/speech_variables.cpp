@@ -362,10 +362,10 @@ std::int32_t init_syll_vars_steps(RuleBody& b) {
 
 }  // namespace
 
-LORVANA_RULE_BODY(init_word_vars, kInitWordVarsFrame)
-LORVANA_RULE_BODY(init_phrase_vars, kNoLocals)
-LORVANA_RULE_BODY(set_syll_stream_word_ptrs, kNoLocals)
-LORVANA_RULE_BODY(init_phr_feature_vars, kInitPhrFeatureVarsFrame)
-LORVANA_RULE_BODY(init_syll_vars, kInitSyllVarsFrame)
+LORVANA_RULE_BODY(BodyOf<body_shape("init_word_vars", kInitWordVarsFrame), &init_word_vars_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("init_phrase_vars", kNoLocals), &init_phrase_vars_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("set_syll_stream_word_ptrs", kNoLocals), &set_syll_stream_word_ptrs_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("init_phr_feature_vars", kInitPhrFeatureVarsFrame), &init_phr_feature_vars_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("init_syll_vars", kInitSyllVarsFrame), &init_syll_vars_steps>)
 
 }  // namespace lorvana

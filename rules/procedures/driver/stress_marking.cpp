@@ -428,17 +428,17 @@ std::int32_t mark_syll_stress_steps(RuleBody& b) {
 
 }  // namespace
 
-LORVANA_RULE_BODY(mark_word_stress, kMarkWordStressFrame)
-LORVANA_RULE_BODY(promote_word, kWordLevelFrame)
-LORVANA_RULE_BODY(demote_word, kWordLevelFrame)
-LORVANA_RULE_BODY(mark_word_str_annot, kMarkWordStrAnnotFrame)
-LORVANA_RULE_BODY(test_stress_annot, kTestStressAnnotFrame)
-LORVANA_RULE_BODY(insert_stress, kInsertStressFrame)
-LORVANA_RULE_BODY(insert_initial_stress, kEdgeStressFrame)
-LORVANA_RULE_BODY(insert_final_stress, kEdgeStressFrame)
-LORVANA_RULE_BODY(insert_penult_stress, kInsertPenultStressFrame)
-LORVANA_RULE_BODY(insert_root_final_stress, kInsertRootFinalStressFrame)
-LORVANA_RULE_BODY(insert_zero_sylls, kInsertZeroSyllsFrame)
-LORVANA_RULE_BODY(mark_syll_stress, kMarkSyllStressFrame)
+LORVANA_RULE_BODY(BodyOf<body_shape("mark_word_stress", kMarkWordStressFrame), &mark_word_stress_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("promote_word", kWordLevelFrame), &promote_word_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("demote_word", kWordLevelFrame), &demote_word_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("mark_word_str_annot", kMarkWordStrAnnotFrame), &mark_word_str_annot_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("test_stress_annot", kTestStressAnnotFrame), &test_stress_annot_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("insert_stress", kInsertStressFrame), &insert_stress_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("insert_initial_stress", kEdgeStressFrame), &insert_initial_stress_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("insert_final_stress", kEdgeStressFrame), &insert_final_stress_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("insert_penult_stress", kInsertPenultStressFrame), &insert_penult_stress_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("insert_root_final_stress", kInsertRootFinalStressFrame), &insert_root_final_stress_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("insert_zero_sylls", kInsertZeroSyllsFrame), &insert_zero_sylls_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("mark_syll_stress", kMarkSyllStressFrame), &mark_syll_stress_steps>)
 
 }  // namespace lorvana

@@ -81,21 +81,20 @@ std::int32_t count_units(RuleBody& b, Stream s, bool from_zero) {
 
 // An end pointer `count` characters right of the start, or short of that
 // at the bound when there is one. The count parameter is the body's own.
-template <bool Bounded>
-std::int32_t end_after_characters(RuleBody& b) {
-    constexpr Local kStart = Bounded ? kResetEndptrBoundedFrame[0] : kResetEndptrFrame[0];  // parameter 1
-    constexpr Local kEnd = Bounded ? kResetEndptrBoundedFrame[1] : kResetEndptrFrame[1];    // parameter 2 (out)
-    constexpr Local kCount = Bounded ? kResetEndptrBoundedFrame[3] : kResetEndptrFrame[2];  // the last parameter
-    constexpr Local kAt = Bounded ? kResetEndptrBoundedFrame[4] : kResetEndptrFrame[3];     // the loop variable
+std::int32_t end_after_characters(RuleBody& b, bool bounded) {
+    const Local kStart = bounded ? kResetEndptrBoundedFrame[0] : kResetEndptrFrame[0];  // parameter 1
+    const Local kEnd = bounded ? kResetEndptrBoundedFrame[1] : kResetEndptrFrame[1];    // parameter 2 (out)
+    const Local kCount = bounded ? kResetEndptrBoundedFrame[3] : kResetEndptrFrame[2];  // the last parameter
+    const Local kAt = bounded ? kResetEndptrBoundedFrame[4] : kResetEndptrFrame[3];     // the loop variable
     // When bounded only: parameter 3, and the bound moved onto the next character.
     constexpr Local kBound = kResetEndptrBoundedFrame[2];
     constexpr Local kStop = kResetEndptrBoundedFrame[5];
     b.bind(kStart, 1);
     b.bind(kEnd, 2);
-    if constexpr (Bounded) b.bind(kBound, 3);
-    b.bind(kCount, Bounded ? 4 : 3);
+    if (bounded) b.bind(kBound, 3);
+    b.bind(kCount, bounded ? 4 : 3);
     b.pointer_local(kAt);
-    if constexpr (Bounded) b.pointer_local(kStop);
+    if (bounded) b.pointer_local(kStop);
     b.no_fence();
     for (Label step = 1;;) {
         switch (step) {
@@ -105,7 +104,7 @@ std::int32_t end_after_characters(RuleBody& b) {
                 b.lpta_mover(Stream::inp);
                 b.lpta_storep(kAt);
                 step = 2;
-                if constexpr (Bounded) {
+                if (bounded) {
                     b.lpta_loadpn(kBound);
                     b.lpta_mover(Stream::inp);
                     b.lpta_storep(kStop);
@@ -131,7 +130,7 @@ std::int32_t end_after_characters(RuleBody& b) {
                 step = 3;
                 break;
             case 3: {  // On to the next character, while one follows (before the bound).
-                const std::int32_t on = Bounded ? b.forto_adv_upto_r(4, 2, 2, Stream::inp, kAt, kStop)
+                const std::int32_t on = bounded ? b.forto_adv_upto_r(4, 2, 2, Stream::inp, kAt, kStop)
                                                 : b.forall_adv_upto_r(4, 2, 2, Stream::inp, kAt);
                 step = on == 2 ? b.backtrack() : 4;
                 break;
@@ -204,17 +203,17 @@ std::int32_t num_words_in_range_steps(RuleBody& b) {
     }
 }
 
-std::int32_t reset_endptr_steps(RuleBody& b) { return end_after_characters<false>(b); }
+std::int32_t reset_endptr_steps(RuleBody& b) { return end_after_characters(b, false); }
 
-std::int32_t reset_endptr_bounded_steps(RuleBody& b) { return end_after_characters<true>(b); }
+std::int32_t reset_endptr_bounded_steps(RuleBody& b) { return end_after_characters(b, true); }
 
 }  // namespace
 
-LORVANA_RULE_BODY(count_cumulative_chars, kCountUnitsFrame)
-LORVANA_RULE_BODY(count_sylls, kCountUnitsFrame)
-LORVANA_RULE_BODY(count_chars, kCountCharsFrame)
-LORVANA_RULE_BODY(num_words_in_range, kNumWordsInRangeFrame)
-LORVANA_RULE_BODY(reset_endptr, kResetEndptrFrame)
-LORVANA_RULE_BODY(reset_endptr_bounded, kResetEndptrBoundedFrame)
+LORVANA_RULE_BODY(BodyOf<body_shape("count_cumulative_chars", kCountUnitsFrame), &count_cumulative_chars_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("count_sylls", kCountUnitsFrame), &count_sylls_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("count_chars", kCountCharsFrame), &count_chars_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("num_words_in_range", kNumWordsInRangeFrame), &num_words_in_range_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("reset_endptr", kResetEndptrFrame), &reset_endptr_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("reset_endptr_bounded", kResetEndptrBoundedFrame), &reset_endptr_bounded_steps>)
 
 }  // namespace lorvana

@@ -458,15 +458,15 @@ std::int32_t insert_space_steps(RuleBody& b) {
 
 }  // namespace
 
-LORVANA_RULE_BODY(find_last_syll, kFindLastSyllFrame)
-LORVANA_RULE_BODY(get_numRootSylls, kGetNumRootSyllsFrame)
-LORVANA_RULE_BODY(first_root_vow, kFirstRootVowFrame)
-LORVANA_RULE_BODY(in_syllable, kInSyllableFrame)
-LORVANA_RULE_BODY(same_inp, kSameInpFrame)
-LORVANA_RULE_BODY(copy_token, kCopyTokenFrame)
-LORVANA_RULE_BODY(is_spr, kIsSprFrame)
-LORVANA_RULE_BODY(is_in_parentheses, kIsInParenthesesFrame)
-LORVANA_RULE_BODY(is_proper_name, kIsProperNameFrame)
-LORVANA_RULE_BODY(insert_space, kInsertSpaceFrame)
+LORVANA_RULE_BODY(BodyOf<body_shape("find_last_syll", kFindLastSyllFrame), &find_last_syll_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("get_numRootSylls", kGetNumRootSyllsFrame), &get_numRootSylls_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("first_root_vow", kFirstRootVowFrame), &first_root_vow_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("in_syllable", kInSyllableFrame), &in_syllable_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("same_inp", kSameInpFrame), &same_inp_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("copy_token", kCopyTokenFrame), &copy_token_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("is_spr", kIsSprFrame), &is_spr_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("is_in_parentheses", kIsInParenthesesFrame), &is_in_parentheses_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("is_proper_name", kIsProperNameFrame), &is_proper_name_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("insert_space", kInsertSpaceFrame), &insert_space_steps>)
 
 }  // namespace lorvana

@@ -326,10 +326,10 @@ std::int32_t word_level_rules_steps(RuleBody& b) {
 
 }  // namespace
 
-LORVANA_RULE_BODY(build_words, kBuildWordsFrame)
-LORVANA_RULE_BODY(insert_word, kInsertWordFrame)
-LORVANA_RULE_BODY(init_word, kInitWordFrame)
-LORVANA_RULE_BODY(reset_word_vals, kResetWordValsFrame)
-LORVANA_RULE_BODY(word_level_rules, kWordLevelRulesFrame)
+LORVANA_RULE_BODY(BodyOf<body_shape("build_words", kBuildWordsFrame), &build_words_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("insert_word", kInsertWordFrame), &insert_word_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("init_word", kInitWordFrame), &init_word_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("reset_word_vals", kResetWordValsFrame), &reset_word_vals_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("word_level_rules", kWordLevelRulesFrame), &word_level_rules_steps>)
 
 }  // namespace lorvana

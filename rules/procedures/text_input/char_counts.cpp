@@ -149,9 +149,9 @@ std::int32_t insert_char_count_steps(RuleBody& b) {
 
 }  // namespace
 
-LORVANA_RULE_BODY(count_input, kCountInputFrame)
-LORVANA_RULE_BODY(count_normalized_inp, kNoLocals)
-LORVANA_RULE_BODY(count_unnormalized_inp, kCountUnnormalizedFrame)
-LORVANA_RULE_BODY(insert_char_count, kInsertCharCountFrame)
+LORVANA_RULE_BODY(BodyOf<body_shape("count_input", kCountInputFrame), &count_input_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("count_normalized_inp", kNoLocals), &count_normalized_inp_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("count_unnormalized_inp", kCountUnnormalizedFrame), &count_unnormalized_inp_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("insert_char_count", kInsertCharCountFrame), &insert_char_count_steps>)
 
 }  // namespace lorvana

@@ -72,6 +72,27 @@ void open_at_input_end(RuleBody& b, Var start) {
     b.rpta_loadp(global::text::input_end);
 }
 
+// Steps 3 to 5 of get_tok and no_readin, which walk back over the blanks
+// before the last token: a scan leftward from the token's start, a blank a
+// round (`blank`), each blank matched (`matched`) moving the input read to
+// its left; the first unit that is no blank, or the start of inp, ends the
+// walk at `done`. Answers the next step.
+Label back_over_blanks(RuleBody& b, Label step, Label blank, Label matched, Label done) {
+    if (step == blank) {  // Another blank? If not, the blanks end here.
+        b.bspush_ca(done);
+        return b.test_string_s(Stream::inp, 1, constant::text_input::blank_char) != 0 ? b.backtrack() : matched;
+    }
+    if (step == matched) {  // The input read ends left of it, unless more blanks come before it.
+        b.savescptr(blank, global::text::input_last);
+        return b.while_iterate(blank, blank) == 2 ? b.backtrack() : blank;
+    }
+    // The scan starts at the token's start.
+    b.startloop(done);
+    b.bspush_ca(done);
+    b.lpta_loadp(global::text::last_token_start);
+    return b.setscan_l(Stream::inp) != 0 ? b.backtrack() : blank;
+}
+
 // gettok: whether the character read before is sentence punctuation, the
 // count at entry, whether this call has inserted a character, whether a
 // backslash was just dropped, the spaces of the run being read, and where
@@ -327,19 +348,10 @@ std::int32_t get_tok_steps(RuleBody& b) {
                 step = 3;
                 break;
             case 3:  // The input read ends where the last complete token ends, before its
-                     // blanks: scan inp leftward from the token's start, a blank a round.
-                b.startloop(kDone);
-                b.bspush_ca(kDone);
-                b.lpta_loadp(global::text::last_token_start);
-                step = b.setscan_l(Stream::inp) != 0 ? b.backtrack() : kBlank;
-                break;
-            case kBlank:  // Another blank? If not, the blanks end here (step 6).
-                b.bspush_ca(kDone);
-                step = b.test_string_s(Stream::inp, 1, constant::text_input::blank_char) != 0 ? b.backtrack() : kBlankMatched;
-                break;
-            case kBlankMatched:  // The input read ends left of it, unless more blanks come before it.
-                b.savescptr(kBlank, global::text::input_last);
-                step = b.while_iterate(kBlank, kBlank) == 2 ? b.backtrack() : kBlank;
+                     // blanks: steps 3 to 5 walk back over them.
+            case kBlank:
+            case kBlankMatched:
+                step = back_over_blanks(b, step, kBlank, kBlankMatched, kDone);
                 break;
             case kDone:
                 return b.succeed();
@@ -427,20 +439,11 @@ std::int32_t no_readin_steps(RuleBody& b) {
                 }
                 step = 3;
                 break;
-            case 3:  // The input read ends before the blanks of the last token: scan inp
-                     // leftward from the token's start, a blank a round.
-                b.startloop(kBlanksPassed);
-                b.bspush_ca(kBlanksPassed);
-                b.lpta_loadp(global::text::last_token_start);
-                step = b.setscan_l(Stream::inp) != 0 ? b.backtrack() : kBlank;
-                break;
-            case kBlank:  // Another blank? If not, the blanks end here (step 6).
-                b.bspush_ca(kBlanksPassed);
-                step = b.test_string_s(Stream::inp, 1, constant::text_input::blank_char) != 0 ? b.backtrack() : kBlankMatched;
-                break;
-            case kBlankMatched:  // The input read ends left of it, unless more blanks come before it.
-                b.savescptr(kBlank, global::text::input_last);
-                step = b.while_iterate(kBlank, kBlank) == 2 ? b.backtrack() : kBlank;
+            case 3:  // The input read ends before the blanks of the last token: steps 3
+                     // to 5 walk back over them.
+            case kBlank:
+            case kBlankMatched:
+                step = back_over_blanks(b, step, kBlank, kBlankMatched, kBlanksPassed);
                 break;
             case kBlanksPassed:  // With nothing to normalise before that end, it is the end of the
                                  // last token; the sentence may be cut there.
@@ -457,8 +460,8 @@ std::int32_t no_readin_steps(RuleBody& b) {
 
 }  // namespace
 
-LORVANA_RULE_BODY(gettok, kGettokFrame)
-LORVANA_RULE_BODY(no_readin, kNoReadinFrame)
+LORVANA_RULE_BODY(BodyOf<body_shape("gettok", kGettokFrame), &gettok_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("no_readin", kNoReadinFrame), &no_readin_steps>)
 
 // Held back from the body table (text_input.h says why).
 const BodyFunction get_tok = &rule_body<body_shape("get_tok", kNoLocals), &get_tok_steps>;

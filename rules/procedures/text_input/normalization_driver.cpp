@@ -258,9 +258,9 @@ std::int32_t space_steps(RuleBody& b) {
 
 }  // namespace
 
-LORVANA_RULE_BODY(normalize_text, kNormalizeTextFrame)
-LORVANA_RULE_BODY(reset_token_vars, kResetTokenVarsFrame)
-LORVANA_RULE_BODY(merge_adjacent_spaces, kMergeAdjacentSpacesFrame)
-LORVANA_RULE_BODY(space, kSpaceFrame)
+LORVANA_RULE_BODY(BodyOf<body_shape("normalize_text", kNormalizeTextFrame), &normalize_text_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("reset_token_vars", kResetTokenVarsFrame), &reset_token_vars_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("merge_adjacent_spaces", kMergeAdjacentSpacesFrame), &merge_adjacent_spaces_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("space", kSpaceFrame), &space_steps>)
 
 }  // namespace lorvana

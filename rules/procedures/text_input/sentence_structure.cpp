@@ -202,10 +202,10 @@ std::int32_t init_ptr_End_reproc_string_steps(RuleBody& b) {
 
 }  // namespace
 
-LORVANA_RULE_BODY(create_sentence, kCreateSentenceFrame)
-LORVANA_RULE_BODY(handle_end_of_ruvel, kHandleEndFrame)
-LORVANA_RULE_BODY(create_final_sync, kCreateFinalSyncFrame)
-LORVANA_RULE_BODY(build_phrase_final_structure, kPhraseFinalFrame)
-LORVANA_RULE_BODY(init_ptr_End_reproc_string, kReprocEndFrame)
+LORVANA_RULE_BODY(BodyOf<body_shape("create_sentence", kCreateSentenceFrame), &create_sentence_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("handle_end_of_ruvel", kHandleEndFrame), &handle_end_of_ruvel_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("create_final_sync", kCreateFinalSyncFrame), &create_final_sync_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("build_phrase_final_structure", kPhraseFinalFrame), &build_phrase_final_structure_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("init_ptr_End_reproc_string", kReprocEndFrame), &init_ptr_End_reproc_string_steps>)
 
 }  // namespace lorvana

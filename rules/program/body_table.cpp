@@ -147,6 +147,10 @@ BodySource written_body_source(std::uint32_t number) {
     return {kWritten[number].file, kWritten[number].line};
 }
 
+BodyFunction test_body(std::uint32_t number) {
+    return number < kProcedureCount ? g_test_bodies[number].load(std::memory_order_acquire) : nullptr;
+}
+
 std::uint32_t written_bodies_in_module(std::uint32_t module) {
     if (module >= kRuleModules.size()) return 0;
     const RuleModule& m = kRuleModules[module];

@@ -42,6 +42,9 @@ bool body_written(std::uint32_t number);
 // nothing for a number outside the table. Any thread; set it before the
 // rules that use it run (the dispatcher reads it atomically).
 bool set_test_body(std::uint32_t number, BodyFunction body);
+// Test-only: the body a test put in place of procedure `number`'s own, or
+// null (also for a number outside the table).
+BodyFunction test_body(std::uint32_t number);
 
 // Where the registration line of procedure `number`'s written body is:
 // its source file, from the source root, and line; {null, 0} for a

@@ -212,6 +212,7 @@ struct CaseRun {
     std::vector<std::string> installed;
     std::map<std::string, void*> cells;  // the case's own cells, by @name
     std::map<std::string, std::uint32_t> recorded;  // procedures with a recording stand-in, by name
+    std::map<std::uint32_t, BodyFunction> replaced;  // what each stand-in replaced, by procedure number
     bool last_call_aborted = false;
 
     void fail(const CaseStatement& st, const std::string& message) {
@@ -597,6 +598,7 @@ bool CaseRun::recording_statement(const CaseStatement& st) {
             fail(st, "no procedure is called " + w[1]);
             return true;
         }
+        replaced.emplace(n, test_body(n));
         set_test_body(n, recording_stand_in(n, answer));
         recorded[w[1]] = n;
     } else if (w[0] == "expect" && w.size() >= 3 && w[1] == "called") {
@@ -716,10 +718,9 @@ std::vector<std::string> run_rule_case(const RuleCase& c) {
     CaseRun run{c, ctx};
     for (std::size_t k = 0; k < c.statements.size(); ++k) run.statement(c.statements[k], k);
     run.check_abort_outside_calls();
-    // The body table cannot tell which test body a stand-in replaced, so
-    // a stand-in is taken away by clearing its procedure's; the body sets
-    // that the case put in place are taken back after the stand-ins.
-    for (const auto& [name, number] : run.recorded) set_test_body(number, nullptr);
+    // A stand-in gives back the test body it replaced; the body sets that
+    // the case put in place are taken back after the stand-ins.
+    for (const auto& [number, previous] : run.replaced) set_test_body(number, previous);
     recorded_calls().clear();
     for (const std::string& name : run.installed) case_bodies()[name].remove();
     for (auto& [name, at] : run.cells) region_free(at);

@@ -280,5 +280,22 @@ TEST(RuleCases, RecordedCallsAreExpectedByProcedureAndArguments) {
     expect_failures(failures[2], {});
 }
 
+TEST(RuleCases, AStandInGivesBackTheTestBodyItReplaced) {
+    // A test body put in place before the case, as a C++ test may do.
+    const std::uint32_t tally = procedure_numbered("legal_end_of_anno");
+    ASSERT_TRUE(set_test_body(tally, lorvana::test::tally));
+    const auto failures = run_cases("lorvana_given_back.cases",
+                                    "case a stand-in for the tally\n"
+                                    "record legal_end_of_anno answer 94\n"
+                                    "cell @n short 0\n"
+                                    "call legal_end_of_anno @n\n"
+                                    "expect answer 94\n"
+                                    "end\n");
+    EXPECT_EQ(test_body(tally), lorvana::test::tally);
+    set_test_body(tally, nullptr);
+    ASSERT_EQ(failures.size(), 1u);
+    expect_failures(failures[0], {});
+}
+
 }  // namespace
 }  // namespace lorvana::test

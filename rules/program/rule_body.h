@@ -30,7 +30,7 @@
 //             }
 //         }
 //     }
-//     LORVANA_RULE_BODY(find_it, kFindItFrame)
+//     LORVANA_RULE_BODY(BodyOf<body_shape("find_it", kFindItFrame), &find_it_steps>)
 //
 // Each case of the step loop is one numbered step of the procedure's step
 // list; the labels the body plants are step numbers, so the label that

@@ -80,7 +80,10 @@ std::string ranges_text(const std::vector<IndexRange>& ranges) {
     std::string text;
     for (const IndexRange& r : ranges) {
         text += std::to_string(r.first);
-        if (r.last != r.first) text += "-" + std::to_string(r.last);
+        if (r.last != r.first) {
+            text += '-';
+            text += std::to_string(r.last);
+        }
         text += "\n";
     }
     return text;

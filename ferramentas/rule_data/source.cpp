@@ -339,7 +339,7 @@ void read_source_text(const std::string& name, const std::string& text, RuleData
 void read_source(const std::string& path, RuleData& data, std::vector<Diagnostic>& diags) {
     const auto text = read_file(path);
     if (!text) {
-        diags.push_back({{path, 0}, "cannot read the file"});
+        diags.push_back(Diagnostic{Place{path, 0}, std::string("cannot read the file")});
         return;
     }
     read_source_text(path, *text, data, diags);
@@ -381,7 +381,7 @@ LengthTable read_lengths_text(const std::string& name, const std::string& text,
 LengthTable read_lengths(const std::string& path, std::vector<Diagnostic>& diags) {
     const auto text = read_file(path);
     if (!text) {
-        diags.push_back({{path, 0}, "cannot read the file"});
+        diags.push_back(Diagnostic{Place{path, 0}, std::string("cannot read the file")});
         return LengthTable(kConstantCount);
     }
     return read_lengths_text(path, *text, diags);

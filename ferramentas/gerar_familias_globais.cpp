@@ -14,12 +14,12 @@
 // share its name with a global, one family's name given twice. An output
 // is rewritten only when it changes.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,9 +40,42 @@ struct Definitions {
     std::vector<std::string> faults;
 };
 
+bool is_word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+
 bool is_identifier(const std::string& s) {
-    static const std::regex kIdentifier("[A-Za-z][A-Za-z0-9_]*");
-    return std::regex_match(s, kIdentifier) && s.find("__") == std::string::npos;
+    if (s.empty() || std::isalpha(static_cast<unsigned char>(s[0])) == 0) return false;
+    return std::all_of(s.begin(), s.end(), is_word_char) && s.find("__") == std::string::npos;
+}
+
+std::string trimmed(const std::string& s) {
+    const std::size_t first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+// A definition line, LORVANA_GLOBAL(decl, kind, nth, name, "aliases") and
+// anything after it: its canonical name and its other names.
+bool read_global_line(const std::string& line, std::string& name, std::string& aliases) {
+    const std::string head = "LORVANA_GLOBAL(";
+    if (!line.starts_with(head)) return false;
+    const std::size_t open = line.find('"', head.size());
+    const std::size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+    if (close == std::string::npos || trimmed(line.substr(close + 1)).rfind(')', 0) != 0) return false;
+    // The four fields before the quoted names, each closed by a comma.
+    const std::string before = trimmed(line.substr(head.size(), open - head.size()));
+    if (!before.ends_with(',')) return false;
+    std::vector<std::string> fields;
+    std::istringstream in(before.substr(0, before.size() - 1));
+    for (std::string field; std::getline(in, field, ',');) fields.push_back(trimmed(field));
+    if (fields.size() != 4) return false;
+    const auto digits = [](const std::string& f) {
+        return !f.empty() && std::all_of(f.begin(), f.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const auto word = [](const std::string& f) { return !f.empty() && std::all_of(f.begin(), f.end(), is_word_char); };
+    if (!digits(fields[0]) || !word(fields[1]) || !digits(fields[2]) || !word(fields[3])) return false;
+    name = fields[3];
+    aliases = line.substr(open + 1, close - open - 1);
+    return true;
 }
 
 std::optional<std::string> read_file(const char* path) {
@@ -52,8 +85,6 @@ std::optional<std::string> read_file(const char* path) {
 }
 
 Definitions read_definitions(const std::string& file, const std::string& text) {
-    static const std::regex kLine(
-        R"re(^LORVANA_GLOBAL\(\s*\d+\s*,\s*\w+\s*,\s*\d+\s*,\s*(\w+)\s*,\s*"([^"]*)"\s*\).*)re");
     Definitions d;
     std::map<std::pair<std::string, std::string>, int> given;  // (family, identifier) -> line
     std::istringstream in(text);
@@ -62,14 +93,14 @@ Definitions read_definitions(const std::string& file, const std::string& text) {
         const auto fail = [&](const std::string& message) {
             d.faults.push_back(file + ":" + std::to_string(line_no) + ": " + message);
         };
-        std::smatch m;
-        if (!std::regex_match(line, m, kLine)) {
+        std::string global;
+        std::string other_names;
+        if (!read_global_line(line, global, other_names)) {
             if (line.starts_with("LORVANA_GLOBAL")) fail("cannot read this global's definition");
             continue;
         }
-        const std::string global = m[1];
         d.globals.emplace(global, line_no);
-        std::istringstream aliases(m[2]);
+        std::istringstream aliases(other_names);
         std::string alias;
         while (aliases >> alias) {
             const std::size_t colon = alias.find(':');

@@ -98,11 +98,4 @@ BodyFunction recording_stand_in(std::uint32_t number, std::int32_t answer) {
     return kStandIns[number];
 }
 
-std::uint32_t procedure_number_named(const std::string& name) {
-    for (std::uint32_t n = 0; n < kProcedureCount; ++n) {
-        if (name == kProcedureTable[n].name) return n;
-    }
-    return kProcedureCount;
-}
-
 }  // namespace lorvana::test

@@ -45,8 +45,4 @@ std::vector<RecordedCall>& recorded_calls();
 // outside the table. Put it in place with set_test_body.
 BodyFunction recording_stand_in(std::uint32_t number, std::int32_t answer = 0);
 
-// The number of the procedure named `name` in the procedure table, or
-// kProcedureCount when none is.
-std::uint32_t procedure_number_named(const std::string& name);
-
 }  // namespace lorvana::test

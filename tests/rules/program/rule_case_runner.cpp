@@ -592,12 +592,13 @@ bool CaseRun::recording_statement(const CaseStatement& st) {
         return kProcedureCount;
     };
     if (w[0] == "record" && (w.size() == 2 || (w.size() == 4 && w[2] == "answer"))) {
-        const std::uint32_t n = procedure_number_named(w[1]);
+        const ProcedureRecord* record = find_procedure(w[1].c_str());
         const std::int32_t answer = w.size() == 4 ? std::atoi(w[3].c_str()) : kProcedureSucceeded;
-        if (n == kProcedureCount) {
+        if (record == nullptr) {
             fail(st, "no procedure is called " + w[1]);
             return true;
         }
+        const std::uint32_t n = procedure_number(record);
         replaced.emplace(n, test_body(n));
         set_test_body(n, recording_stand_in(n, answer));
         recorded[w[1]] = n;

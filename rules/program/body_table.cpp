@@ -18,11 +18,21 @@ inline constexpr std::int32_t kFailed = 94;
 // Once-flags of the placeholders' trace line, one per procedure.
 std::array<std::atomic<bool>, kProcedureCount> g_placeholder_said{};
 
+using Needs = std::array<std::uint32_t, kMostNeededProcedures>;
+
+constexpr Needs no_needs() {
+    Needs none{};
+    none.fill(kProcedureCount);
+    return none;
+}
+
 struct WrittenBody {
     std::uint32_t number;
     BodyFunction body;
-    const char* file;  // where its LORVANA_RULE_BODY line is, from the source root
+    const char* file;  // where its registration line is, from the source root
     int line;
+    // A guarded body's needed procedures, then kProcedureCount.
+    Needs needs = no_needs();
 };
 
 }  // namespace
@@ -49,35 +59,86 @@ struct BodyEntry {
     bool written;
     const char* file;
     int line;
+    Needs needs = no_needs();
 };
 
 constexpr std::array<BodyEntry, kProcedureCount> make_written() {
     std::array<BodyEntry, kProcedureCount> bodies{};
     for (const WrittenBody& w : kWrittenBodyRows) {
-        if (w.number < kProcedureCount) bodies[w.number] = {w.body, true, w.file, w.line};
+        if (w.number < kProcedureCount) bodies[w.number] = {w.body, true, w.file, w.line, w.needs};
     }
     return bodies;
 }
 
 constexpr std::array<BodyEntry, kProcedureCount> kWritten = make_written();
 
+constexpr bool guarded(std::uint32_t p) { return kWritten[p].needs[0] != kProcedureCount; }
+
+// A guarded body needs procedures whose own bodies always take effect:
+// one guarded in its turn (or the body itself) would make the guard's
+// opening depend on another guard.
+constexpr bool needs_unguarded() {
+    for (std::uint32_t p = 0; p < kProcedureCount; ++p) {
+        for (const std::uint32_t n : kWritten[p].needs) {
+            if (n < kProcedureCount && guarded(n)) return false;
+        }
+    }
+    return true;
+}
+static_assert(needs_unguarded(), "a guarded body needs a procedure whose body is guarded too");
+
+// The procedures procedure p's guarded body needs that have no written
+// body: each must have a test's stand-in while the body runs. None once
+// they are all written, and the guard is gone.
+struct Waiting {
+    Needs numbers;
+    std::size_t count;
+};
+constexpr Waiting waiting_for(std::uint32_t p) {
+    Waiting w{no_needs(), 0};
+    for (const std::uint32_t n : kWritten[p].needs) {
+        if (n < kProcedureCount && !kWritten[n].written) w.numbers[w.count++] = n;
+    }
+    return w;
+}
+
 // Bodies that tests put in place of a procedure's own, one per procedure.
 std::array<std::atomic<BodyFunction>, kProcedureCount> g_test_bodies{};
 
+// Whether each procedure P's guarded body waits for has its stand-in now.
+template <std::uint32_t P>
+bool stood_in_for_all() {
+    constexpr Waiting waiting = waiting_for(P);
+    for (std::size_t k = 0; k < waiting.count; ++k) {
+        if (g_test_bodies[waiting.numbers[k]].load(std::memory_order_acquire) == nullptr) return false;
+    }
+    return true;
+}
+
+// The placeholder of procedure P: it fails, saying so the first time.
+template <std::uint32_t P>
+std::int32_t placeholder() {
+    if (!g_placeholder_said[P].exchange(true, std::memory_order_relaxed)) {
+        note_unwritten_body(&kProcedureTable[P]);
+    }
+    return kFailed;
+}
+
 // What the dispatcher runs for procedure P: a test's stand-in when one is
-// set, else the written body, else the placeholder, which fails.
+// set, else the written body (a guarded one only while every procedure it
+// needs has a body), else the placeholder, which fails.
 template <std::uint32_t P>
 std::int32_t procedure_entry(RuleContext* ctx, const std::uint32_t* args, std::int32_t count) {
     if (const BodyFunction test_body = g_test_bodies[P].load(std::memory_order_acquire)) {
         return test_body(ctx, args, count);
     }
     if constexpr (kWritten[P].written) {
+        if constexpr (waiting_for(P).count > 0) {
+            if (!stood_in_for_all<P>()) return placeholder<P>();
+        }
         return kWritten[P].body(ctx, args, count);
     } else {
-        if (!g_placeholder_said[P].exchange(true, std::memory_order_relaxed)) {
-            note_unwritten_body(&kProcedureTable[P]);
-        }
-        return kFailed;
+        return placeholder<P>();
     }
 }
 
@@ -134,6 +195,17 @@ BodyFunction procedure_body(std::uint32_t number) {
 
 bool body_written(std::uint32_t number) {
     return number < kProcedureCount && kWritten[number].written;
+}
+
+bool body_in_effect(std::uint32_t number) {
+    if (!body_written(number)) return false;
+    for (const std::uint32_t n : kWritten[number].needs) {
+        if (n < kProcedureCount && !kWritten[n].written &&
+            g_test_bodies[n].load(std::memory_order_acquire) == nullptr) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool set_test_body(std::uint32_t number, BodyFunction body) {

@@ -6,7 +6,10 @@
 // RUVEL_RULE_TRACE is set, says so the first time it runs. A written body
 // takes its place through the body's LORVANA_RULE_BODY line
 // (rules/program/rule_body.h); the build collects those lines into the
-// table (ferramentas/gerar_tabela_corpos).
+// table (ferramentas/gerar_tabela_corpos). A guarded body
+// (LORVANA_RULE_BODY_NEEDING) takes its place only while every procedure
+// it needs has a body, written or a test's; until then the placeholder
+// runs.
 //
 // The tables are static and read-only; any thread. The placeholders'
 // once-flags are atomic words.
@@ -36,6 +39,10 @@ BodyFunction procedure_body(std::uint32_t number);
 
 // True when procedure `number` has its written body.
 bool body_written(std::uint32_t number);
+// True when procedure `number`'s written body runs when it is called (a
+// stand-in of its own aside): it has one, and a guarded body's needed
+// procedures each have a body, written or a test's.
+bool body_in_effect(std::uint32_t number);
 
 // Test-only: procedure `number` runs `body` in place of its own, written
 // or placeholder (null gives it its own back). Answers false and changes

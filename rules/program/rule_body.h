@@ -502,11 +502,50 @@ std::int32_t rule_body(RuleContext* ctx, const std::uint32_t* args, std::int32_t
 //     LORVANA_RULE_FAMILY_BODY(tok_dict, hook_frame<kThisProcedure>, language_hook_steps)
 //
 // whose steps are the family's template taken at the procedure's number
-// (kThisProcedure, which the frame may use too). The build collects these
-// lines into the body table (rules/program/body_table.cpp); a procedure
-// given two bodies fails the build.
+// (kThisProcedure, which the frame may use too). A body that would run
+// the rules on for ever while some procedures it depends on still have no
+// body is registered guarded, naming those procedures first:
+//
+//     LORVANA_RULE_BODY_NEEDING((misc_chars, delimit_sentence), BodyOf<body_shape("get_tok", kNoLocals), &get_tok_steps>)
+//
+// It takes effect only while each of them has a body, written or a
+// test's stand-in; until then the procedure runs its placeholder. Once they
+// are all written the guard is gone at compile time. At most
+// kMostNeededProcedures names, each a procedure of the table with an
+// unguarded body of its own (or none yet). The build collects these lines
+// into the body table (rules/program/body_table.cpp); a procedure given
+// two bodies fails the build. The name in body_shape("NAME", ...) and the
+// needed names stand on the registration's own line.
 template <std::uint32_t P>
 std::int32_t written_body(RuleContext* ctx, const std::uint32_t* args, std::int32_t count);
+
+// The procedures a guarded body needs, from their names as the
+// registration line lists them ("misc_chars, delimit_sentence"); numbers
+// past `count` are kProcedureCount.
+inline constexpr std::size_t kMostNeededProcedures = 3;
+struct NeededProcedures {
+    std::array<std::uint32_t, kMostNeededProcedures> numbers;
+    std::size_t count;
+};
+consteval NeededProcedures needed_procedures(std::string_view names) {
+    NeededProcedures needed{};
+    needed.numbers.fill(kProcedureCount);
+    for (;;) {
+        const std::size_t comma = names.find(',');
+        std::string_view name = names.substr(0, comma);
+        while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+        while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+        if (name.empty()) throw "a needed procedure's name is missing";
+        if (needed.count == kMostNeededProcedures) throw "a guarded body needs at most three procedures";
+        const std::uint32_t number = procedure_numbered(name);
+        for (std::size_t k = 0; k < needed.count; ++k) {
+            if (needed.numbers[k] == number) throw "a needed procedure is named twice";
+        }
+        needed.numbers[needed.count++] = number;
+        if (comma == std::string_view::npos) return needed;
+        names.remove_prefix(comma + 1);
+    }
+}
 
 // The body of shape `Shape` whose steps are `Steps`, as a registration
 // line names it.
@@ -524,6 +563,11 @@ struct BodyOf {
                                                             std::int32_t count) {                          \
         return __VA_ARGS__::run(ctx, args, count);                                                         \
     }
+// NEEDED is the parenthesised list of names: (misc_chars, delimit_sentence).
+#define LORVANA_RULE_BODY_NEEDING(NEEDED, ...)                                                             \
+    static_assert(needed_procedures(LORVANA_RULE_BODY_NAMES NEEDED).count > 0);                            \
+    LORVANA_RULE_BODY(__VA_ARGS__)
+#define LORVANA_RULE_BODY_NAMES(...) #__VA_ARGS__
 #define LORVANA_RULE_FAMILY_BODY(NAME, FRAME, STEPS)                                                       \
     template <>                                                                                            \
     std::int32_t written_body<procedure_numbered(#NAME)>(RuleContext * ctx, const std::uint32_t* args,     \

@@ -76,4 +76,56 @@ TEST(GerarTabelaCorpos, RefusesTwoBodiesForOneProcedureAndANameItCannotRead) {
         << unread.errors;
 }
 
+TEST(GerarTabelaCorpos, AGuardedBodyCarriesTheProceduresItNeeds) {
+    const ToolRun r = run_tool(
+        {{"a.cpp",
+          "LORVANA_RULE_BODY_NEEDING((misc_chars, delimit_sentence), "
+          "BodyOf<body_shape(\"get_tok\", kNoLocals), &get_tok_steps>)\n"
+          "  LORVANA_RULE_BODY_NEEDING( ( a,b ,c ) , BodyOf<body_shape(\"get_input\", kF), &get_input_steps>)\n"
+          "LORVANA_RULE_BODY(BodyOf<body_shape(\"gettok\", kGettokFrame), &gettok_steps>)\n"}});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_NE(r.table.find("{procedure_numbered(\"get_tok\"), &written_body<procedure_numbered(\"get_tok\")>, "
+                           "\"rules/a.cpp\", 1, {procedure_numbered(\"misc_chars\"), "
+                           "procedure_numbered(\"delimit_sentence\"), kProcedureCount}},"),
+              std::string::npos)
+        << r.table;
+    EXPECT_NE(r.table.find("\"rules/a.cpp\", 2, {procedure_numbered(\"a\"), procedure_numbered(\"b\"), "
+                           "procedure_numbered(\"c\")}},"),
+              std::string::npos)
+        << r.table;
+    // An unguarded body's row names no needs: the table's default stands.
+    EXPECT_NE(r.table.find("\"rules/a.cpp\", 3},"), std::string::npos) << r.table;
+    EXPECT_NE(r.table.find("template <> std::int32_t written_body<procedure_numbered(\"get_input\")>"),
+              std::string::npos);
+}
+
+TEST(GerarTabelaCorpos, RefusesAGuardedLineItCannotReadOrThatNeedsTooMuch) {
+    struct Case {
+        const char* line;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"LORVANA_RULE_BODY_NEEDING(misc_chars, BodyOf<body_shape(\"get_tok\", kF), &s>)",
+         "rules/a.cpp:1: a guarded registration line whose needed procedures cannot be read"},
+        {"LORVANA_RULE_BODY_NEEDING((), BodyOf<body_shape(\"get_tok\", kF), &s>)",
+         "rules/a.cpp:1: a guarded registration line whose needed procedures cannot be read"},
+        {"LORVANA_RULE_BODY_NEEDING((misc_chars,), BodyOf<body_shape(\"get_tok\", kF), &s>)",
+         "rules/a.cpp:1: a guarded registration line whose needed procedures cannot be read"},
+        {"LORVANA_RULE_BODY_NEEDING((misc_chars delimit_sentence), BodyOf<body_shape(\"get_tok\", kF), &s>)",
+         "rules/a.cpp:1: a guarded registration line whose needed procedures cannot be read"},
+        {"LORVANA_RULE_BODY_NEEDING((misc_chars, delimit_sentence)",
+         "rules/a.cpp:1: a guarded registration line whose needed procedures cannot be read"},
+        {"LORVANA_RULE_BODY_NEEDING((misc_chars), BodyOf<body_shape(kName, kF), &s>)",
+         "rules/a.cpp:1: a registration line whose procedure's name cannot be read"},
+        {"LORVANA_RULE_BODY_NEEDING((a, b, c, d), BodyOf<body_shape(\"get_tok\", kF), &s>)",
+         "rules/a.cpp:1: get_tok needs 4 procedures; a guarded body needs at most 3"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string(c.line) + "\n";
+        const ToolRun r = run_tool({{"a.cpp", text.c_str()}});
+        EXPECT_NE(r.status, 0) << c.line;
+        EXPECT_NE(r.errors.find(c.error), std::string::npos) << c.line << "\n" << r.errors;
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 // the count unit before them.
 #include <cstdint>
 
+#include "rules/procedures/text_input/place_reads.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -17,9 +18,8 @@ constexpr auto kCountInputFrame = frame(kShort, kShort);
 // count_unnormalized_inp: from, the count (in and out), the count unit
 // read before `from`.
 constexpr auto kCountUnnormalizedFrame = frame(kPointer, kShort, token_of(Stream::char_count));
-// insert_char_count: where the count unit starts, and whether that start
-// came from a scan.
-constexpr auto kInsertCharCountFrame = frame(kPointer, kShort);
+// insert_char_count: where the count unit starts.
+constexpr auto kInsertCharCountFrame = frame(kPointer);
 
 std::int32_t count_input_steps(RuleBody& b) {
     constexpr Local kCount = kCountInputFrame[0];    // parameter 1 (out)
@@ -52,18 +52,13 @@ std::int32_t count_unnormalized_inp_steps(RuleBody& b) {
     b.no_fence();
     for (Label step = 1;;) {
         switch (step) {
-            case 1: {  // Nothing waits after `from`: the count stands.
-                b.lpta_loadp(kFrom);
-                if (b.setscan_r(Stream::inp) == 0) {
-                    b.lpta_loadp(global::text::input_end);
-                    if (b.test_ptr() == 0) {
-                        b.write_back(kCount, 2);
-                        return b.succeed();
-                    }
+            case 1:  // Nothing waits after `from`: the count stands.
+                if (text_input::no_unit_between(b, kFrom, global::text::input_end, Stream::inp)) {
+                    b.write_back(kCount, 2);
+                    return b.succeed();
                 }
                 step = b.read(global::text::normalized_char_count) == 0 ? 2 : 3;
                 break;
-            }
             case 2: {  // Nothing normalised yet: all read since the count unit before the next character.
                 b.lpta_loadp(kFrom);
                 const bool found = b.lpta_tstmover(Stream::inp) == 0 && b.setscan_l(Stream::char_count) == 0 &&
@@ -93,56 +88,46 @@ std::int32_t count_unnormalized_inp_steps(RuleBody& b) {
 }
 
 std::int32_t insert_char_count_steps(RuleBody& b) {
-    constexpr Local kStart = kInsertCharCountFrame[0];    // where the count unit starts
-    constexpr Local kScanned = kInsertCharCountFrame[1];  // 1 when the start came from a scan
-    // The start found by the scan is the only one: resuming the scan fails.
-    constexpr Label kNoOtherStart = 9;
+    constexpr Local kStart = kInsertCharCountFrame[0];  // where the count unit starts
+    constexpr Label kGivenStart = 2;    // the token's own start
+    constexpr Label kScannedStart = 3;  // a start found by a scan, each sync before that unit in turn
+    constexpr Label kNoStartLeft = 4;
     b.pointer_local(kStart);
-    b.numeric_local(kScanned);
     b.no_fence();
     for (Label step = 1;;) {
         switch (step) {
-            case 1: {  // With no token start, or nothing left to normalise, the count unit before the token's end is rewritten.
-                b.lpta_loadp(global::text::last_token_start);
-                b.rpta_loadp(global::text::null_ptr);
-                const bool no_start = b.compare_ptas() == 0 && b.testeq() == 0;
-                bool nothing_left = false;
-                if (!no_start) {
-                    b.lpta_loadp(global::text::norm_start);
-                    if (b.setscan_r(Stream::inp) == 0) {
-                        b.lpta_loadp(global::text::input_end);
-                        nothing_left = b.test_ptr() == 0;
-                    }
-                }
-                if (no_start || nothing_left) {
-                    b.move_i(kScanned, 1);
-                    b.lpta_loadp(global::text::last_token_end);
-                    if (b.setscan_l(Stream::char_count) != 0 || b.advance_tok() != 0) return b.fail();
-                    b.savescptr(kNoOtherStart, kStart);
-                } else {
-                    b.move_i(kScanned, 0);
+            case 1:  // With no token start, or nothing left to normalise, the count unit
+                     // before the token's end is rewritten: its start is one unit left.
+                if (!text_input::is_null(b, global::text::last_token_start) &&
+                    !text_input::no_unit_between(b, global::text::norm_start, global::text::input_end, Stream::inp)) {
                     b.copyvar(kStart, global::text::last_token_start);
+                    step = kGivenStart;
+                    break;
                 }
-                step = 2;
-                break;
-            }
-            case 2:  // One unit holding the running count spans the token. It
-                     // ends at a sync of its own before the end of the input,
-                     // so that what is read next lies outside it.
+                b.bspush_ca(kNoStartLeft);
                 b.lpta_loadp(global::text::last_token_end);
-                b.rpta_loadp(global::text::input_end);
-                if (b.compare_ptas() == 0 && b.testeq() == 0) {
-                    b.insert_l(Stream::inp, 1, constant::driver::no_units, 0);
-                    b.lpta_storep(global::text::last_token_end);
-                    b.lpta_loadp(global::text::last_token_end);
-                    b.proj_def(Stream::char_count);
-                }
+                step = b.setscan_l(Stream::char_count) != 0 || b.advance_tok() != 0 ? b.backtrack() : kScannedStart;
+                break;
+            case kGivenStart:  // One unit holding the running count spans the token. Its end is
+                               // where gettok left the token's end; the boundary that gettok
+                               // gives the next token ends the unit there.
                 b.lpta_loadp(kStart);
                 b.rpta_loadp(global::text::last_token_end);
                 if (b.insert_2ptv(Stream::char_count, global::text::chars_read, 0) != 0) return b.fail();
                 return b.succeed();
+            case kScannedStart:  // The same from the scanned start; when that span cannot take the
+                                 // unit, the next sync leftward before the same unit is tried
+                                 // (never across a unit); with none left the procedure fails.
+                b.savescptr(kScannedStart, kStart);
+                b.lpta_loadp(kStart);
+                b.rpta_loadp(global::text::last_token_end);
+                if (b.insert_2ptv(Stream::char_count, global::text::chars_read, 0) != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                return b.succeed();
             default:
-                return b.fail_at(step, kNoOtherStart);
+                return b.fail_at(step, kNoStartLeft);
         }
     }
 }

@@ -4,6 +4,7 @@
 // that enough is already there.
 #include <cstdint>
 
+#include "rules/procedures/text_input/place_reads.h"
 #include "rules/procedures/text_input/text_input.h"
 #include "rules/program/rule_body.h"
 
@@ -45,18 +46,19 @@ bool structure_holds_inp(RuleBody& b) {
     return b.setscan_r(Stream::inp) == 0 && b.advance_tok() == 0;
 }
 
-// Does no inp unit lie between `from` and `to`?
-bool no_inp_between(RuleBody& b, Var from, Var to) {
-    b.lpta_loadp(from);
-    if (b.setscan_r(Stream::inp) != 0) return false;
-    b.lpta_loadp(to);
-    return b.test_ptr() == 0;
-}
+using text_input::is_null;
 
-bool pointer_set(RuleBody& b, Var p) {
-    b.lpta_loadp(p);
-    b.rpta_loadp(global::text::null_ptr);
-    return b.compare_ptas() == 0 && b.testneq() == 0;
+// Does no inp unit lie between `from` and `to`?
+bool no_inp_between(RuleBody& b, Var from, Var to) { return text_input::no_unit_between(b, from, to, Stream::inp); }
+
+// `at`, a new sync right before the end of the input, becomes a boundary
+// of stream `s`: the unit of `s` that reaches the end of the input now ends
+// at `at`. (A plain projection would drop that unit: the count, character
+// or phone of the token before.)
+void boundary_before_input_end(RuleBody& b, Var at, Stream s) {
+    b.lpta_loadp(global::text::input_end);
+    b.rpta_loadp(at);
+    b.proj_l(s);
 }
 
 // A token or blank starts at a new sync left of the end of the input,
@@ -66,8 +68,7 @@ void open_at_input_end(RuleBody& b, Var start) {
     b.rpta_loadp(global::text::input_end);
     b.insert_l(Stream::inp, 1, constant::driver::no_units, 0);
     b.lpta_storep(start);
-    b.lpta_loadp(start);
-    b.proj_def(Stream::char_count);
+    boundary_before_input_end(b, start, Stream::char_count);
     b.lpta_loadp(start);
     b.rpta_loadp(global::text::input_end);
 }
@@ -248,15 +249,15 @@ std::int32_t gettok_steps(RuleBody& b) {
                 step = 81;
                 break;
             case 81: {  // The character's unit, with a placeholder phone beside it while phones are being written.
-                b.lpta_loadp(global::text::input_end);
-                const bool phone_before = b.setscan_l(Stream::phone) == 0 && b.advance_tok() == 0;
+                const bool phone_before = text_input::unit_ends_at(b, global::text::input_end, Stream::phone);
                 b.rpta_loadp(global::text::input_end);
                 if (phone_before) {
                     b.insert_l(Stream::phone, 2, constant::text_input::phone_placeholder, 0);
                     b.lpta_storep(kUnitStart);
-                    b.lpta_loadp(kUnitStart);
-                    b.proj_def(Stream::inp);
-                    b.proj_def(Stream::Ms);
+                    boundary_before_input_end(b, kUnitStart, Stream::inp);
+                    boundary_before_input_end(b, kUnitStart, Stream::Ms);
+                    // The token's first character starts its count too.
+                    if (b.read(kInserted) == 0) boundary_before_input_end(b, kUnitStart, Stream::char_count);
                     b.lpta_loadp(kUnitStart);
                     b.rpta_loadp(global::text::input_end);
                     b.insert_2ptv(Stream::inp, global::text::input_char, 0);
@@ -389,7 +390,7 @@ std::int32_t get_input_steps(RuleBody& b) {
                     return b.succeed();
                 }
                 // A hyphen after sentence punctuation: its token too.
-                if (pointer_set(b, global::text::sent_end_candidate)) {
+                if (!is_null(b, global::text::sent_end_candidate)) {
                     b.call<"get_tok">();
                     return b.succeed();
                 }
@@ -463,8 +464,11 @@ std::int32_t no_readin_steps(RuleBody& b) {
 LORVANA_RULE_BODY(BodyOf<body_shape("gettok", kGettokFrame), &gettok_steps>)
 LORVANA_RULE_BODY(BodyOf<body_shape("no_readin", kNoReadinFrame), &no_readin_steps>)
 
-// Held back from the body table (text_input.h says why).
-const BodyFunction get_tok = &rule_body<body_shape("get_tok", kNoLocals), &get_tok_steps>;
-const BodyFunction get_input = &rule_body<body_shape("get_input", kGetInputFrame), &get_input_steps>;
+// Guarded: text_input.h says why.
+LORVANA_RULE_BODY_NEEDING((misc_chars, delimit_sentence), BodyOf<body_shape("get_tok", kNoLocals), &get_tok_steps>)
+LORVANA_RULE_BODY_NEEDING((misc_chars, delimit_sentence), BodyOf<body_shape("get_input", kGetInputFrame), &get_input_steps>)
+
+const BodyFunction get_tok = &written_body<procedure_numbered("get_tok")>;
+const BodyFunction get_input = &written_body<procedure_numbered("get_input")>;
 
 }  // namespace lorvana

@@ -2,36 +2,16 @@
 // f61_18, the structural part).
 #include <cstdint>
 
+#include "rules/procedures/text_input/place_reads.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
 
-// Does a unit of `s` end right at `at`, with no sync of `s` between it
-// and `at`?
-bool unit_ends_at(RuleBody& b, Var at, Stream s) {
-    b.lpta_loadp(at);
-    if (b.setscan_l(s) != 0) return false;
-    // A gap step that moves means a sync of s comes first.
-    if (b.advanc() == 0) return false;
-    b.lpta_loadp(at);
-    b.setscan_l(s);
-    return b.advance_tok() == 0;
-}
-
-// Is there a unit of `s` anywhere left of `at`?
-bool unit_left_of(RuleBody& b, Var at, Stream s) {
-    b.lpta_loadp(at);
-    return b.setscan_l(s) == 0 && b.advance_tok() == 0;
-}
-
-// Does the pointer cell hold the place of `null_ptr`?
-bool is_null(RuleBody& b, Var p) {
-    b.lpta_loadpn(p);
-    b.rpta_loadpn(global::text::null_ptr);
-    return b.compare_ptas() == 0 && b.testeq() == 0;
-}
+using text_input::is_null;
+using text_input::unit_ends_at;
+using text_input::unit_left_of;
 
 // One separator unit in inp right before `end`; `start` := the sync before it.
 void insert_separator_before(RuleBody& b, Var end, Var start) {

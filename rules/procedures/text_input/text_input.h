@@ -1,8 +1,12 @@
-// Reading the engine text into the structure (rule module f61_15): get_tok
-// and get_input, written but held back from the body table. With them the
-// sentence loop would read the input on for ever, since no sentence is
-// delimited before the phrasing rules are written; tests put them in place
-// with set_test_body.
+// Reading the engine text into the structure (rule module f61_15): the
+// written bodies of get_tok and get_input, which the body table holds
+// guarded. Until misc_chars (the last token procedure of normalize_text)
+// and delimit_sentence have bodies, a token no procedure takes gets no
+// end and no sentence is closed, so the sentence loop would read on for
+// ever: the two run their placeholders (they fail) unless both have a
+// body, written or a test's stand-in. Once both are written the guard is
+// gone. Tests may also put these in place with set_test_body, which
+// bypasses the guard.
 //
 // Threads: the thread that runs the context's rules; no lock.
 #pragma once

@@ -34,6 +34,7 @@ constexpr std::uint32_t kNoReadin = procedure_numbered("no_readin");
 constexpr std::uint32_t kCountInput = procedure_numbered("count_input");
 constexpr std::uint32_t kCountUnnormalized = procedure_numbered("count_unnormalized_inp");
 constexpr std::uint32_t kPotentialSentEnd = procedure_numbered("potential_sent_end");
+constexpr std::uint32_t kTextIndex = procedure_numbered("text_index");
 
 constexpr int kLetterTypeField = 4;
 
@@ -92,6 +93,23 @@ protected:
     // Is the next item right of the sync along inp a unit (no gap first)?
     bool unit_follows(std::uint32_t sync) const {
         return is_token(sync_view(sync, stream_count_of(ctx_)).fwd(kStreamInp));
+    }
+    // The sync after the unit of stream s that follows `sync` right away
+    // (0 when a sync comes first).
+    std::uint32_t after_unit(std::uint32_t sync, int s) const {
+        const std::uint32_t next = sync_view(sync, stream_count_of(ctx_)).fwd(s);
+        return is_token(next) ? token_right(next) : 0;
+    }
+    bool on_stream(std::uint32_t sync, int s) const { return sync_view(sync, stream_count_of(ctx_)).on(s); }
+    // The sync that ends the k-th char_count unit (1 for the first).
+    std::uint32_t end_of_count(int k) const {
+        std::uint32_t at = begin_sync();
+        for (int passed = 0, steps = 0; passed < k && steps < 1000; ++steps) {
+            const std::uint32_t next = sync_view(at, stream_count_of(ctx_)).fwd(kStreamCharCount);
+            passed += is_token(next) ? 1 : 0;
+            at = is_token(next) ? token_right(next) : next;
+        }
+        return at;
     }
 
     // A call made as the sentence loop makes it, inside a test, where every
@@ -177,6 +195,73 @@ TEST_F(InputReading, NothingToReadFails) {
     EXPECT_EQ(inp(), "");
     EXPECT_EQ(short_of(global::blank_read), 1);
     EXPECT_EQ(run(kGetTok), kProcedureFailed);  // exhausted
+}
+
+TEST_F(InputReading, EachTokenKeepsItsOwnCountUnitUpToTheBoundaryOfTheNext) {
+    hand_in("ab c");
+    read_all();
+    ASSERT_EQ(inp(), "ab c");
+    EXPECT_EQ(counts(), "2 3 5");  // the blank of the line end counts into the last
+    // The last unit ends at the end of the input, where the last token ends:
+    // no sync of its own was made for it.
+    const std::uint32_t last = place(global::last_token_start);
+    EXPECT_EQ(text_between(last, place(global::input_end)), "c");
+    EXPECT_EQ(after_unit(last, kStreamCharCount), place(global::input_end));
+    EXPECT_EQ(place(global::last_token_end), place(global::input_end));
+    EXPECT_EQ(after_unit(last, kStreamInp), place(global::input_end));
+}
+
+TEST_F(InputReading, WhilePhonesAreWrittenEachCharacterGetsAPlaceholderPhoneAndADurationBoundary) {
+    // A phone already ends at the end of the input.
+    ASSERT_EQ(insert_stream_text(ctx_, kStreamPhone, place(global::input_end), "a"), 1);
+    hand_in("ab");
+    ASSERT_EQ(run(kGetTok), kProcedureSucceeded);
+    EXPECT_EQ(inp(), "ab");
+    EXPECT_EQ(stream_field_text(ctx_, kStreamPhone, 0), "a GAP GAP");
+    const std::uint32_t a = place(global::last_token_start);
+    const std::uint32_t b = after_unit(a, kStreamInp);
+    ASSERT_NE(b, 0u);
+    EXPECT_EQ(text_between(b, place(global::input_end)), "b");
+    EXPECT_TRUE(on_stream(a, kStreamMs));
+    EXPECT_TRUE(on_stream(b, kStreamMs));
+    // One count unit spans the token, from its first character to its end.
+    EXPECT_EQ(counts(), "2");
+    EXPECT_EQ(short_of(global::char_count_value), 2);
+    EXPECT_TRUE(on_stream(a, kStreamCharCount));
+    EXPECT_FALSE(on_stream(b, kStreamCharCount));
+    EXPECT_EQ(after_unit(a, kStreamCharCount), place(global::input_end));
+}
+
+TEST_F(InputReading, ATextThatIsOnlyItsEndTellsTheHostWhereOnlyWhenNothingWasEverRead) {
+    struct Case {
+        const char* text;
+        bool unit_in_inp;  // a unit left from before, not read by these calls
+        bool told;
+    };
+    const Case cases[] = {
+        {"", false, true},
+        {"", true, false},
+        {"   ", false, true},  // spaces alone are no text either
+        {"   ", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.unit_in_inp);
+        stand_in_for(kTextIndex);
+        stand_in() = {};
+        if (c.unit_in_inp) {
+            ASSERT_EQ(insert_stream_text(ctx_, kStreamInp, place(global::input_end), "x"), 1);
+        }
+        hand_in(c.text);
+        EXPECT_EQ(run(kGetTok), kProcedureFailed);
+        EXPECT_EQ(short_of(global::input_status), 1);
+        EXPECT_EQ(stand_in().calls, c.told ? 1 : 0);
+        if (c.told && stand_in().calls == 1) {
+            EXPECT_EQ(stand_in().values[0], pointer(global::input_end));
+        }
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(InputReading, TheAcuteAccentAloneIsAnApostropheThatRemembersIt) {
@@ -339,6 +424,13 @@ TEST_F(InputReading, NoReadinWaitsForEnoughCharactersAndFiveCountedTokens) {
     ASSERT_EQ(counts(), "2 3 7 8 12");
     set_word(global::read_mark, unset);
     set_word(global::input_cursor, unset);
+    // Normalised past "um": four count units follow, one too few.
+    const std::int32_t start = pointer(global::normalized_mark);
+    set_word(global::normalized_mark, static_cast<std::int32_t>(end_of_count(1)));
+    ASSERT_EQ(text_between(begin_sync(), place(global::normalized_mark)), "um");
+    EXPECT_EQ(run(kNoReadin, {enough}), kProcedureFailed);
+    EXPECT_EQ(pointer(global::read_mark), unset);
+    set_word(global::normalized_mark, start);
     EXPECT_EQ(run(kNoReadin, {too_few}), kProcedureFailed);
     ASSERT_EQ(run(kNoReadin, {enough}), kProcedureSucceeded);
     const std::uint32_t read = place(global::read_mark);

@@ -5,18 +5,14 @@
 // space and the space token itself.
 #include <cstdint>
 
+#include "rules/procedures/text_input/place_reads.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
-
-// Whether the places two pointer cells hold are the same.
-bool same_place(RuleBody& b, Var x, Var y) {
-    b.lpta_loadpn(x);
-    b.rpta_loadpn(y);
-    return b.compare_ptas() == 0 && b.testeq() == 0;
-}
+using text_input::no_unit_between;
+using text_input::same_place;
 
 // `to` := `from` moved right to the last sync before the next inp unit.
 void before_next_unit(RuleBody& b, Var from, Var to) {
@@ -95,29 +91,14 @@ std::int32_t normalize_text_steps(RuleBody& b) {
     b.copyvar(kTokEnd, global::text::null_ptr);
     for (Label step = 2;;) {
         switch (step) {
-            case 2: {  // All input is read and none is left to normalise:
-                       // only the end of the input remains to be built.
-                step = 3;
-                if (b.read(global::text::input_exhausted) != 1) break;
-                b.lpta_loadp(kStart);
-                if (b.setscan_r(Stream::inp) != 0) break;
-                const bool unit_ahead = b.advance_tok() == 0;
-                bool beyond_last = true;
-                if (unit_ahead) {
-                    // The unit after start lies before last unless start
-                    // has already reached last.
-                    beyond_last = same_place(b, kStart, kLast);
-                    if (!beyond_last) {
-                        b.lpta_loadp(kStart);
-                        b.lpta_mover(Stream::inp);
-                        b.lpta_storep(kNext);
-                        beyond_last = same_place(b, kNext, kLast);
-                    }
+            case 2:  // All input is read and none is left to normalise:
+                     // only the end of the input remains to be built.
+                if (b.read(global::text::input_exhausted) == 1 && no_unit_between(b, kStart, kLast, Stream::inp)) {
+                    b.call<"handle_end_of_ruvel">(kLast);
+                    return b.succeed();
                 }
-                if (!beyond_last) break;
-                b.call<"handle_end_of_ruvel">(kLast);
-                return b.succeed();
-            }
+                step = 3;
+                break;
             case 3:  // Count the input, then walk it from its first token.
                 b.assign(global::text::token_at_input_end, 0);
                 b.call<"count_input">(global::text::input_char_count);
@@ -209,17 +190,21 @@ std::int32_t merge_adjacent_spaces_steps(RuleBody& b) {
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // A space right before the token?
+                     // judgement: space its constant is matched here, the procedure is not called
                 b.starttest(kDone);
                 b.lpta_loadp(kTok);
                 if (b.setscan_l(Stream::inp) != 0 || b.test_string_s(Stream::inp, 1, constant::text_input::space_tested) != 0) {
                     step = b.backtrack();
                     break;
                 }
-                b.savescptr(2, kNear);
                 step = 2;
                 break;
-            case 2:  // And another right before that one?
-                if (b.test_string_s(Stream::inp, 1, constant::text_input::space_tested) != 0) {
+            case 2:  // And another right before that one? `near` takes each sync
+                     // between the two in turn, leftward, until the unit right
+                     // there is the second space (a match would pass the syncs
+                     // in between, so a sync that comes first is a miss).
+                b.savescptr(2, kNear);
+                if (b.advanc() == 0 || b.test_string_s(Stream::inp, 1, constant::text_input::space_tested) != 0) {
                     step = b.backtrack();
                     break;
                 }

@@ -59,6 +59,13 @@ std::int32_t init_vars_steps(RuleBody& b) {
                 b.copyvar(global::sentence_end, global::input_end);
                 b.move_i(global::forced_synthesis_count, 0);
                 b.copyvar(global::speech_switch, global::speech_on);
+                // No expansion is pending in a structure built anew. Nothing
+                // else clears a mark whose sync has left the input, and one
+                // kept across a rebuild would point at a freed sync.
+                // judgement: end_reproc_string a rebuilt structure inherits no pending expansion
+                // judgement: reproc_kind cleared with the mark it qualifies
+                b.copyvar(global::end_reproc_string, global::no_unit);
+                b.move_i(global::reproc_kind, 0);
                 step = 7;
                 break;
             case 7:  // The template of the synthesizer settings.

@@ -49,6 +49,20 @@ Seen& seen() {
     return s;
 }
 
+// The token procedures that normalize_text offers a token between space
+// and misc_chars: here each declines, so that every token but a space
+// reaches misc_chars however many of them have bodies by now.
+constexpr std::uint32_t kTokenProceduresBeforeMiscChars[] = {
+    procedure_numbered("process_annotation"), procedure_numbered("ellipsis"),
+    procedure_numbered("three_letter_extension"), procedure_numbered("interpret_single_char_modes"),
+    procedure_numbered("tok_lookup"), procedure_numbered("punctuation"), procedure_numbered("parenthesis"),
+    procedure_numbered("apostrophe"), procedure_numbered("email_address"), procedure_numbered("URL"),
+    procedure_numbered("is_pathname"), procedure_numbered("letter_sequence"),
+    procedure_numbered("convert_digits_to_words"), procedure_numbered("hyphen"), procedure_numbered("slash"),
+    procedure_numbered("quote_mark"), procedure_numbered("span_inverted_punct"), procedure_numbered("bracket"),
+};
+std::int32_t declining(RuleContext*, const std::uint32_t*, std::int32_t) { return kProcedureFailed; }
+
 // The characters of inp between two syncs, a blank as a space.
 std::string text_between(RuleContext* ctx, std::uint32_t a, std::uint32_t b) {
     char text[512] = "";
@@ -217,6 +231,7 @@ TEST_F(ReadingGuard, TheSentenceLoopReadsAndClosesTwoSentences) {
         SCOPED_TRACE(c.name);
         TearDown();  // a fresh context for each
         SetUp();
+        for (const std::uint32_t n : kTokenProceduresBeforeMiscChars) stand_in_for(n, &declining);
         stand_in_for(kMiscChars, &taking_misc_chars);
         stand_in_for(kDelimitSentence, &counting_delimit_sentence);
         stand_in_for(kBuildPhrases, &sentence_build_phrases);

@@ -294,7 +294,7 @@ std::int32_t precedes_number_steps(RuleBody& b) {
             case kLead:  // A colon may stand first: tried with it, then
                          // without it.
                 b.bspush_ca_scan(kFirstSpace);
-                step = b.test_string_s(Stream::inp, 1, constant::text_input::number_lead) == 0 ? kFirstSpace
+                step = b.test_string_s(Stream::inp, 1, constant::text_input::colon) == 0 ? kFirstSpace
                                                                                                 : b.backtrack();
                 break;
             case kFirstSpace:  // At least one space.

@@ -19,7 +19,9 @@ bool preceded_by(RuleBody& b, Var at, Constant c) {
 }
 
 // Matches one of the characters that may stand between a word and the
-// space (or the start) before it, in the scan's direction. A character
+// space (or the start) before it, in the scan's direction. The two quote
+// marks beyond quote mark 1 and the apostrophe are the opening ones, “
+// and «: quote mark 4 is a value no reading produces. A character
 // that does not match moves the scan over no unit, so the next is tried
 // on the same one.
 bool skip_before_word(RuleBody& b) {
@@ -28,7 +30,7 @@ bool skip_before_word(RuleBody& b) {
            b.test_string_s(Stream::inp, 1, bracket_opener_2) == 0 ||
            b.test_string_s(Stream::inp, 1, bracket_opener_3) == 0 ||
            b.test_string_s(Stream::inp, 1, quote_mark_1) == 0 || b.test_string_s(Stream::inp, 1, apostrophe) == 0 ||
-           b.test_string_s(Stream::inp, 1, opening_quote) == 0 || b.test_string_s(Stream::inp, 1, quote_mark_4) == 0;
+           b.test_string_s(Stream::inp, 1, opening_quote) == 0 || b.test_string_s(Stream::inp, 1, quote_mark_5) == 0;
 }
 
 // Matches one unit that may trail a token: punctuation, or a quote,

@@ -1,6 +1,7 @@
 // The guard over the reading bodies: get_tok and get_input run their
 // placeholders while misc_chars or delimit_sentence has no body, and read
-// once both have one. With small stand-ins for those two (and for the
+// once both have one; misc_chars is written, so the guard waits for
+// delimit_sentence alone. With small stand-ins for those two (and for the
 // phrasing that calls delimit_sentence), the sentence loop reads and
 // closes a text of two sentences and ends.
 #include <gtest/gtest.h>
@@ -171,26 +172,26 @@ protected:
     std::string inp() const { return from_start(ctx_, pointer_of(ctx_, global::input_end)); }
 };
 
-// Either of the two procedures without a body keeps the guard shut: both
-// reading procedures fail as placeholders and read nothing. With both
-// stood in, reading starts at the first token of the same text.
-TEST_F(ReadingGuard, TheReadingBodiesWaitForBothNeededProcedures) {
+// delimit_sentence without a body keeps the guard shut, whether misc_chars
+// runs its written body or a stand-in: both reading procedures fail as
+// placeholders and read nothing. With both stood in, reading starts at the
+// first token of the same text.
+TEST_F(ReadingGuard, TheReadingBodiesWaitForDelimitSentence) {
     struct Case {
         const char* name;
         bool misc_chars;
-        bool delimit_sentence;
     };
     const Case cases[] = {
-        {"neither", false, false},
-        {"misc_chars only", true, false},
-        {"delimit_sentence only", false, true},
+        {"misc_chars written", false},
+        {"misc_chars stood in", true},
     };
+    ASSERT_TRUE(body_written(kMiscChars));
     constexpr const char* kText = "Bom dia. Tudo bem?";
     hand_in(kText);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         set_test_body(kMiscChars, c.misc_chars ? &taking_misc_chars : nullptr);
-        set_test_body(kDelimitSentence, c.delimit_sentence ? &counting_delimit_sentence : nullptr);
+        set_test_body(kDelimitSentence, nullptr);
         for (std::uint32_t reading : {kGetTok, kGetInput}) {
             EXPECT_TRUE(body_written(reading));
             EXPECT_FALSE(body_in_effect(reading));
@@ -235,7 +236,7 @@ TEST_F(ReadingGuard, TheSentenceLoopReadsAndClosesTwoSentences) {
         stand_in_for(kMiscChars, &taking_misc_chars);
         stand_in_for(kDelimitSentence, &counting_delimit_sentence);
         stand_in_for(kBuildPhrases, &sentence_build_phrases);
-        if (c.stops_at_sentence_end) stand_in_for(kPotentialSentEnd, &punctuation_potential_sent_end);
+        stand_in_for(kPotentialSentEnd, c.stops_at_sentence_end ? &punctuation_potential_sent_end : &declining);
         hand_in("Bom dia. Tudo bem?");
 
         EXPECT_EQ(run(kProcessRemaining), kProcedureSucceeded);

@@ -13,6 +13,7 @@
 #include "rules/program/procedure_table.h"
 #include "rules/program/rule_body.h"
 #include "rules/runtime/cell_access.h"
+#include "rules/runtime/edit_primitives.h"
 #include "rules/runtime/pta_primitives.h"
 #include "rules/runtime/resolve_ref.h"
 #include "rules/runtime/ruvel.h"
@@ -158,16 +159,26 @@ TEST_F(WordDrivers, InitWordNumbersOnFromTheRecordAndResetWordValsResetsTheReadi
 
 TEST_F(WordDrivers, TheWordRulesRunOncePerWordWithPhoneticInputMarked) {
     stand_in_for(procedure_numbered("por_symbolic_rules"), &recording_pipeline);
-    start_sentence("Dr ab cd");
+    start_sentence("xy ab cd");
     const std::uint32_t first = place_after(0);
     const std::uint32_t last = place_after(8);
     ASSERT_EQ(run(procedure_numbered("build_words"), {first, last}), kProcedureSucceeded);
     ASSERT_EQ(word_fields(kName), "1 2 3");
+    // The first word's characters become the phonetic-input opener, "`[",
+    // which the word builder itself would not make a word of.
+    ctx_->lpta = {};
+    ctx_->lpta.unit = after_units(kStreamInp, 0);
+    ctx_->lpta.state = kPtaResolved;
+    ctx_->rpta = {};
+    ctx_->rpta.unit = after_units(kStreamInp, 2);
+    ctx_->rpta.state = kPtaResolved;
+    const std::uint8_t opener[] = {76, 80};
+    ASSERT_EQ(insert_2pt_s(ctx_, kStreamInp, 2, opener, 0), 0);
 
     ASSERT_EQ(run(procedure_numbered("word_level_rules"), {first, last}), kProcedureSucceeded);
     const std::vector<PipelineCall>& calls = pipeline_calls();
     ASSERT_EQ(calls.size(), 3u);
-    // "Dr" is the form the phonetic-input test knows; the flag is down
+    // The opener marks phonetic input for the first word; the flag is down
     // again for the next word and after the walk.
     EXPECT_EQ(calls[0].symbolic_state, 1);
     EXPECT_EQ(calls[1].symbolic_state, 0);

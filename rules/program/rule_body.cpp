@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/region.h"
 #include "rules/runtime/cell_access.h"
@@ -90,6 +91,15 @@ RuleBody::RegionWord RuleBody::word(Var v) { return {region_value(cell(v))}; }
 std::int32_t RuleBody::read(Var v) {
     void* at = cell(v);
     const std::int32_t value = integer_value(resolve_ref(at));
+    reset_field_selector(at);
+    return value;
+}
+
+std::int32_t RuleBody::read_fixed(Var v) {
+    void* at = cell(v);
+    const TypedValue t = resolve_ref(at);
+    std::int32_t value = 0;
+    if (t.type == kTypeFixed && t.data != nullptr) std::memcpy(&value, t.data, sizeof value);
     reset_field_selector(at);
     return value;
 }

@@ -347,6 +347,9 @@ public:
     // c_assvar first so that a test can undo it.
     std::int32_t read(Var v);
     void assign(Var v, std::int32_t value);
+    // The value a fixed-point cell holds, times 10000 (0 for a cell of any
+    // other type): the compiled arithmetic's read of a fixed-point operand.
+    std::int32_t read_fixed(Var v);
 
     RuleContext* context() const { return ctx_; }
 

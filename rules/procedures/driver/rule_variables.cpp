@@ -44,6 +44,10 @@ std::int32_t init_vars_steps(RuleBody& b) {
             case 4:  // Tokens and the sentence start at the start of the structure.
                 b.copyvar(global::gettok_mark, global::ruvel_start);
                 b.copyvar(global::sentence_start, global::ruvel_start);
+                // The text rules test for the start of the input at input_start,
+                // which nothing else sets: it is the first sync of the structure.
+                // judgement: input_start set here, as the text rules expect of init_vars
+                b.copyvar(global::input_start, global::ruvel_start);
                 step = 5;
                 break;
             case 5:  // The end of the input: a boundary before the structure's end, on every stream.

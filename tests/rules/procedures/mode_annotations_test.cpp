@@ -30,45 +30,21 @@ namespace {
 constexpr std::uint8_t kSampleRate = field_of(Stream::klatt, "sr");
 constexpr std::uint8_t kWordName = field_of(Stream::word, "name");
 
-using Callback = std::pair<int, int>;  // (code, value)
-std::vector<Callback>& callbacks() {
-    static std::vector<Callback> seen;
-    return seen;
-}
-void on_annotation(int code, int value, void* /*user_data*/) { callbacks().emplace_back(code, value); }
+using Callback = AnnotationReport;
 
 class ModeAnnotations : public ProcedureTest {
 protected:
     void SetUp() override {
         ProcedureTest::SetUp();
-        callbacks().clear();
+        annotation_reports().clear();
         ASSERT_EQ(run(procedure_numbered("set_global_constants")), kProcedureSucceeded);
         ASSERT_EQ(run(procedure_numbered("init_vars")), kProcedureSucceeded);
         ASSERT_EQ(run(procedure_numbered("reset_sent_vars")), kProcedureSucceeded);
-        command_of(ctx_)->annotation_callback = {&on_annotation, nullptr};
+        command_of(ctx_)->annotation_callback = {&record_annotation, nullptr};
         // Spelling out is counted, not run.
         stand_in_for(procedure_numbered("handle_invalid_anno"));
     }
 
-    // The sync right after the k-th inp unit (the begin sync for 0).
-    std::uint32_t after_units(int k) const {
-        std::uint32_t u = begin_sync();
-        for (int passed = 0; passed < k && u != 0 && u != end_sync();) {
-            const std::uint32_t next = sync_view(u, kStreamCount).fwd(kStreamInp);
-            if (is_token(next)) {
-                u = token_right(next);
-                ++passed;
-            } else {
-                u = next;
-            }
-        }
-        return u;
-    }
-    std::uint32_t place_after(int k) {
-        const std::uint32_t c = caller_cell(kTypeUnitRef, 0);
-        set_pointer_cell_unit(region_address(c), after_units(k));
-        return c;
-    }
 
     // Appends the annotation `text` (its opener first, a blank after it)
     // to the input and hands it to the dispatch.
@@ -98,9 +74,9 @@ TEST_F(ModeAnnotations, EachSettingIsReportedWithItsCode) {
     const Case cases[] = {{"`ts1 ", {0, 1}}, {"`ts2 ", {0, 2}}, {"`ts0 ", {0, 0}}, {"`ty0 ", {1, 0}}, {"`ty1 ", {1, 1}},
                           {"`da1 ", {3, 1}}, {"`da0 ", {3, 0}}, {"`du0 ", {19, 0}}, {"`du1 ", {19, 1}}};
     for (const Case& c : cases) {
-        callbacks().clear();
+        annotation_reports().clear();
         EXPECT_EQ(annotation(c.text), kProcedureSucceeded) << c.text;
-        EXPECT_EQ(callbacks(), std::vector<Callback>{c.told}) << c.text;
+        EXPECT_EQ(annotation_reports(), std::vector<Callback>{c.told}) << c.text;
     }
     EXPECT_EQ(stand_in().calls, 0);
 }
@@ -115,7 +91,7 @@ TEST_F(ModeAnnotations, TheClientIsNotToldOfWhatIsSpelledOrHasNoSettingOfItsOwn)
         EXPECT_EQ(annotation(text), kProcedureSucceeded) << text;
         EXPECT_EQ(stand_in().calls, before + 1) << text << " is spelled once";
     }
-    EXPECT_TRUE(callbacks().empty());
+    EXPECT_TRUE(annotation_reports().empty());
 }
 
 TEST_F(ModeAnnotations, TheSampleRateGoesToTheVoiceTemplate) {
@@ -160,7 +136,7 @@ TEST_F(ModeAnnotations, TheSelectionTextSetsTheModesSilently) {
     ASSERT_EQ(run(procedure_numbered("normalize_text"),
                   {region_value(cell(global::normalized_mark)), region_value(cell(global::read_mark))}),
               kProcedureSucceeded);
-    EXPECT_EQ(callbacks(), (std::vector<Callback>{{5, 0}, {6, 50}, {7, 65}, {8, 30}, {9, 0}, {10, 0}, {12, 92},
+    EXPECT_EQ(annotation_reports(), (std::vector<Callback>{{5, 0}, {6, 50}, {7, 65}, {8, 30}, {9, 0}, {10, 0}, {12, 92},
                                                   {11, 50}, {0, 0}, {3, 0}, {1, 1}, {13, 0}}));
     EXPECT_EQ(short_of(global::text::spell_mode), 0);
     EXPECT_EQ(short_of(global::text::abbr_dict_on), 0);

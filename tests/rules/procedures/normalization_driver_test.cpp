@@ -76,7 +76,7 @@ std::uint32_t after_next_unit(RuleContext* ctx, std::uint32_t from) {
     return u;
 }
 // The sync right after the k-th inp unit (the begin sync for 0).
-std::uint32_t after_units(RuleContext* ctx, int k) {
+std::uint32_t inp_after_units(RuleContext* ctx, int k) {
     std::uint32_t u = ruvel_of(ctx).begin_sync;
     for (int i = 0; i < k; ++i) u = after_next_unit(ctx, u);
     return u;
@@ -171,23 +171,23 @@ TEST_F(NormalizationDriver, EveryProcedureIsOfferedTheTokenInOrderAndMiscCharsEn
     ASSERT_EQ(normalize(), kProcedureSucceeded);
     std::vector<int> all;
     for (int k = 0; k < kProcedures; ++k) all.push_back(k);
-    EXPECT_EQ(offered_at(after_units(ctx_, 0)), all);
+    EXPECT_EQ(offered_at(inp_after_units(ctx_, 0)), all);
     EXPECT_EQ(script().offers.size(), all.size());
     // No class was set: no word. The token reached the end of the exhausted
     // input: the end of the input is handled.
     EXPECT_EQ(script().words_built, 0);
     EXPECT_EQ(short_global(ctx_, global::token_at_input_end), 1);
     EXPECT_EQ(script().ends_handled, 1);
-    EXPECT_EQ(pointer_of(ctx_, global::normalized_mark), after_units(ctx_, 1));
+    EXPECT_EQ(pointer_of(ctx_, global::normalized_mark), inp_after_units(ctx_, 1));
 }
 
 TEST_F(NormalizationDriver, TheFirstProcedureThatTakesTheTokenEndsTheOffer) {
     script().actions[kPunctuation] = {.take = true, .token_class = 10};
     read("a", 1);
     ASSERT_EQ(normalize(), kProcedureSucceeded);
-    EXPECT_EQ(offered_at(after_units(ctx_, 0)), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(offered_at(inp_after_units(ctx_, 0)), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(script().words_built, 0);  // punctuation builds no word
-    EXPECT_EQ(pointer_of(ctx_, global::normalized_mark), after_units(ctx_, 1));
+    EXPECT_EQ(pointer_of(ctx_, global::normalized_mark), inp_after_units(ctx_, 1));
 }
 
 TEST_F(NormalizationDriver, ARewrittenTokenIsOfferedAgainFromTheSamePlaceWithItsVariablesReset) {
@@ -196,7 +196,7 @@ TEST_F(NormalizationDriver, ARewrittenTokenIsOfferedAgainFromTheSamePlaceWithIts
     read("a", 1);
     ASSERT_EQ(normalize(), kProcedureSucceeded);
     const std::vector<int> expected{0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    EXPECT_EQ(offered_at(after_units(ctx_, 0)), expected);
+    EXPECT_EQ(offered_at(inp_after_units(ctx_, 0)), expected);
     // The second round starts from a reset token: the class the rewriting
     // set is the previous one now.
     const Offer& again = script().offers[6];
@@ -215,8 +215,8 @@ TEST_F(NormalizationDriver, WordClassesBuildWordsAndTheInputReadSoFarGetsAFinalU
     EXPECT_EQ(short_global(ctx_, global::token_at_input_end), 1);
     // More text may come: a final separator unit, the walk resumes before it.
     EXPECT_EQ(script().ends_handled, 0);
-    EXPECT_EQ(pointer_of(ctx_, global::normalized_mark), after_units(ctx_, 3));
-    EXPECT_EQ(after_next_unit(ctx_, after_units(ctx_, 3)), pointer_of(ctx_, global::input_end));
+    EXPECT_EQ(pointer_of(ctx_, global::normalized_mark), inp_after_units(ctx_, 3));
+    EXPECT_EQ(after_next_unit(ctx_, inp_after_units(ctx_, 3)), pointer_of(ctx_, global::input_end));
 }
 
 TEST_F(NormalizationDriver, ForcedSynthesisEndsTheWalkAfterTheToken) {
@@ -224,8 +224,8 @@ TEST_F(NormalizationDriver, ForcedSynthesisEndsTheWalkAfterTheToken) {
     script().actions[kLetterSequence] = {.take = true, .token_class = 1};
     read("ab", 0);
     ASSERT_EQ(normalize(), kProcedureSucceeded);
-    EXPECT_TRUE(offered_at(after_units(ctx_, 1)).empty());
-    EXPECT_EQ(pointer_of(ctx_, global::normalized_mark), after_units(ctx_, 1));
+    EXPECT_TRUE(offered_at(inp_after_units(ctx_, 1)).empty());
+    EXPECT_EQ(pointer_of(ctx_, global::normalized_mark), inp_after_units(ctx_, 1));
     EXPECT_EQ(short_global(ctx_, global::token_at_input_end), 0);
 }
 
@@ -234,16 +234,16 @@ TEST_F(NormalizationDriver, APhraseIsBuiltOnlyForTheTokenThatSetItsType) {
     read(",ab", 1);
     ASSERT_EQ(normalize(), kProcedureSucceeded);
     EXPECT_EQ(script().phrases_built, 1);
-    EXPECT_EQ(pointer_of(ctx_, global::normalized_mark), after_units(ctx_, 3));
+    EXPECT_EQ(pointer_of(ctx_, global::normalized_mark), inp_after_units(ctx_, 3));
 }
 
 TEST_F(NormalizationDriver, ADelimitedSentenceEndsTheWalk) {
     script().actions[kLetterSequence] = {.take = true, .times = 1, .token_class = 1, .delimit = true};
     read("ab", 1);
     ASSERT_EQ(normalize(), kProcedureSucceeded);
-    EXPECT_TRUE(offered_at(after_units(ctx_, 1)).empty());
+    EXPECT_TRUE(offered_at(inp_after_units(ctx_, 1)).empty());
     EXPECT_EQ(script().ends_handled, 0);
-    EXPECT_EQ(pointer_of(ctx_, global::normalized_mark), after_units(ctx_, 1));
+    EXPECT_EQ(pointer_of(ctx_, global::normalized_mark), inp_after_units(ctx_, 1));
 }
 
 TEST_F(NormalizationDriver, NothingLeftOfAnExhaustedInputOnlyEndsTheInput) {

@@ -23,46 +23,22 @@
 namespace lorvana::test {
 namespace {
 
-using Callback = std::pair<int, int>;  // (code, value)
-std::vector<Callback>& callbacks() {
-    static std::vector<Callback> seen;
-    return seen;
-}
-void on_annotation(int code, int value, void* /*user_data*/) { callbacks().emplace_back(code, value); }
+using Callback = AnnotationReport;
 
 class PhrasePrediction : public ProcedureTest {
 protected:
     void SetUp() override {
         ProcedureTest::SetUp();
-        callbacks().clear();
+        annotation_reports().clear();
         ASSERT_EQ(run(procedure_numbered("set_global_constants")), kProcedureSucceeded);
         ASSERT_EQ(run(procedure_numbered("init_vars")), kProcedureSucceeded);
-        command_of(ctx_)->annotation_callback = {&on_annotation, nullptr};
+        command_of(ctx_)->annotation_callback = {&record_annotation, nullptr};
     }
     void TearDown() override {
         command_of(ctx_)->annotation_callback = {nullptr, nullptr};
         ProcedureTest::TearDown();
     }
 
-    // The sync right after the k-th inp unit (the begin sync for 0).
-    std::uint32_t after_units(int k) const {
-        std::uint32_t u = begin_sync();
-        for (int passed = 0; passed < k && u != 0 && u != end_sync();) {
-            const std::uint32_t next = sync_view(u, kStreamCount).fwd(kStreamInp);
-            if (is_token(next)) {
-                u = token_right(next);
-                ++passed;
-            } else {
-                u = next;
-            }
-        }
-        return u;
-    }
-    std::uint32_t place_after(int k) {
-        const std::uint32_t c = caller_cell(kTypeUnitRef, 0);
-        set_pointer_cell_unit(region_address(c), after_units(k));
-        return c;
-    }
 
     // The annotation `text` (its opener first) at the input's start, read
     // by phr_prediction_anno up to `length` characters.
@@ -76,7 +52,7 @@ protected:
         set_short(global::text::phrase_prediction, before);
         EXPECT_EQ(prediction_annotation(text, 4), kProcedureSucceeded) << text;
         EXPECT_EQ(short_of(global::text::phrase_prediction), value) << text;
-        EXPECT_EQ(callbacks(), (std::vector<Callback>{{13, value}})) << text << " from " << before;
+        EXPECT_EQ(annotation_reports(), (std::vector<Callback>{{13, value}})) << text << " from " << before;
     }
 };
 
@@ -91,7 +67,7 @@ TEST_F(PhrasePrediction, AWrongValueIsNotReported) {
     EXPECT_EQ(prediction_annotation("`pp2 ", 4), kProcedureSucceeded);
     EXPECT_EQ(stand_in().calls, 1);
     EXPECT_EQ(short_of(global::text::phrase_prediction), 1);
-    EXPECT_TRUE(callbacks().empty());
+    EXPECT_TRUE(annotation_reports().empty());
 }
 
 // The pause annotations under a speech stretch, which only the speed

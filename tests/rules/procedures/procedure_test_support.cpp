@@ -16,6 +16,7 @@
 #include "rules/runtime/procedure_dispatch.h"
 #include "rules/runtime/resolve_ref.h"
 #include "rules/runtime/ruvel_header.h"
+#include "rules/runtime/sync_mark.h"
 
 namespace lorvana::test {
 
@@ -125,5 +126,32 @@ std::int32_t ProcedureTest::cell_value(std::uint32_t cell) {
 
 std::uint32_t ProcedureTest::begin_sync() const { return ruvel_of(ctx_).begin_sync; }
 std::uint32_t ProcedureTest::end_sync() const { return ruvel_of(ctx_).end_sync; }
+
+std::uint32_t ProcedureTest::after_units(int s, int k) const {
+    std::uint32_t u = begin_sync();
+    for (int passed = 0; passed < k && u != 0 && u != end_sync();) {
+        const std::uint32_t next = sync_view(u, kStreamCount).fwd(s);
+        if (is_token(next)) {
+            u = token_right(next);
+            ++passed;
+        } else {
+            u = next;
+        }
+    }
+    return u;
+}
+
+std::uint32_t ProcedureTest::place_after(int k) {
+    const std::uint32_t c = caller_cell(kTypeUnitRef, 0);
+    set_pointer_cell_unit(region_address(c), after_units(kStreamInp, k));
+    return c;
+}
+
+std::vector<AnnotationReport>& annotation_reports() {
+    static std::vector<AnnotationReport> seen;
+    return seen;
+}
+
+void record_annotation(int code, int value, void* /*user_data*/) { annotation_reports().emplace_back(code, value); }
 
 }  // namespace lorvana::test

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "rules/program/global_registry.h"
@@ -31,6 +32,13 @@ struct StandInRecord {
 StandInRecord& stand_in();
 // A body that records its call into stand_in().
 std::int32_t recording_body(RuleContext* ctx, const std::uint32_t* args, std::int32_t count);
+
+// The settings the rules report through annoCallback, (code, value) in
+// order, while a test has record_annotation installed as the context's
+// annotation callback.
+using AnnotationReport = std::pair<int, int>;
+std::vector<AnnotationReport>& annotation_reports();
+void record_annotation(int code, int value, void* user_data);
 
 class ProcedureTest : public testing::Test {
 protected:
@@ -63,6 +71,10 @@ protected:
 
     std::uint32_t begin_sync() const;
     std::uint32_t end_sync() const;
+    // The sync right after the k-th unit of stream s (the begin sync for 0).
+    std::uint32_t after_units(int s, int k) const;
+    // A caller's pointer cell at the sync right after the k-th inp unit.
+    std::uint32_t place_after(int k);
 
     RuleContext* ctx_ = nullptr;
 

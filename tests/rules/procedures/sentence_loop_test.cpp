@@ -188,7 +188,7 @@ protected:
     }
     std::string inp() const { return input_text(ctx_); }
     std::uint32_t input_end() const { return pointer_of(ctx_, global::input_end); }
-    std::uint32_t after(int s, int k) const { return after_units(ctx_, s, k); }
+    std::uint32_t after(int s, int k) const { return lorvana::test::after_units(ctx_, s, k); }
     // Input put straight into the structure, as an earlier text left it.
     void left_in_structure(const char* text) {
         ASSERT_EQ(insert_stream_text(ctx_, kStreamInp, input_end(), text), 1);

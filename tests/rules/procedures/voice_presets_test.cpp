@@ -20,24 +20,19 @@
 namespace lorvana::test {
 namespace {
 
-using Callback = std::pair<int, int>;  // (code, value)
-std::vector<Callback>& callbacks() {
-    static std::vector<Callback> seen;
-    return seen;
-}
-void on_annotation(int code, int value, void* /*user_data*/) { callbacks().emplace_back(code, value); }
+using Callback = AnnotationReport;
 
 class PresetVoice : public ProcedureTest {
 protected:
     void SetUp() override {
         ProcedureTest::SetUp();
-        callbacks().clear();
+        annotation_reports().clear();
         // The text first: init_vars puts the end of the input after it.
         ASSERT_NE(insert_stream_text(ctx_, kStreamInp, end_sync(), "`v1 Ola"), 0);
         ASSERT_EQ(run(procedure_numbered("set_global_constants")), kProcedureSucceeded);
         ASSERT_EQ(run(procedure_numbered("init_vars")), kProcedureSucceeded);
         set_word(global::text::input_start, static_cast<std::int32_t>(begin_sync()));
-        command_of(ctx_)->annotation_callback = {&on_annotation, nullptr};
+        command_of(ctx_)->annotation_callback = {&record_annotation, nullptr};
     }
 
     std::int32_t voice_field(const char* name) const {
@@ -57,7 +52,7 @@ TEST_F(PresetVoice, PresetOneAtTheInputStartReachesTheClientAndTheTemplateWithou
     ASSERT_EQ(run(procedure_numbered("process_annotation"), {start, end}), kProcedureSucceeded);
 
     // Every parameter in turn, the volume (12) before the speed (11).
-    EXPECT_EQ(callbacks(), (std::vector<Callback>{{5, 0}, {6, 50}, {7, 65}, {8, 30}, {9, 0}, {10, 0}, {12, 92},
+    EXPECT_EQ(annotation_reports(), (std::vector<Callback>{{5, 0}, {6, 50}, {7, 65}, {8, 30}, {9, 0}, {10, 0}, {12, 92},
                                                   {11, 50}}));
     EXPECT_EQ(voice_field("vocal_tract"), 0);
     EXPECT_EQ(voice_field("hed_size"), 50);

@@ -33,21 +33,16 @@ constexpr std::uint8_t kPSgain = field_of(Stream::klatt, "PSgain");
 constexpr std::uint8_t kMidline = field_of(Stream::klatt, "Midline");
 constexpr std::uint8_t kRangeval = field_of(Stream::klatt, "Rangeval");
 
-using Callback = std::pair<int, int>;  // (code, value)
-std::vector<Callback>& callbacks() {
-    static std::vector<Callback> seen;
-    return seen;
-}
-void on_annotation(int code, int value, void* /*user_data*/) { callbacks().emplace_back(code, value); }
+using Callback = AnnotationReport;
 
 class VoiceValues : public ProcedureTest {
 protected:
     void SetUp() override {
         ProcedureTest::SetUp();
-        callbacks().clear();
+        annotation_reports().clear();
         ASSERT_EQ(run(procedure_numbered("set_global_constants")), kProcedureSucceeded);
         ASSERT_EQ(run(procedure_numbered("init_vars")), kProcedureSucceeded);
-        command_of(ctx_)->annotation_callback = {&on_annotation, nullptr};
+        command_of(ctx_)->annotation_callback = {&record_annotation, nullptr};
     }
 
     // Runs value procedure `procedure` with the 16-bit value v.
@@ -58,25 +53,6 @@ protected:
     std::int32_t voice_field(std::uint8_t k) const { return field_of_token(global::text::voice_template, k); }
     std::int32_t stretch() const { return word_of(global::text::speech_stretch); }
 
-    // The sync right after the k-th inp unit (the begin sync for 0).
-    std::uint32_t after_units(int k) const {
-        std::uint32_t u = begin_sync();
-        for (int passed = 0; passed < k && u != 0 && u != end_sync();) {
-            const std::uint32_t next = sync_view(u, kStreamCount).fwd(kStreamInp);
-            if (is_token(next)) {
-                u = token_right(next);
-                ++passed;
-            } else {
-                u = next;
-            }
-        }
-        return u;
-    }
-    std::uint32_t place_after(int k) {
-        const std::uint32_t c = caller_cell(kTypeUnitRef, 0);
-        set_pointer_cell_unit(region_address(c), after_units(k));
-        return c;
-    }
 
     // The annotation `text` (its opener first) at the input's start, read
     // by voice_anno up to `length` characters as the dispatch finds it.
@@ -101,9 +77,9 @@ TEST_F(VoiceValues, EveryMemberTellsTheClientTheValueAsItCame) {
         {procedure_numbered("apply_speed_val"), 0, 11},          {procedure_numbered("apply_volume_val"), 92, 12},
     };
     for (const Case& c : cases) {
-        callbacks().clear();
+        annotation_reports().clear();
         EXPECT_EQ(apply(c.procedure, c.value), kProcedureSucceeded) << kProcedureTable[c.procedure].name;
-        EXPECT_EQ(callbacks(), (std::vector<Callback>{{c.code, c.value}})) << kProcedureTable[c.procedure].name;
+        EXPECT_EQ(annotation_reports(), (std::vector<Callback>{{c.code, c.value}})) << kProcedureTable[c.procedure].name;
     }
 }
 
@@ -138,7 +114,7 @@ TEST_F(VoiceValues, RoughnessChangesNoFieldOfTheVoiceTemplate) {
     EXPECT_EQ(apply(procedure_numbered("apply_roughness_val"), 18), kProcedureSucceeded);
     EXPECT_EQ(std::memcmp(before, cell(global::text::voice_template), sizeof before), 0);
     EXPECT_EQ(short_of(global::text::roughness_level), 7);
-    EXPECT_EQ(callbacks(), (std::vector<Callback>{{9, 18}}));
+    EXPECT_EQ(annotation_reports(), (std::vector<Callback>{{9, 18}}));
 }
 
 TEST_F(VoiceValues, SpeedSetsTheStretchLargerForSlowerSpeech) {
@@ -184,13 +160,13 @@ TEST_F(VoiceValues, PitchBaselineSetsTheMidlineOnAnExponentialCurve) {
 TEST_F(VoiceValues, AHeadSizeAnnotationAbove100SetsHeadSize100) {
     EXPECT_EQ(voice_annotation("`vh300 ", 6), kProcedureSucceeded);
     EXPECT_EQ(voice_field(kHedSize), 100);
-    EXPECT_EQ(callbacks(), (std::vector<Callback>{{6, 100}}));
+    EXPECT_EQ(annotation_reports(), (std::vector<Callback>{{6, 100}}));
     EXPECT_EQ(stream_field_text(ctx_, kStreamPhone, 0), "") << "no pause at the input's start";
 }
 
 TEST_F(VoiceValues, ASpeedAnnotationAbove250SetsSpeed250) {
     EXPECT_EQ(voice_annotation("`vs300", 6), kProcedureSucceeded);
-    EXPECT_EQ(callbacks(), (std::vector<Callback>{{11, 250}}));
+    EXPECT_EQ(annotation_reports(), (std::vector<Callback>{{11, 250}}));
     EXPECT_EQ(voice_field(kStretchFac), 2);
 }
 
@@ -198,7 +174,7 @@ TEST_F(VoiceValues, ARateOf356WordsAMinuteHalvesTheStretch) {
     EXPECT_EQ(voice_annotation("`vppm356 ", 8), kProcedureSucceeded);
     EXPECT_EQ(stretch(), 500000);  // 50.0
     EXPECT_EQ(voice_field(kStretchFac), 50);
-    EXPECT_TRUE(callbacks().empty());
+    EXPECT_TRUE(annotation_reports().empty());
 }
 
 TEST_F(VoiceValues, TheReferenceRateKeepsTheStretchAt100) {
@@ -219,7 +195,7 @@ TEST_F(VoiceValues, ARateOfZeroLeavesTheStretchAsItWas) {
 // A preset sets all eight parameters, each reported in turn.
 TEST_F(VoiceValues, PresetOneReportsItsEightValuesAndSetsTheTemplate) {
     EXPECT_EQ(voice_annotation("`v1 ", 3), kProcedureSucceeded);
-    EXPECT_EQ(callbacks(), (std::vector<Callback>{{5, 0}, {6, 50}, {7, 65}, {8, 30}, {9, 0}, {10, 0}, {12, 92},
+    EXPECT_EQ(annotation_reports(), (std::vector<Callback>{{5, 0}, {6, 50}, {7, 65}, {8, 30}, {9, 0}, {10, 0}, {12, 92},
                                                   {11, 50}}));
     EXPECT_EQ(voice_field(kHedSize), 50);
     EXPECT_EQ(voice_field(kRangeval), 30);

@@ -65,27 +65,6 @@ protected:
         ASSERT_EQ(run(procedure_numbered("reset_sent_vars")), kProcedureSucceeded);
     }
 
-    // The sync right after the k-th unit of stream s (the begin sync for 0).
-    std::uint32_t after_units(int s, int k) const {
-        std::uint32_t u = begin_sync();
-        for (int passed = 0; passed < k && u != 0 && u != end_sync();) {
-            const std::uint32_t next = sync_view(u, kStreamCount).fwd(s);
-            if (is_token(next)) {
-                u = token_right(next);
-                ++passed;
-            } else {
-                u = next;
-            }
-        }
-        return u;
-    }
-
-    // A pointer cell of the caller's at the sync after k units of inp.
-    std::uint32_t place_after(int k) {
-        const std::uint32_t c = caller_cell(kTypeUnitRef, 0);
-        set_pointer_cell_unit(region_address(c), after_units(kStreamInp, k));
-        return c;
-    }
 
     // Field k of every word unit, as value texts, one blank between two.
     std::string word_fields(int k) const { return stream_field_text(ctx_, kStreamWord, k); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "rules/procedures/text_input/place_reads.h"
+#include "rules/procedures/annotations/annotation_reads.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -20,11 +21,7 @@ constexpr std::uint8_t kLetter = value_of(Stream::inp, "character_type", "letter
 constexpr std::uint8_t kDigit = value_of(Stream::inp, "character_type", "digit");
 constexpr std::uint8_t kPunct = value_of(Stream::inp, "character_type", "punct");
 
-// A rightward inp scan from `at`; false when none can be set up there.
-bool scan_right_from(RuleBody& b, Var at) {
-    b.lpta_loadp(at);
-    return b.setscan_r(Stream::inp) == 0;
-}
+using annotations::scan_right_from;
 
 // Is the next inp unit of the scan of this character type? If so the
 // scan passes it.

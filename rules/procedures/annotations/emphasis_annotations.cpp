@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "rules/procedures/annotations/annotation_reads.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -31,17 +32,11 @@ constexpr Var kNewAccent = field(global::text::new_word, kAccValu);
 constexpr Var kNewDownStep = field(global::text::new_word, kDStep);
 constexpr Var kNewAnnot = field(global::text::new_word, kAnnot);
 
-// A rightward inp scan from `at`; false when none can be set up there.
-bool scan_right_from(RuleBody& b, Var at) {
-    b.lpta_loadp(at);
-    return b.setscan_r(Stream::inp) == 0;
-}
+using annotations::scan_right_from;
 
 // Does the one-character string `c` follow `at`? The scan then stands
 // right after it.
-bool char_follows(RuleBody& b, Var at, Constant c) {
-    return scan_right_from(b, at) && b.test_string_s(Stream::inp, 1, c) == 0;
-}
+bool char_follows(RuleBody& b, Var at, Constant c) { return annotations::string_follows(b, at, 1, c); }
 
 // Field `f` of the word record := the enumeration value `v`; whether it
 // holds `v`.

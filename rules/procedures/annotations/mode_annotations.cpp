@@ -9,6 +9,7 @@
 // the annotation callback.
 #include <cstdint>
 
+#include "rules/procedures/annotations/annotation_reads.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -30,12 +31,7 @@ constexpr std::int16_t kRateOf0 = 8000;
 constexpr std::int16_t kRateOf1 = 11025;
 constexpr std::int16_t kRateOf2 = 16000;
 
-// Does the string `code` of `length` characters follow `at`? The scan then
-// stands right after it.
-bool code_follows(RuleBody& b, Var at, std::uint8_t length, Constant code) {
-    b.lpta_loadp(at);
-    return b.setscan_r(Stream::inp) == 0 && b.test_string_s(Stream::inp, length, code) == 0;
-}
+using annotations::string_follows;
 
 // Keeps the place the scan stands at in `place`; only the place is
 // wanted, not a way back to it.
@@ -47,7 +43,7 @@ void keep_place(RuleBody& b, Label step, Var place) {
 // Is the character right after `at` the value character `value`, with
 // the annotation's end directly after it?
 bool value_is(RuleBody& b, Var at, Var end, Constant value) {
-    if (!code_follows(b, at, 1, value)) return false;
+    if (!string_follows(b, at, 1, value)) return false;
     b.lpta_loadp(end);
     return b.test_ptr() == 0;
 }
@@ -96,7 +92,7 @@ std::int32_t SPR_anno_steps(RuleBody& b) {
     bind_handler(b);
     // The code of phonetic input, then the transcription to its own rules;
     // one they refuse is spelled out.
-    if (!code_follows(b, kP, 1, constant::annotations::spr_code)) return b.fail();
+    if (!string_follows(b, kP, 1, constant::annotations::spr_code)) return b.fail();
     keep_place(b, 1, kAfter);
     if (b.call<"handle_SPR">(kStart, kAfter, kEnd, global::text::spr_source_anno) != 0) return spelled(b);
     b.copyvar(global::text::token_class, global::text::token_class_letters);
@@ -106,7 +102,7 @@ std::int32_t SPR_anno_steps(RuleBody& b) {
 std::int32_t textnorm_anno_steps(RuleBody& b) {
     bind_handler(b);
     // The family's letter, then the spell-out mode or the year mode.
-    if (!code_follows(b, kP, 1, constant::annotations::textnorm_code)) return b.fail();
+    if (!string_follows(b, kP, 1, constant::annotations::textnorm_code)) return b.fail();
     keep_place(b, 1, kAfter);
     if (b.call<"spellout_mode_anno">(kStart, kAfter, kEnd) != 0 && b.call<"year_mode_anno">(kStart, kAfter, kEnd) != 0) {
         return spelled(b);
@@ -121,7 +117,7 @@ std::int32_t spellout_mode_anno_steps(RuleBody& b) {
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // The spell-out letter.
-                if (!code_follows(b, kP, 1, constant::annotations::spellout_code)) return b.fail();
+                if (!string_follows(b, kP, 1, constant::annotations::spellout_code)) return b.fail();
                 keep_place(b, 1, kAfter);
                 step = kDigitRead;
                 break;
@@ -154,7 +150,7 @@ std::int32_t spellout_mode_anno_steps(RuleBody& b) {
 std::int32_t year_mode_anno_steps(RuleBody& b) {
     bind_handler(b);
     // The year letter and 0 or 1; the client is told.
-    if (!code_follows(b, kP, 1, constant::annotations::year_code)) return b.fail();
+    if (!string_follows(b, kP, 1, constant::annotations::year_code)) return b.fail();
     keep_place(b, 1, kAfter);
     const std::int16_t mode = on_or_off(b, kAfter, kEnd);
     if (mode < 0) return spelled(b);
@@ -174,7 +170,7 @@ std::int32_t environment_anno_steps(RuleBody& b) {
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // The family's letter.
-                if (!code_follows(b, kP, 1, constant::annotations::environment_code)) return b.fail();
+                if (!string_follows(b, kP, 1, constant::annotations::environment_code)) return b.fail();
                 keep_place(b, 1, kAfter);
                 step = 2;
                 break;
@@ -185,7 +181,7 @@ std::int32_t environment_anno_steps(RuleBody& b) {
             case kSpeech:  // Speech on, off, or neither; a switch after the
                            // sentence's first word is taken without effect,
                            // so that a sentence is spoken whole or not at all.
-                if (!code_follows(b, kAfter, 2, constant::annotations::speech_code)) {
+                if (!string_follows(b, kAfter, 2, constant::annotations::speech_code)) {
                     step = kSampleRate;
                     break;
                 }
@@ -205,7 +201,7 @@ std::int32_t environment_anno_steps(RuleBody& b) {
                 if (value_is(b, kS, kEnd, constant::annotations::value_char_2)) return taken(b);
                 return spelled(b);
             case kSampleRate:  // The synthesizer's sample rate.
-                if (!code_follows(b, kAfter, 2, constant::annotations::sample_rate_code)) {
+                if (!string_follows(b, kAfter, 2, constant::annotations::sample_rate_code)) {
                     step = kSpare;
                     break;
                 }
@@ -222,7 +218,7 @@ std::int32_t environment_anno_steps(RuleBody& b) {
                 b.copyvar(field(global::text::voice_template, kSampleRateField), kRate);
                 return taken(b);
             case kSpare:  // A code taken without effect; any other is spelled.
-                if (!code_follows(b, kAfter, 3, constant::annotations::env_spare_code)) return spelled(b);
+                if (!string_follows(b, kAfter, 3, constant::annotations::env_spare_code)) return spelled(b);
                 keep_place(b, kSpare, kS);
                 return on_or_off(b, kS, kEnd) < 0 ? spelled(b) : taken(b);
             default:
@@ -234,7 +230,7 @@ std::int32_t environment_anno_steps(RuleBody& b) {
 std::int32_t spr_output_anno_steps(RuleBody& b) {
     bind_handler(b);
     // The code of phonetic output and 0 or 1; the client is not told.
-    if (!code_follows(b, kP, 3, constant::annotations::spr_output_code)) return b.fail();
+    if (!string_follows(b, kP, 3, constant::annotations::spr_output_code)) return b.fail();
     keep_place(b, 1, kAfter);
     const std::int16_t on = on_or_off(b, kAfter, kEnd);
     if (on < 0) return spelled(b);
@@ -249,16 +245,16 @@ std::int32_t dict_anno_steps(RuleBody& b) {
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // The dictionary letter.
-                if (!code_follows(b, kP, 1, constant::annotations::dict_code)) return b.fail();
+                if (!string_follows(b, kP, 1, constant::annotations::dict_code)) return b.fail();
                 keep_place(b, 1, kAfter);
                 step = kSelector;
                 break;
             case kSelector:  // The abbreviation dictionary or the user
                              // dictionaries; without a selector it is not a
                              // switch at all.
-                if (code_follows(b, kAfter, 1, constant::annotations::accent_code)) {
+                if (string_follows(b, kAfter, 1, constant::annotations::accent_code)) {
                     b.move_i(kCode, kAbbrDictCode);
-                } else if (code_follows(b, kAfter, 1, constant::annotations::dict_user_code)) {
+                } else if (string_follows(b, kAfter, 1, constant::annotations::dict_user_code)) {
                     b.move_i(kCode, kUserDictsCode);
                 } else {
                     return b.fail();

@@ -5,6 +5,7 @@
 // the length, a long pause in pieces joined by silence.
 #include <cstdint>
 
+#include "rules/procedures/annotations/annotation_reads.h"
 #include "rules/procedures/annotations/voice_arithmetic.h"
 #include "rules/program/rule_body.h"
 
@@ -12,7 +13,6 @@ namespace lorvana {
 namespace {
 
 constexpr std::uint8_t kCharacterType = field_of(Stream::inp, "character_type");
-constexpr std::uint8_t kDigit = value_of(Stream::inp, "character_type", "digit");
 constexpr std::uint8_t kPunct = value_of(Stream::inp, "character_type", "punct");
 constexpr std::uint8_t kPhoneName = field_of(Stream::phone, "name");
 constexpr std::uint8_t kMannerOfArtic = field_of(Stream::phone, "manner_of_artic");
@@ -29,16 +29,12 @@ constexpr std::int64_t kFullStretch = 1000000;
 // The fill phone's length: its type, then the phone.
 constexpr std::uint8_t kFillLength = 2;
 
-// Does `letters` (`length` characters) follow `at`? The scan then stands
-// right after them.
-bool letters_follow(RuleBody& b, Var at, std::uint8_t length, Constant letters) {
-    b.lpta_loadp(at);
-    return b.setscan_r(Stream::inp) == 0 && b.test_string_s(Stream::inp, length, letters) == 0;
-}
+using annotations::digits_up_to_end;
+using annotations::string_follows;
 
 // Does the annotation end right after `letter`, which follows `at`?
 bool ends_after(RuleBody& b, Var at, Constant letter, Var end) {
-    if (!letters_follow(b, at, 1, letter)) return false;
+    if (!string_follows(b, at, 1, letter)) return false;
     b.lpta_loadp(end);
     return b.test_ptr() == 0;
 }
@@ -86,7 +82,7 @@ std::int32_t phr_final_anno_steps(RuleBody& b) {
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // The repeated form: its code, then up to two more of it.
-                step = letters_follow(b, kP, 1, constant::annotations::phr_final_code) ? kRepeated : kPunctForm;
+                step = string_follows(b, kP, 1, constant::annotations::phr_final_code) ? kRepeated : kPunctForm;
                 break;
             case kRepeated:  // The end follows the last code taken; only the
                              // place is wanted, not a way back to it.
@@ -106,7 +102,7 @@ std::int32_t phr_final_anno_steps(RuleBody& b) {
                 b.write_back(kEnd, 3);
                 return b.succeed();
             case kPunctForm:  // The form that looks at the punctuation after it.
-                if (!letters_follow(b, kP, 1, constant::annotations::phr_final_punct_code)) return b.fail();
+                if (!string_follows(b, kP, 1, constant::annotations::phr_final_punct_code)) return b.fail();
                 b.savescptr(kPunctForm, kEnd);
                 b.bsclear();
                 step = 5;
@@ -138,7 +134,7 @@ std::int32_t phr_prediction_anno_steps(RuleBody& b) {
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // Its code, two letters.
-                if (!letters_follow(b, kP, 2, constant::annotations::phr_prediction_code)) return b.fail();
+                if (!string_follows(b, kP, 2, constant::annotations::phr_prediction_code)) return b.fail();
                 step = kCodeEnd;
                 break;
             case kCodeEnd:
@@ -196,7 +192,7 @@ std::int32_t pause_anno_steps(RuleBody& b) {
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // Its code.
-                if (!letters_follow(b, kP, 1, constant::annotations::pause_code)) return b.fail();
+                if (!string_follows(b, kP, 1, constant::annotations::pause_code)) return b.fail();
                 step = kCodeEnd;
                 break;
             case kCodeEnd:
@@ -206,20 +202,9 @@ std::int32_t pause_anno_steps(RuleBody& b) {
                 break;
             case 3:  // One or more digits up to the annotation's end; anything
                      // else is spelled out.
-                b.starttest(kInvalid);
-                b.lpta_loadp(kQ);
-                step = b.setscan_r(Stream::inp) != 0 ? b.backtrack() : kDigits;
-                break;
             case kDigits:
-                if (b.testFldeq(Stream::inp, kCharacterType, kDigit) != 0 || b.advance_tok() != 0) {
-                    step = b.backtrack();
-                    break;
-                }
-                step = kAtEnd;
-                break;
             case kAtEnd:
-                b.lpta_loadp(kEnd);
-                step = b.test_ptr() == 0 ? kLength : kDigits;
+                step = digits_up_to_end(b, step, kDigits, kAtEnd, kLength, kInvalid, kQ, kEnd);
                 break;
             case kLength: {  // The length: none makes no pause; a long one is cut,
                              // then stretched as speech is.

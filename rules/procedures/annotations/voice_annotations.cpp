@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "rules/procedures/annotations/annotation_reads.h"
 #include "rules/procedures/annotations/voice_arithmetic.h"
 #include "rules/procedures/text_input/place_reads.h"
 #include "rules/program/rule_body.h"
@@ -27,12 +28,8 @@ constexpr std::uint8_t kStretchFac = field_of(Stream::klatt, "stretch_fac");
 constexpr std::int32_t kFeatureMost = 100;
 constexpr std::int32_t kSpeedMost = 250;
 
-// Does the string `letters` of `length` characters follow `at`? The scan
-// then stands right after it.
-bool letters_follow(RuleBody& b, Var at, std::uint8_t length, Constant letters) {
-    b.lpta_loadp(at);
-    return b.setscan_r(Stream::inp) == 0 && b.test_string_s(Stream::inp, length, letters) == 0;
-}
+using annotations::digits_up_to_end;
+using annotations::string_follows;
 
 // The voice features in the order their letters are tried; the first
 // three change how the voice sounds enough to be set off by a pause.
@@ -61,7 +58,7 @@ static_assert(kFeatureCount == static_cast<std::size_t>(Feature::speed) + 1);
 // count of features when none does.
 std::size_t feature_after(RuleBody& b, Var at) {
     for (std::size_t k = 0; k < kFeatureCount; ++k) {
-        if (letters_follow(b, at, 1, kFeatureLetters[k])) return k;
+        if (string_follows(b, at, 1, kFeatureLetters[k])) return k;
     }
     return kFeatureCount;
 }
@@ -114,7 +111,7 @@ std::int32_t voice_anno_steps(RuleBody& b) {
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // The voice letter opens every voice annotation.
-                if (!letters_follow(b, kQ, 1, constant::annotations::voice_letter)) return b.fail();
+                if (!string_follows(b, kQ, 1, constant::annotations::voice_letter)) return b.fail();
                 b.savescptr(2, kR);
                 step = 2;
                 break;
@@ -175,7 +172,7 @@ std::int32_t vocal_tract_anno_steps(RuleBody& b) {
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // The vocal-tract letter.
-                if (!letters_follow(b, kQ, 1, constant::annotations::vocal_tract_letter)) return b.fail();
+                if (!string_follows(b, kQ, 1, constant::annotations::vocal_tract_letter)) return b.fail();
                 b.savescptr(2, kR);
                 step = 2;
                 break;
@@ -238,20 +235,9 @@ std::int32_t voice_feature_anno_steps(RuleBody& b) {
                 break;
             }
             case 2:  // One or more digits up to the annotation's end.
-                b.starttest(kInvalid);
-                b.lpta_loadp(kLetterEnd);
-                step = b.setscan_r(Stream::inp) != 0 ? b.backtrack() : kDigits;
-                break;
             case kDigits:
-                if (b.testFldeq(Stream::inp, kCharacterType, kDigit) != 0 || b.advance_tok() != 0) {
-                    step = b.backtrack();
-                    break;
-                }
-                step = kAtEnd;
-                break;
             case kAtEnd:
-                b.lpta_loadp(kEnd);
-                step = b.test_ptr() == 0 ? 5 : kDigits;
+                step = digits_up_to_end(b, step, kDigits, kAtEnd, 5, kInvalid, kLetterEnd, kEnd);
                 break;
             case 5:  // Their number, at most 100, or 250 for the speed.
                 b.call<"string_to_number">(kLetterEnd, kEnd, global::text::anno_value);
@@ -295,25 +281,14 @@ std::int32_t wpm_anno_steps(RuleBody& b) {
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // The rate code.
-                if (!letters_follow(b, kQ, 3, constant::annotations::rate_code)) return b.fail();
+                if (!string_follows(b, kQ, 3, constant::annotations::rate_code)) return b.fail();
                 b.savescptr(2, kCodeEnd);
                 step = 2;
                 break;
             case 2:  // One or more digits up to the annotation's end.
-                b.starttest(kInvalid);
-                b.lpta_loadp(kCodeEnd);
-                step = b.setscan_r(Stream::inp) != 0 ? b.backtrack() : kDigits;
-                break;
             case kDigits:
-                if (b.testFldeq(Stream::inp, kCharacterType, kDigit) != 0 || b.advance_tok() != 0) {
-                    step = b.backtrack();
-                    break;
-                }
-                step = kAtEnd;
-                break;
             case kAtEnd:
-                b.lpta_loadp(kEnd);
-                step = b.test_ptr() == 0 ? 5 : kDigits;
+                step = digits_up_to_end(b, step, kDigits, kAtEnd, 5, kInvalid, kCodeEnd, kEnd);
                 break;
             case 5:  // stretch = 100 x ref_wpm / rate, to four decimals (178
                      // words a minute give 100, 356 give 50). A rate of 0 has

@@ -445,6 +445,8 @@ bool field_value(int s, int k, const std::string& text, std::int32_t& out) {
 //     units STREAM FROM TO V...      units of STREAM named V... between the two cells
 //     mark STREAM FIELD VALUE FROM TO   FIELD := VALUE for STREAM's units between them
 //     expect field STREAM FIELD "A B"   the field's values of STREAM's units, in order
+//     expect over STREAM OTHER "A B"    what of OTHER each unit of STREAM lies over
+//     expect null CELL               the pointer cell (or global) holds no place
 //     expect place CELL STREAM N     CELL holds the N-th sync of STREAM
 bool CaseRun::structure_statement(const CaseStatement& st) {
     const auto& w = st.words;
@@ -564,6 +566,15 @@ bool CaseRun::structure_statement(const CaseStatement& st) {
         }
         const std::string got = stream_field_text(ctx, s, k);
         if (got != w[4]) fail(st, w[2] + " " + w[3] + " holds \"" + got + "\", not \"" + w[4] + "\"");
+    } else if (w[0] == "expect" && w.size() == 3 && w[1] == "null") {
+        void* at = named_cell(st, w[2]);
+        if (at != nullptr && pointer_cell_unit(at) != 0) fail(st, w[2] + " holds a place, not none");
+    } else if (w[0] == "expect" && w.size() == 5 && w[1] == "over") {
+        const int s = stream(w[2]);
+        const int other = stream(w[3]);
+        if (s < 0 || other < 0) return true;
+        const std::string got = stream_cover_text(ctx, s, other);
+        if (got != w[4]) fail(st, w[2] + " lies over \"" + got + "\" of " + w[3] + ", not \"" + w[4] + "\"");
     } else if (w[0] == "expect" && w.size() == 5 && w[1] == "place") {
         void* at = named_cell(st, w[2]);
         const int s = stream(w[3]);

@@ -64,7 +64,13 @@
 //     mark STREAM FIELD VALUE FROM TO   FIELD := VALUE (a value name or a
 //                                   number) for STREAM's units between them
 //     expect field STREAM FIELD "A B"   FIELD of STREAM's units, in order
+//     expect over STREAM OTHER "A B"    for each unit of STREAM, the names of
+//                                   OTHER's units that begin between its
+//                                   edges, run together (_ for none): phones
+//                                   over letters read "t em p o" for tempo
 //     expect place CELL STREAM N    CELL holds the N-th sync along STREAM
+//     expect null CELL              the pointer CELL (a cell or a global)
+//                                   holds no place
 //
 // Globals are named by their canonical names. Each case runs on a context
 // of its own, created and started as the engine starts one.

@@ -14,4 +14,10 @@ namespace lorvana::test {
 // run together when `run_together` (as the input's letters read).
 std::string stream_field_text(RuleContext* ctx, int s, int k, bool run_together = false);
 
+// What each unit of stream s lies over: for each, the names of the units
+// of stream `other` that begin between its edges, run together ("_" for
+// none); one blank between two units of s. Phones over letters read
+// "t em p o" for tempo.
+std::string stream_cover_text(RuleContext* ctx, int s, int other);
+
 }  // namespace lorvana::test

@@ -1,0 +1,369 @@
+// The consonant letter rules of letter to sound (all but s and x): one rule
+// per consonant letter, each putting its phones over its letter, or over the
+// letter and the letter it takes with it. The digraphs ch, lh and nh, the
+// doubled d, l and r, c and g before e and i, the u of gu and qu, the l
+// before a consonant, the strong r, the h that lends itself to the letter
+// before, the German w of a few names, y beside a vowel and the final z.
+#include <cstdint>
+
+#include "rules/procedures/phonology/letter_rules.h"
+
+namespace lorvana {
+namespace {
+
+using namespace phonology;
+namespace L = constant::phonology;
+
+// ---- Shared shapes ----------------------------------------------------------
+
+// A second letter that goes with the first makes one phone of both (dd,
+// nh); otherwise the letter's own phone.
+template <const Constant& Second, const Constant& Pair, const Constant& Single>
+std::int32_t pair_or_single_steps(RuleBody& b) {
+    open_letter_rule(b);
+    for (Label step = 1;;) {
+        switch (step) {
+            case 1:  // The second letter follows: one phone over both.
+                b.starttest(2);
+                step = next_letters_are(b, Second) ? 11 : b.backtrack();
+                break;
+            case 11:  // The second letter goes with the first.
+                take_matched(b, 12);
+                step = 12;
+                break;
+            case 12:
+                step = insert_phones(b, Pair);
+                break;
+            case 2:  // Otherwise the letter's own phone.
+                step = insert_phones(b, Single);
+                break;
+            case kInserted:
+                return letter_rule_done(b);
+            default:
+                return b.fail_at(step);
+        }
+    }
+}
+
+// Does a u follow, and a vowel letter after it (guerra, quando)? The scan
+// stays after the u.
+bool u_and_vowel_follow(RuleBody& b) { return next_letters_are(b, L::second_of_g_q) && vowel_letter_next(b); }
+
+// ---- c ----------------------------------------------------------------------
+
+std::int32_t c_rules_steps(RuleBody& b) {
+    open_letter_rule(b);
+    for (Label step = 1;;) {
+        switch (step) {
+            case 1:  // ch: one phone over both letters.
+                b.starttest(2);
+                step = next_letters_are(b, L::digraph_letter) ? 11 : b.backtrack();
+                break;
+            case 11:  // The h goes with the c.
+                take_matched(b, 12);
+                step = 12;
+                break;
+            case 12:
+                step = insert_phones(b, L::c_digraph_phone);
+                break;
+            case 2:  // Before e or i: said as ç.
+                b.starttest(3);
+                step = front_vowel_next(b) ? insert_phones(b, L::c_cedille_phone) : b.backtrack();
+                break;
+            case 3:  // Otherwise said as k.
+                step = insert_phones(b, L::k_phone);
+                break;
+            case kInserted:
+                return letter_rule_done(b);
+            default:
+                return b.fail_at(step);
+        }
+    }
+}
+
+// ---- g ----------------------------------------------------------------------
+
+std::int32_t g_rules_steps(RuleBody& b) {
+    open_letter_rule(b);
+    for (Label step = 1;;) {
+        switch (step) {
+            case 1:  // Before e or i: said as j.
+                b.starttest(2);
+                step = front_vowel_next(b) ? insert_phones(b, L::j_phone) : b.backtrack();
+                break;
+            case 2:  // gu before a vowel: the u goes with the g.
+                b.starttest(3);
+                step = u_and_vowel_follow(b) ? 21 : b.backtrack();
+                break;
+            case 21:  // Take the u; the vowel after it keeps its own rule.
+                take_matched(b, 22);
+                step = 22;
+                break;
+            case 22:  // Before e or i the u is silent (guia); before another
+                      // vowel it is said (água).
+                step = front_vowel_next(b) ? insert_phones(b, L::g_phone) : insert_phones(b, L::g_two_phones, 2);
+                break;
+            case 3:  // Otherwise the plain g.
+                step = insert_phones(b, L::g_phone);
+                break;
+            case kInserted:
+                return letter_rule_done(b);
+            default:
+                return b.fail_at(step);
+        }
+    }
+}
+
+// ---- h ----------------------------------------------------------------------
+
+// Is the left edge the start of the span being converted?
+bool left_is_span_start(RuleBody& b) {
+    b.lpta_loadpn(kLeft);
+    b.rpta_loadpn(global::phonology::diaph_start_ptr);
+    return b.compare_ptas() == 0 && b.testeq() == 0;
+}
+
+// The h has no phone of its own. After a letter it joins the phones of that
+// letter; opening the span it is left alone, for the next letter to cover.
+std::int32_t h_rules_steps(RuleBody& b) {
+    open_letter_rule(b);
+    for (Label step = 1;;) {
+        switch (step) {
+            case 1:
+                if (!left_is_span_start(b)) {
+                    // The phone boundary before the h moves to after it.
+                    b.lpta_loadp(kRight);
+                    b.proj_def(Stream::phone);
+                    b.lpta_loadp(kLeft);
+                    b.delete_1pt(Stream::phone);
+                }
+                return letter_rule_done(b);
+            default:
+                return b.fail_at(step);
+        }
+    }
+}
+
+// ---- l ----------------------------------------------------------------------
+
+std::int32_t l_rules_steps(RuleBody& b) {
+    open_letter_rule(b);
+    for (Label step = 1;;) {
+        switch (step) {
+            case 1:  // lh: one phone over both letters.
+                b.starttest(2);
+                step = next_letters_are(b, L::digraph_letter) ? 11 : b.backtrack();
+                break;
+            case 11:
+                take_matched(b, 12);
+                step = 12;
+                break;
+            case 12:
+                step = insert_phones(b, L::l_digraph_phone);
+                break;
+            case 2:  // ll: one plain l over both.
+                b.starttest(3);
+                step = next_letters_are(b, L::second_of_l) ? 21 : b.backtrack();
+                break;
+            case 21:
+                take_matched(b, 22);
+                step = 22;
+                break;
+            case 22:
+                step = insert_phones(b, L::l_phone);
+                break;
+            case 3:  // No vowel letter follows (papel, alto): the coda l.
+                b.starttest(4);
+                step = !next_is_vowel_letter(b) ? insert_phones(b, L::l_coda_phone) : b.backtrack();
+                break;
+            case 4:  // A vowel follows: the plain l.
+                step = insert_phones(b, L::l_phone);
+                break;
+            case kInserted:
+                return letter_rule_done(b);
+            default:
+                return b.fail_at(step);
+        }
+    }
+}
+
+// ---- q ----------------------------------------------------------------------
+
+std::int32_t q_rules_steps(RuleBody& b) {
+    open_letter_rule(b);
+    for (Label step = 1;;) {
+        switch (step) {
+            case 1:  // qu before a vowel: the u goes with the q.
+                b.starttest(2);
+                step = u_and_vowel_follow(b) ? 11 : b.backtrack();
+                break;
+            case 11:  // Take the u; the vowel after it keeps its own rule.
+                take_matched(b, 12);
+                step = 12;
+                break;
+            case 12:  // Before e or i the u is silent (quero); before another
+                      // vowel it is said (quando).
+                step = front_vowel_next(b) ? insert_phones(b, L::k_phone) : insert_phones(b, L::q_two_phones, 2);
+                break;
+            case 2:  // Otherwise a plain k.
+                step = insert_phones(b, L::k_phone);
+                break;
+            case kInserted:
+                return letter_rule_done(b);
+            default:
+                return b.fail_at(step);
+        }
+    }
+}
+
+// ---- r ----------------------------------------------------------------------
+
+// Is the r strong by what lies before it: the start of a word (rato), or
+// l, n or s (honra, Israel)?
+bool strong_r_after(RuleBody& b) {
+    b.lpta_loadp(kLeft);
+    if (b.setscan_l(Stream::inp) == 0 && boundary_at_scan(b, L::diaphone_fence)) return true;
+    return previous_letter_is(b, L::second_of_l) || previous_letter_is(b, L::before_strong_r_2) ||
+           previous_letter_is(b, L::before_strong_r_3);
+}
+
+std::int32_t r_rules_steps(RuleBody& b) {
+    open_letter_rule(b);
+    for (Label step = 1;;) {
+        switch (step) {
+            case 1:  // rr: one strong r over both.
+                b.starttest(2);
+                step = next_letters_are(b, L::second_of_r) ? 11 : b.backtrack();
+                break;
+            case 11:
+                take_matched(b, 12);
+                step = 12;
+                break;
+            case 12:
+                step = insert_phones(b, L::r_strong_phone);
+                break;
+            case 2:  // Opening the word, or after l, n or s: strong.
+                b.starttest(3);
+                step = strong_r_after(b) ? insert_phones(b, L::r_strong_phone) : b.backtrack();
+                break;
+            case 3:  // Otherwise the tap.
+                step = insert_phones(b, L::r_phone);
+                break;
+            case kInserted:
+                return letter_rule_done(b);
+            default:
+                return b.fail_at(step);
+        }
+    }
+}
+
+// ---- w ----------------------------------------------------------------------
+
+// Is the whole span one of the names in which w is said as v (Wagner)?
+bool span_is_w_as_v_word(RuleBody& b) {
+    b.lpta_rpta_loadp(global::phonology::diaph_start_ptr, global::phonology::diaph_end_ptr);
+    return b.setd_lookup(Stream::inp, 61) == 0;
+}
+
+std::int32_t w_rules_steps(RuleBody& b) {
+    open_letter_rule(b);
+    for (Label step = 1;;) {
+        switch (step) {
+            case 1:  // A German name: said as v.
+                b.starttest(2);
+                step = span_is_w_as_v_word(b) ? insert_phones(b, L::v_phone) : b.backtrack();
+                break;
+            case 2:  // Otherwise the glide of the accented u.
+                step = insert_phones(b, L::u_glide_phone);
+                break;
+            case kInserted:
+                return letter_rule_done(b);
+            default:
+                return b.fail_at(step);
+        }
+    }
+}
+
+// ---- y ----------------------------------------------------------------------
+
+// The edges, then where the y begins, kept for the look past it.
+constexpr auto kYFrame = frame(kPointer, kPointer, kPointer);
+constexpr Local kYStart = kYFrame[2];
+
+std::int32_t y_rules_steps(RuleBody& b) {
+    open_letter_rule(b);
+    b.pointer_local(kYStart);
+    for (Label step = 1;;) {
+        switch (step) {
+            case 1:  // After a vowel letter (boy): the glide.
+                b.lpta_loadp(kLeft);
+                b.lpta_storep(kYStart);
+                b.starttest(2);
+                step = previous_is_vowel_letter(b) ? insert_phones(b, L::i_glide_phone) : b.backtrack();
+                break;
+            case 2:  // Before a vowel letter (yara): the glide. The scan steps
+                     // over the y from where it begins.
+                b.starttest(3);
+                b.lpta_loadp(kYStart);
+                step = b.setscan_r(Stream::inp) == 0 && b.advance_tok() == 0 && vowel_letter_next(b)
+                           ? insert_phones(b, L::i_glide_phone)
+                           : b.backtrack();
+                break;
+            case 3:  // No vowel beside it: the full i.
+                step = insert_phones(b, L::i_acute_phone);
+                break;
+            case kInserted:
+                return letter_rule_done(b);
+            default:
+                return b.fail_at(step);
+        }
+    }
+}
+
+// ---- z ----------------------------------------------------------------------
+
+std::int32_t z_rules_steps(RuleBody& b) {
+    open_letter_rule(b);
+    for (Label step = 1;;) {
+        switch (step) {
+            case 1:  // The z ends its word (luz): said as ç. Only a word
+                     // boundary lets a scan on the word stream start there.
+                b.starttest(2);
+                b.lpta_loadp(kRight);
+                step = b.setscan_l(Stream::word) == 0 ? insert_phones(b, L::c_cedille_phone) : b.backtrack();
+                break;
+            case 2:  // Otherwise the voiced z.
+                step = insert_phones(b, L::z_phone);
+                break;
+            case kInserted:
+                return letter_rule_done(b);
+            default:
+                return b.fail_at(step);
+        }
+    }
+}
+
+}  // namespace
+
+LORVANA_RULE_BODY(BodyOf<body_shape("b_rules", kLetterFrame), &one_phone_steps<L::b_phone>>)
+LORVANA_RULE_BODY(BodyOf<body_shape("c_rules", kLetterFrame), &c_rules_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("c_cedille_rules", kLetterFrame), &one_phone_steps<L::c_cedille_phone>>)
+LORVANA_RULE_BODY(BodyOf<body_shape("d_rules", kLetterFrame), &pair_or_single_steps<L::second_of_d, L::d_digraph_phone, L::d_phone>>)
+LORVANA_RULE_BODY(BodyOf<body_shape("f_rules", kLetterFrame), &one_phone_steps<L::f_phone>>)
+LORVANA_RULE_BODY(BodyOf<body_shape("g_rules", kLetterFrame), &g_rules_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("h_rules", kLetterFrame), &h_rules_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("j_rules", kLetterFrame), &one_phone_steps<L::j_phone>>)
+LORVANA_RULE_BODY(BodyOf<body_shape("k_rules", kLetterFrame), &one_phone_steps<L::k_phone>>)
+LORVANA_RULE_BODY(BodyOf<body_shape("l_rules", kLetterFrame), &l_rules_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("m_rules", kLetterFrame), &one_phone_steps<L::m_phone>>)
+LORVANA_RULE_BODY(BodyOf<body_shape("n_rules", kLetterFrame), &pair_or_single_steps<L::digraph_letter, L::n_digraph_phone, L::n_phone>>)
+LORVANA_RULE_BODY(BodyOf<body_shape("p_rules", kLetterFrame), &one_phone_steps<L::p_phone>>)
+LORVANA_RULE_BODY(BodyOf<body_shape("q_rules", kLetterFrame), &q_rules_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("r_rules", kLetterFrame), &r_rules_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("t_rules", kLetterFrame), &one_phone_steps<L::t_phone>>)
+LORVANA_RULE_BODY(BodyOf<body_shape("v_rules", kLetterFrame), &one_phone_steps<L::v_phone>>)
+LORVANA_RULE_BODY(BodyOf<body_shape("w_rules", kLetterFrame), &w_rules_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("y_rules", kYFrame), &y_rules_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("z_rules", kLetterFrame), &z_rules_steps>)
+
+}  // namespace lorvana

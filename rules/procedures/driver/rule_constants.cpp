@@ -54,6 +54,8 @@ constexpr ShortConstant kShortConstants[] = {
     // Syllable positions in the word and the phrase.
     {global::inton_pos_0, 0}, {global::inton_pos_1, 1}, {global::inton_pos_2, 2}, {global::inton_pos_3, 3},
     {global::inton_pos_4, 4}, {global::syll_pos_1, 1}, {global::syll_pos_3, 3}, {global::f0_range_kind_1, 1},
+    // Where an accent was put back on a word: the final and the antepenult.
+    {global::final_syllable, 1}, {global::antepenult_syllable, 3},
     // Stress levels and the open and closed word classes.
     {global::stress_4, 4}, {global::stress_3, 3}, {global::stress_2, 2}, {global::stress_1, 1},
     {global::stress_0, 0}, {global::stress_minus_1, -1}, {global::class_closed, 0}, {global::class_open, 1},

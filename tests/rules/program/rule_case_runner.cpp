@@ -159,6 +159,56 @@ std::string fixed_text(std::int32_t v) {
     return text;
 }
 
+// A decimal (80, 12.5, -0.25) as a fixed-point value, times 10000, the
+// digits past the fourth decimal cut; false for anything else.
+bool read_fixed(const std::string& text, std::int32_t& out) {
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) ++i;
+    std::int64_t whole = 0;
+    std::int64_t fraction = 0;
+    int decimals = 0;
+    bool digits = false;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, digits = true) whole = whole * 10 + (text[i] - '0');
+    if (i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, digits = true) {
+            if (decimals < 4) {
+                fraction = fraction * 10 + (text[i] - '0');
+                ++decimals;
+            }
+        }
+    }
+    if (!digits || i != text.size() || whole > 214748) return false;
+    for (; decimals < 4; ++decimals) fraction *= 10;
+    const std::int64_t v = whole * 10000 + fraction;
+    out = static_cast<std::int32_t>(negative ? -v : v);
+    return true;
+}
+
+// A number cell's value as a case writes it: a fixed-point one as a
+// decimal, an integer one as an integer.
+std::string number_text(const TypedValue& v) {
+    if (v.type == kTypeFixed && v.data != nullptr) {
+        std::int32_t x = 0;
+        std::memcpy(&x, v.data, sizeof x);
+        return fixed_text(x);
+    }
+    return std::to_string(integer_value(v));
+}
+
+// `text` into a number cell: a decimal into a fixed-point one, an integer
+// into an integer one; false when the text does not fit the cell.
+bool set_number(const TypedValue& v, const std::string& text) {
+    if (v.type == kTypeFixed && v.data != nullptr) {
+        std::int32_t x = 0;
+        if (!read_fixed(text, x)) return false;
+        std::memcpy(v.data, &x, sizeof x);
+        return true;
+    }
+    set_integer_value(v, std::atoi(text.c_str()));
+    return true;
+}
+
 // A recorded argument as a case writes it; a place on `preferred` when it
 // lies there.
 std::string argument_text(RuleContext* ctx, const RecordedArgument& a, int preferred) {
@@ -338,7 +388,9 @@ struct CaseRun {
         } else if (w[0] == "span" && w.size() == 5) {
             span(st, w[1], w[2], w[3], w[4]);
         } else if (w[0] == "set" && w.size() == 3) {
-            if (void* at = named_cell(st, w[1])) set_integer_value(resolve_ref(at), std::atoi(w[2].c_str()));
+            if (void* at = named_cell(st, w[1]); at != nullptr && !set_number(resolve_ref(at), w[2])) {
+                fail(st, w[2] + " is no value for " + w[1]);
+            }
         } else if (structure_statement(st) || recording_statement(st)) {
         } else if (w[0] == "call" && w.size() >= 2) {
             call(st, index);
@@ -346,8 +398,12 @@ struct CaseRun {
             if (answer != std::atoi(w[2].c_str())) fail(st, "answered " + std::to_string(answer) + ", not " + w[2]);
         } else if (w[0] == "expect" && w.size() == 4 && w[1] == "global") {
             if (void* at = named_cell(st, w[2])) {
-                const std::int32_t v = integer_value(resolve_ref(at));
-                if (v != std::atoi(w[3].c_str())) fail(st, w[2] + " holds " + std::to_string(v) + ", not " + w[3]);
+                const TypedValue v = resolve_ref(at);
+                // A fixed-point cell compares as a decimal: 80 and 80.0 alike.
+                std::int32_t want = 0;
+                const std::string got = number_text(v);
+                const bool same = v.type == kTypeFixed ? read_fixed(w[3], want) && fixed_text(want) == got : got == w[3];
+                if (!same) fail(st, w[2] + " holds " + got + ", not " + w[3]);
             }
         } else if (w[0] == "expect" && w.size() == 5 && w[1] == "point") {
             const GlobalEntry* g = global(st, w[2]);
@@ -437,7 +493,7 @@ bool field_value(int s, int k, const std::string& text, std::int32_t& out) {
 }  // namespace
 
 // The statements that build a small structure by hand and look at it:
-//     cell @NAME pointer|short|int [VALUE]  a cell of the case's own
+//     cell @NAME pointer|short|int|fixed [VALUE]  a cell of the case's own
 //     token @NAME STREAM VALUE       a token cell: STREAM's unit named VALUE
 //     set @NAME FIELD VALUE          a one-byte field of a token cell := VALUE
 //     place CELL STREAM N            CELL := the N-th sync of STREAM (0: the begin sync)
@@ -475,6 +531,7 @@ bool CaseRun::structure_statement(const CaseStatement& st) {
         const std::int16_t type = w[2] == "pointer" ? kTypeUnitRef
                                   : w[2] == "short" ? kTypeInt16
                                   : w[2] == "int"   ? kTypeInt32
+                                  : w[2] == "fixed" ? kTypeFixed
                                                     : 0;
         if (type == 0 || cells.count(w[1]) != 0) {
             fail(st, "cannot make the cell " + w[1]);
@@ -483,7 +540,7 @@ bool CaseRun::structure_statement(const CaseStatement& st) {
         auto* c = static_cast<std::uint8_t*>(region_calloc(1, 8));
         cell_write16(c, type);
         cells[w[1]] = c;
-        if (w.size() == 4) set_integer_value(resolve_ref(c), std::atoi(w[3].c_str()));
+        if (w.size() == 4 && !set_number(resolve_ref(c), w[3])) fail(st, w[3] + " is no value for " + w[1]);
     } else if (w[0] == "token" && w.size() == 4 && w[1].size() > 1 && w[1][0] == '@') {
         const int s = stream(w[2]);
         std::int32_t v = 0;

@@ -5,7 +5,8 @@
 //     bodies SET                    put the test bodies of SET in place (see below)
 //     text STREAM "TEXT"            one unit per character of TEXT before the end
 //                                   of STREAM (inp, phone ...), as text input is
-//     set GLOBAL VALUE              a 16-bit or 32-bit global := VALUE
+//     set GLOBAL VALUE              a 16-bit, 32-bit or fixed-point global
+//                                   := VALUE (a decimal for fixed point: 80.0)
 //     point GLOBAL STREAM K         a pointer global := the place right after the
 //                                   K-th unit of STREAM (0: the structure's start)
 //     span STREAM VALUE FROM TO     one unit of STREAM named VALUE (a value name
@@ -16,7 +17,8 @@
 //     expect answer N               what the call answered (0 or 94)
 //     expect STREAM "A B C"         the value names of STREAM's units, in order,
 //                                   one blank between two (phones, words ...)
-//     expect global GLOBAL VALUE    the integer a global holds
+//     expect global GLOBAL VALUE    the number a global holds (fixed point
+//                                   as a decimal: 12.5, 80 = 80.0)
 //     expect point GLOBAL STREAM K  a pointer global holds the place right after
 //                                   the K-th unit of STREAM
 //     expect abort                  the last call aborted the rules
@@ -50,7 +52,7 @@
 //
 // A small structure is built by hand, and looked at, with
 //
-//     cell @NAME pointer|short|int [VALUE]   a cell of the case's own, named
+//     cell @NAME pointer|short|int|fixed [VALUE]   a cell of the case's own, named
 //                                   wherever a global can be (set, call, expect)
 //     token @NAME STREAM VALUE      a token cell of the case: STREAM's unit
 //                                   named VALUE, as the rules make it

@@ -45,8 +45,9 @@ std::map<std::string, CaseBodies>& case_bodies() {
     return bodies;
 }
 
-// Words of a line: blanks separate, a quoted text is one word, `#` outside
-// quotes ends the line. False when a quote is not closed.
+// Words of a line: blanks separate, a quoted text is one word (\" a quote
+// and \\ a backslash in it), `#` outside quotes ends the line. False when a
+// quote is not closed.
 bool split_words(const std::string& line, std::vector<std::string>& out) {
     std::size_t i = 0;
     while (i < line.size()) {
@@ -56,10 +57,16 @@ bool split_words(const std::string& line, std::vector<std::string>& out) {
         } else if (c == '#') {
             break;
         } else if (c == '"') {
-            const std::size_t close = line.find('"', i + 1);
-            if (close == std::string::npos) return false;
-            out.push_back(line.substr(i + 1, close - i - 1));
-            i = close + 1;
+            // Inside a quoted text \" is a quote and \\ a backslash.
+            std::string word;
+            std::size_t j = i + 1;
+            for (; j < line.size() && line[j] != '"'; ++j) {
+                if (line[j] == '\\' && j + 1 < line.size() && (line[j + 1] == '"' || line[j + 1] == '\\')) ++j;
+                word += line[j];
+            }
+            if (j >= line.size()) return false;
+            out.push_back(word);
+            i = j + 1;
         } else {
             std::size_t j = i;
             while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') ++j;

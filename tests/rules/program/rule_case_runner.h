@@ -1,5 +1,6 @@
 // Test support: table-driven rule tests. A case file holds cases as text,
-// one statement per line, `#` starting a comment:
+// one statement per line, `#` starting a comment; in a quoted text \" is
+// a quote and \\ a backslash:
 //
 //     case NAME                     starts a case (the rest of the line names it)
 //     bodies SET                    put the test bodies of SET in place (see below)

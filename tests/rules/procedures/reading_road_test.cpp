@@ -1,0 +1,102 @@
+// The reading road: get_tok and get_input read the text, the text rules
+// take its tokens, the phrasing closes each sentence at its end, and the
+// sentence loop speaks it and takes it out. All real bodies; a stand-in
+// for printouts, which runs once per sentence just before the sentence is
+// taken out, notes what the sentence was.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "context_globals.h"
+#include "platform/region.h"
+#include "procedure_test_support.h"
+#include "rules/program/body_table.h"
+#include "rules/program/procedure_table.h"
+#include "rules/runtime/buffer_pair.h"
+#include "rules/runtime/command_record.h"
+#include "rules/runtime/context_setup.h"
+#include "rules/runtime/logical_file_table.h"
+#include "rules/runtime/procedure_dispatch.h"
+#include "rules/runtime/rule_abort.h"
+#include "rules/runtime/ruvel.h"
+#include "rules/runtime/ruvel_header.h"
+#include "rules/runtime/stream_text.h"
+#include "rules/runtime/text_buffer.h"
+
+namespace lorvana::test {
+namespace {
+
+constexpr std::uint32_t kStart = procedure_numbered("RuvelProc_start");
+constexpr std::uint32_t kProcessRemaining = procedure_numbered("RuvelProc_process_remaining");
+constexpr std::uint32_t kPrintouts = procedure_numbered("printouts");
+
+// The sentences as they were when each was spoken.
+std::vector<std::string>& sentences() {
+    static std::vector<std::string> s;
+    return s;
+}
+
+// The characters of inp from the structure's start to `to`, a blank as a space.
+std::string from_start(RuleContext* ctx, std::uint32_t to) {
+    char text[512] = "";
+    if (copy_stream_text(ctx, kStreamInp, ruvel_of(ctx).begin_sync, to, text, sizeof text) == nullptr) return "";
+    std::string out = text;
+    for (std::size_t at; (at = out.find("' '")) != std::string::npos;) out.replace(at, 3, " ");
+    return out;
+}
+
+// printouts: the sentence, from the start to its end.
+std::int32_t noting_printouts(RuleContext* ctx, const std::uint32_t*, std::int32_t) {
+    sentences().push_back(from_start(ctx, pointer_of(ctx, global::sentence_end)));
+    return kProcedureSucceeded;
+}
+
+class ReadingRoad : public ProcedureTest {
+protected:
+    void SetUp() override {
+        ProcedureTest::SetUp();
+        sentences().clear();
+        reset_globals(ctx_);
+        ASSERT_NE(create_begin_end_syncs(ctx_, 1), 0);
+        ASSERT_NE(reset_rule_state(ctx_), 0);
+        ASSERT_EQ(run(kStart), kProcedureSucceeded);
+        ASSERT_EQ(run(procedure_numbered("reset_sent_vars")), kProcedureSucceeded);
+        stand_in_for(kPrintouts, &noting_printouts);
+    }
+    void hand_in(const char* text) {
+        ASSERT_EQ(setBufferText(command_of(ctx_)->input_pair, text), 1);
+        clearLogicalFileBuffer(ctx_, findLogicalFile(ctx_, "wordsin"));
+    }
+    std::string inp() const { return from_start(ctx_, pointer_of(ctx_, global::input_end)); }
+};
+
+// Both reading procedures are written and in effect: nothing guards them.
+TEST_F(ReadingRoad, TheReadingBodiesRun) {
+    for (std::uint32_t reading : {procedure_numbered("get_tok"), procedure_numbered("get_input")}) {
+        EXPECT_TRUE(body_written(reading));
+        EXPECT_TRUE(body_in_effect(reading));
+    }
+}
+
+// Processing all that remains: two sentences are closed at their marks,
+// spoken and taken out, and the loop ends with nothing left; a second run
+// finds nothing to do.
+TEST_F(ReadingRoad, TwoSentencesAreClosedSpokenAndTakenOut) {
+    hand_in("Bom dia. Tudo bem?");
+    EXPECT_EQ(run(kProcessRemaining), kProcedureSucceeded);
+    EXPECT_EQ(get_abort_flag(ctx_), 0);
+    ASSERT_EQ(sentences().size(), 2u);
+    EXPECT_EQ(sentences()[0].rfind("bom dia.", 0), 0u) << sentences()[0];
+    EXPECT_NE(sentences()[1].find("tudo bem?"), std::string::npos) << sentences()[1];
+    EXPECT_EQ(inp(), "");
+
+    sentences().clear();
+    EXPECT_EQ(run(kProcessRemaining), kProcedureSucceeded);
+    EXPECT_EQ(get_abort_flag(ctx_), 0);
+    EXPECT_TRUE(sentences().empty());
+}
+
+}  // namespace
+}  // namespace lorvana::test

@@ -108,6 +108,10 @@ std::int32_t reset_sent_vars_steps(RuleBody& b) {
                 b.copyvar(global::phrase_start, global::ruvel_start);
                 b.copyvar(global::normalized_mark, global::ruvel_start);
                 b.copyvar(global::count_mark, global::ruvel_start);
+                // judgement: reset_sent_vars the sentence starts at the
+                // structure's start again: the place before the last
+                // sentence's first word is gone with that sentence
+                b.copyvar(global::sentence_start, global::ruvel_start);
                 step = 2;
                 break;
             case 2:  // Reading resumes where the input begins, when there is input.

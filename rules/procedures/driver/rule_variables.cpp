@@ -135,6 +135,9 @@ std::int32_t reset_sent_vars_steps(RuleBody& b) {
                 break;
             case 5:  // No acoustic range, word or F0 target carried over.
                 b.move_i(global::num_formants, 0);
+                // judgement: init_vars the duration and acoustic rules read the
+                // structure's start from structure_start, which nothing else sets
+                b.copyvar(global::structure_start, global::ruvel_start);
                 b.copyvar(global::acoustic_mark, global::ruvel_start);
                 b.move_i(global::acoustic_nuc, 0);
                 b.copyvar(global::word_cursor, global::no_unit);

@@ -365,10 +365,11 @@ public:
         return static_cast<std::int32_t>(
             words<primitive_symbol("setNonSequential")>(word(count).value, word(Var(streams)).value...));
     }
-    // callSynthesizeArray: its thirteen cells.
+    // callSynthesizeArray: the file number, the twelve range values, then
+    // the (frame entry, value) cells ended by an entry of 0: 24 cells.
     template <typename... V>
     std::int32_t callSynthesizeArray(V... cells) {
-        static_assert(sizeof...(V) == 13, "callSynthesizeArray takes thirteen cells");
+        static_assert(sizeof...(V) == 24, "callSynthesizeArray takes 24 cells");
         return static_cast<std::int32_t>(
             words<primitive_symbol("callSynthesizeArray"), 25>(word(Var(cells)).value...));
     }

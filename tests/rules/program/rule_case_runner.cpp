@@ -30,6 +30,8 @@
 #include "rules/runtime/rule_abort.h"
 #include "rules/runtime/ruvel.h"
 #include "rules/runtime/ruvel_header.h"
+#include "rules/runtime/stream_array.h"
+#include "platform/int_ring.h"
 #include "rules/runtime/stream_text.h"
 #include "rules/runtime/sync_mark.h"
 #include "rules/runtime/typed_value.h"
@@ -276,8 +278,14 @@ struct CaseRun {
         failures.push_back(c.file + ":" + std::to_string(st.line) + ": " + message);
     }
 
+    // A global by its canonical name, or by a family's name as FAMILY:NAME
+    // (acoustics:phone_end_time).
     const GlobalEntry* global(const CaseStatement& st, const std::string& name) {
-        const GlobalEntry* g = global_named(name);
+        const std::size_t colon = name.find(':');
+        const GlobalEntry* g = colon == std::string::npos
+                                   ? global_named(name)
+                                   : global_called(std::string_view(name).substr(0, colon),
+                                                   std::string_view(name).substr(colon + 1));
         if (g == nullptr) fail(st, "no global is called " + name);
         return g;
     }
@@ -497,12 +505,39 @@ bool field_value(int s, int k, const std::string& text, std::int32_t& out) {
     return false;
 }
 
+// The points of parameter track t not yet taken out, as "TIME:VALUE"
+// (whole ms) one blank apart, oldest first; the track is left as it is.
+std::string track_points_text(RuleContext* ctx, int t) {
+    StreamArraySet* set = stream_array_set_of(ctx);
+    if (set == nullptr || t >= set->count) return "?";
+    const StreamArray& track = set->tracks[t];
+    std::uint32_t count = 0;
+    std::uint32_t* entries = intring_to_array(track.ring, &count);
+    std::string out;
+    std::int64_t time = track.read_time;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t step = entries[i] & 0xFFFFu;
+        const auto value = static_cast<std::int16_t>(static_cast<std::uint16_t>(entries[i] >> 16));
+        if (step == kLongStepEscape && i + 1 < count) {
+            const std::uint32_t w = entries[++i];
+            time = static_cast<std::int32_t>((w << 16) | (w >> 16));
+        } else {
+            time += step;
+        }
+        out += (out.empty() ? "" : " ") + std::to_string(time) + ":" + std::to_string(value);
+    }
+    region_free(entries);
+    return out;
+}
+
 }  // namespace
 
 // The statements that build a small structure by hand and look at it:
 //     cell @NAME pointer|short|int|fixed [VALUE]  a cell of the case's own
 //     token @NAME STREAM VALUE       a token cell: STREAM's unit named VALUE
-//     set @NAME FIELD VALUE          a one-byte field of a token cell := VALUE
+//     set CELL FIELD VALUE           a field of a token cell or global := VALUE
+//     expect track TRACK "T:V T:V"   the points of a parameter track (F0, AV ...),
+//                                   whole ms and value, oldest first
 //     place CELL STREAM N            CELL := the N-th sync of STREAM (0: the begin sync)
 //     boundary STREAM CELL           the sync CELL holds becomes a boundary of STREAM
 //     units STREAM FROM TO V...      units of STREAM named V... between the two cells
@@ -560,12 +595,26 @@ bool CaseRun::structure_statement(const CaseStatement& st) {
         cell_write16(c + kCellShortAt, -1);
         cells[w[1]] = c;
         settvar_s(ctx, c, v);
-    } else if (w[0] == "set" && w.size() == 4 && cells.count(w[1]) != 0) {
-        auto* c = static_cast<std::uint8_t*>(cells[w[1]]);
+    } else if (w[0] == "set" && w.size() == 4) {
+        auto* c = static_cast<std::uint8_t*>(named_cell(st, w[1]));
+        if (c == nullptr) return true;
         const int s = cell_read16(c);
         const int k = s >= 0 && s < kStreamCount ? field_named(s, w[2]) : -1;
+        if (k < 0) {
+            fail(st, "cannot set " + w[2] + " of " + w[1]);
+            return true;
+        }
+        if (kStreamLayouts[s].fields[k].width != 1) {
+            // A wider field takes a number (a decimal for a fixed-point one)
+            // through the token's field selector, as the rules reach it.
+            cell_write16(c + kCellShortAt, static_cast<std::int16_t>(k));
+            const bool done = set_number(resolve_ref(c), w[3]);
+            reset_field_selector(c);
+            if (!done) fail(st, w[3] + " is no value for " + w[2] + " of " + w[1]);
+            return true;
+        }
         std::int32_t v = 0;
-        if (k < 0 || !field_value(s, k, w[3], v) || kStreamLayouts[s].fields[k].width != 1) {
+        if (!field_value(s, k, w[3], v)) {
             fail(st, "cannot set " + w[2] + " of " + w[1]);
             return true;
         }
@@ -630,6 +679,14 @@ bool CaseRun::structure_statement(const CaseStatement& st) {
         }
         const std::string got = stream_field_text(ctx, s, k);
         if (got != w[4]) fail(st, w[2] + " " + w[3] + " holds \"" + got + "\", not \"" + w[4] + "\"");
+    } else if (w[0] == "expect" && w.size() == 4 && w[1] == "track") {
+        const int t = findStreamArray(ctx, w[2].c_str());
+        if (t < 0) {
+            fail(st, "no parameter track is called " + w[2]);
+            return true;
+        }
+        const std::string got = track_points_text(ctx, t);
+        if (got != w[3]) fail(st, "the track " + w[2] + " holds \"" + got + "\", not \"" + w[3] + "\"");
     } else if (w[0] == "expect" && w.size() == 3 && w[1] == "null") {
         void* at = named_cell(st, w[2]);
         if (at != nullptr && pointer_cell_unit(at) != 0) fail(st, w[2] + " holds a place, not none");
@@ -790,6 +847,9 @@ std::vector<std::string> run_rule_case(const RuleCase& c) {
         set_language_in_force(previous);
         return {c.file + ":" + std::to_string(c.line) + ": no context for the case"};
     }
+    // The parameter tracks, empty, as the rule program's start leaves them.
+    initStreamArrays(ctx);
+    resetStreamArrayC(ctx);
     recorded_calls().clear();
     CaseRun run{c, ctx};
     for (std::size_t k = 0; k < c.statements.size(); ++k) run.statement(c.statements[k], k);

@@ -57,7 +57,9 @@
 //                                   wherever a global can be (set, call, expect)
 //     token @NAME STREAM VALUE      a token cell of the case: STREAM's unit
 //                                   named VALUE, as the rules make it
-//     set @NAME FIELD VALUE         a one-byte field of a token cell := VALUE
+//     set CELL FIELD VALUE          a field of a token cell or token global
+//                                   := VALUE (a value name, a number, or a
+//                                   decimal for a fixed-point field)
 //     place CELL STREAM N           CELL := the N-th sync along STREAM (0: the
 //                                   begin sync)
 //     boundary STREAM CELL          the sync that CELL holds becomes a
@@ -72,10 +74,14 @@
 //                                   edges, run together (_ for none): phones
 //                                   over letters read "t em p o" for tempo
 //     expect place CELL STREAM N    CELL holds the N-th sync along STREAM
+//     expect track TRACK "T:V ..."  the points of parameter track TRACK (F0,
+//                                   F1 ... AB), whole ms and value, oldest
+//                                   first ("" for none)
 //     expect null CELL              the pointer CELL (a cell or a global)
 //                                   holds no place
 //
-// Globals are named by their canonical names. Each case runs on a context
+// Globals are named by their canonical names, or as FAMILY:NAME by the
+// name a rule family gives them (acoustics:phone_end_time). Each case runs on a context
 // of its own, created and started as the engine starts one.
 #pragma once
 

@@ -88,7 +88,8 @@ constexpr ShortConstant kShortConstants[] = {
     {global::dur_kind_0, 0}, {global::dur_kind_1, 1}, {global::dur_kind_3, 3}, {global::min_dur_kind_1, 1},
     {global::min_dur_kind_3, 3}, {global::pause_dur_50, 50}, {global::pause_dur_25, 25},
     // Acoustics.
-    {global::acoustic_kind_0, 0}, {global::acoustic_kind_1, 1}, {global::filter_off, 0},
+    {global::vocal_tract_class_0, 0}, {global::vocal_tract_class_1, 1}, {global::filter_off, 0},
+    {global::syll_onset, 0}, {global::syll_nucleus_acoustics, 1}, {global::syll_coda, 2}, {global::synth_step, 1},
     {global::filter_on, 1}, {global::speech_on, 1},
     // Speaking rate.
     {global::default_wpm, 178},

@@ -54,7 +54,8 @@ const Expected kAfterStart[] = {
     {global::curr_phr_4, 4}, {global::potential_break_gap, 2}, {global::pause_phr_final_anno, 750},
     {global::pause_sentence_final, 400}, {global::pause_semicolon, 250}, {global::pause_phrase, 150},
     {global::pause_short, 50}, {global::dur_kind_3, 3}, {global::min_dur_kind_3, 3}, {global::pause_dur_50, 50},
-    {global::pause_dur_25, 25}, {global::acoustic_kind_1, 1}, {global::filter_on, 1}, {global::speech_on, 1},
+    {global::pause_dur_25, 25}, {global::vocal_tract_class_1, 1}, {global::syll_coda, 2}, {global::synth_step, 1},
+    {global::filter_on, 1}, {global::speech_on, 1},
     {global::default_wpm, 178},
     // Input sizes: a token chunk stays within half of the input chunk.
     {global::input_chunk_chars, 500}, {global::forced_synthesis_chars, 1000}, {global::token_chunk_chars, 100},

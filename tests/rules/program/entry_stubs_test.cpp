@@ -77,8 +77,11 @@ TEST(EntryStubsChild, EveryStubDispatches) {
         for (std::uint64_t i = 1; i < 12; ++i) words[i] = 100 * n + i;
         ASSERT_EQ(kAdapters[n](words), 94u) << n;
     }
-    // Named stubs, the procedure symbol 6 (por_tok_dict) and the entry points.
-    EXPECT_EQ(stubs::do_fric_amps(0, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21), 94);
+    // Named stubs (while their procedure is unwritten), the procedure
+    // symbol 6 (por_tok_dict) and the entry points.
+    if (!body_written(156)) {
+        EXPECT_EQ(stubs::do_fric_amps(0, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21), 94);
+    }
     const std::uint64_t symbol_words[] = {0, 0xFFFFFFFFu, 7};
     EXPECT_EQ(symbol_table().functions[6](symbol_words), 94u);
     // The entry points whose procedures are still unwritten (a written
@@ -118,7 +121,9 @@ TEST(EntryStubs, EveryStubHandsItsOwnRecordAndArgumentsInOrder) {
         expect_rule(kProcedureTable[n].name, words, kProcedureTable[n].argument_count);
     }
     const std::uint32_t fric[12] = {0, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
-    expect_rule("do_fric_amps", fric, 12);
+    if (!body_written(156)) {
+        expect_rule("do_fric_amps", fric, 12);
+    }
     const std::uint32_t tok[3] = {0, 0xFFFFFFFFu, 7};
     expect_rule("por_tok_dict", tok, 3);
     const std::uint32_t none[1] = {0};
@@ -203,11 +208,22 @@ TEST(TestBodies, StandInUntilTakenBack) {
     EXPECT_FALSE(set_test_body(kProcedureCount, &answer_the_count));
 }
 
+// The last procedure still without a written body other than por_tok_dict
+// (447): the bodies are written from the lowest numbers up, so it stays
+// unwritten longest.
+std::uint32_t other_unwritten() {
+    for (std::uint32_t n = kProcedureCount; n-- > 0;) {
+        if (n != 447 && !body_written(n)) return n;
+    }
+    return kProcedureCount;
+}
+
 TEST(PlaceholdersChild, UnwrittenBodies) {
     if (!in_rerun()) GTEST_SKIP();
-    // por_tok_dict (447) twice, generate_acoustic_vals (164) once.
+    // por_tok_dict (447) twice, another unwritten procedure once.
     const std::uint32_t args[3] = {0, 0, 0};
-    for (std::uint32_t n : {447u, 447u, 164u}) {
+    for (std::uint32_t n : {447u, 447u, other_unwritten()}) {
+        ASSERT_LT(n, kProcedureCount);
         EXPECT_FALSE(body_written(n));
         EXPECT_EQ(procedure_body(n)(nullptr, args, 3), 94);
     }
@@ -215,8 +231,10 @@ TEST(PlaceholdersChild, UnwrittenBodies) {
 }
 
 TEST(Placeholders, UnwrittenBodyFailsAndSaysSoOnceWhenTraced) {
+    ASSERT_LT(other_unwritten(), kProcedureCount);
     EXPECT_EQ(rerun_alone("PlaceholdersChild.UnwrittenBodies", ""),
-              "# por_tok_dict has no body yet: fails\n# generate_acoustic_vals has no body yet: fails\n");
+              std::string("# por_tok_dict has no body yet: fails\n# ") + kProcedureTable[other_unwritten()].name +
+                  " has no body yet: fails\n");
     EXPECT_EQ(rerun_alone("PlaceholdersChild.UnwrittenBodies", nullptr), "");
 }
 

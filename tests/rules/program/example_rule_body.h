@@ -12,9 +12,9 @@
 namespace lorvana::test {
 
 // letters_before_hyphen(start, letters) stands in for count_digits, and
-// tally(n) for modulate_pwind.
+// tally(n) for reset_enum_ptr.
 inline constexpr std::uint32_t kExampleProcedure = procedure_numbered("count_digits");
-inline constexpr std::uint32_t kTallyProcedure = procedure_numbered("modulate_pwind");
+inline constexpr std::uint32_t kTallyProcedure = procedure_numbered("reset_enum_ptr");
 // The global the example sets inside its test (undone when the test fails).
 inline constexpr const GlobalEntry& kHyphenSeen = global::word_next_phone_match;
 // The constant holding the hyphen as one inp value.

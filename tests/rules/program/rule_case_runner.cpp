@@ -235,6 +235,11 @@ std::string argument_text(RuleContext* ctx, const RecordedArgument& a, int prefe
 // `none` or STREAM:K for a place, else the argument's text.
 bool argument_matches(RuleContext* ctx, const RecordedArgument& a, const std::string& want) {
     if (want == "_") return true;
+    if (a.kind == RecordedArgument::Kind::fixed) {
+        // A fixed-point argument compares as a number: 100 and 100.0 alike.
+        std::int32_t v = 0;
+        return read_fixed(want, v) && v == a.number;
+    }
     if (a.kind != RecordedArgument::Kind::place) return argument_text(ctx, a, -1) == want;
     if (want == "none") return a.unit == 0;
     int s = 0;
@@ -839,7 +844,7 @@ std::vector<RuleCase> read_case_file(const std::string& path, std::vector<std::s
     return cases;
 }
 
-std::vector<std::string> run_rule_case(const RuleCase& c) {
+std::vector<std::string> run_rule_case(const RuleCase& c, const CaseContextHook& on_start) {
     const LanguageRecord* previous = language_in_force();
     set_language_in_force(find_language(kPtbrVersionCode));
     RuleContext* ctx = start_context();
@@ -850,6 +855,7 @@ std::vector<std::string> run_rule_case(const RuleCase& c) {
     // The parameter tracks, empty, as the rule program's start leaves them.
     initStreamArrays(ctx);
     resetStreamArrayC(ctx);
+    if (on_start) on_start(ctx);
     recorded_calls().clear();
     CaseRun run{c, ctx};
     for (std::size_t k = 0; k < c.statements.size(); ++k) run.statement(c.statements[k], k);

@@ -89,6 +89,10 @@
 #include <string>
 #include <vector>
 
+namespace lorvana {
+struct RuleContext;
+}
+
 namespace lorvana::test {
 
 // One statement of a case: its words (a quoted text as one word, without
@@ -118,7 +122,10 @@ struct CaseBodies {
 void register_case_bodies(const std::string& name, CaseBodies bodies);
 
 // Runs a case; answers its failures as "FILE:LINE: message", none when it
-// passed.
-std::vector<std::string> run_rule_case(const RuleCase& c);
+// passed. `on_start`, when given, sees the case's context once it is
+// started, before the first statement (a test that listens to the
+// synthesizer installs its sample callback there).
+using CaseContextHook = std::function<void(RuleContext*)>;
+std::vector<std::string> run_rule_case(const RuleCase& c, const CaseContextHook& on_start = {});
 
 }  // namespace lorvana::test

@@ -185,10 +185,10 @@ TEST(RuleCases, ACallThatAbortsTheRulesFailsItsCaseUnlessTheCaseExpectsIt) {
                                     "call count_digits ruvel_start word_nsylls\n"
                                     "expect answer 94\n"
                                     "expect abort\n"
-                                    "record modulate_pwind\n"
+                                    "record reset_enum_ptr\n"
                                     "call count_digits ruvel_start word_nsylls\n"
                                     "expect answer 0\n"
-                                    "expect called modulate_pwind 0\n"
+                                    "expect called reset_enum_ptr 0\n"
                                     "expect abort\n"
                                     "end\n");
     ASSERT_EQ(failures.size(), 2u);
@@ -229,12 +229,12 @@ TEST(RuleCases, RecordedCallsAreExpectedByProcedureAndArguments) {
     const auto failures = run_cases("lorvana_record.cases",
                                     "case the calls a body makes\n"
                                     "bodies example\n"
-                                    "record modulate_pwind\n"
+                                    "record reset_enum_ptr\n"
                                     "text inp \"ab-\"\n"
                                     "call count_digits ruvel_start word_nsylls\n"
                                     "expect answer 0\n"
-                                    "expect calls modulate_pwind modulate_pwind\n"
-                                    "expect called modulate_pwind 0\n"
+                                    "expect calls reset_enum_ptr reset_enum_ptr\n"
+                                    "expect called reset_enum_ptr 0\n"
                                     "expect char_count \"0\"\n"
                                     "end\n"
                                     "case what the arguments were\n"
@@ -282,13 +282,13 @@ TEST(RuleCases, RecordedCallsAreExpectedByProcedureAndArguments) {
 
 TEST(RuleCases, AStandInGivesBackTheTestBodyItReplaced) {
     // A test body put in place before the case, as a C++ test may do.
-    const std::uint32_t tally = procedure_numbered("modulate_pwind");
+    const std::uint32_t tally = procedure_numbered("reset_enum_ptr");
     ASSERT_TRUE(set_test_body(tally, lorvana::test::tally));
     const auto failures = run_cases("lorvana_given_back.cases",
                                     "case a stand-in for the tally\n"
-                                    "record modulate_pwind answer 94\n"
+                                    "record reset_enum_ptr answer 94\n"
                                     "cell @n short 0\n"
-                                    "call modulate_pwind @n\n"
+                                    "call reset_enum_ptr @n\n"
                                     "expect answer 94\n"
                                     "end\n");
     EXPECT_EQ(test_body(tally), lorvana::test::tally);

@@ -278,10 +278,16 @@ std::int32_t handle_pause_steps(RuleBody& b) {
                      // nothing to write.
                 b.starttest(kNoPause);
                 b.lpta_loadp(kFrom);
-                if (b.setscan_r(Stream::phone) != 0 || b.advanc() != 0) {
+                if (b.setscan_r(Stream::phone) != 0) {
                     step = b.backtrack();
                     break;
                 }
+                // judgement: handle_pause where a phone follows `from` with no
+                // empty stretch between (a sentence's closing pause right
+                // after its last word), the step cannot be taken; the search
+                // starts at `from` itself instead of losing the pause, and
+                // with it the end of the utterance.
+                b.advanc();
                 b.savescptr(kNoPause, kP);
                 step = kTry;
                 break;

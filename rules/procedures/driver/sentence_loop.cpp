@@ -316,13 +316,20 @@ std::int32_t run_speech_module_steps(RuleBody& b) {
                 step = b.backtrack();
                 break;
             case 71:
-                b.starttest(8);
+                b.starttest(72);
                 b.lpta_loadp(global::current_word);
                 if (b.setscan_r(Stream::phone) != 0 || b.advanc() != 0) {
                     step = b.backtrack();
                     break;
                 }
                 b.savescptr(8, kPhoneMark);
+                step = 8;
+                break;
+            case 72:  // judgement: run_speech_module a phone right after the
+                      // word's end (the closing pause of the sentence) leaves
+                      // no empty stretch to step over; the phone mark is the
+                      // word's end, so that the pause is still spoken.
+                b.copyvar(kPhoneMark, global::current_word);
                 step = 8;
                 break;
             case 8:  // The word's text position goes to the host, taken at

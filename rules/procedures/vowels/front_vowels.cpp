@@ -1,0 +1,453 @@
+// The targets of the oral front vowels (rule module f61_29): the close i,
+// the close-mid e and the open-mid E. Each stores the vowel's base targets,
+// then corrects them for the phone before and the phone after it (each a
+// chain of rules, the first that holds decides) and, for i and e, for a
+// weak syllable at a word's end or between a vowel and a palatal.
+//
+// A chain rule is a test whose own alternative is the next rule; each of
+// its alternatives starts from the same scan position (bspush_ca_scan), so
+// that a failed one leaves the scan where the next one must start. The
+// chains are tables: the steps of chain rule r, alternative a, carry the
+// label base + 10 r + a (a = 0 opens the rule's test and its scan).
+//
+// Threads: the thread that runs the context's rules; no lock.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "rules/program/rule_body.h"
+
+namespace lorvana {
+namespace {
+
+namespace G = global::acoustics;
+namespace V = constant::vowels;
+
+inline constexpr std::uint8_t kName = field_of(Stream::phone, "name");
+inline constexpr std::uint8_t kClass = field_of(Stream::phone, "class");
+inline constexpr std::uint8_t kManner = field_of(Stream::phone, "manner_of_artic");
+inline constexpr std::uint8_t kPlace = field_of(Stream::phone, "place_of_artic");
+inline constexpr std::uint8_t kBackness = field_of(Stream::phone, "backness");
+inline constexpr std::uint8_t kNoField = 0xFF;
+
+// ---- Context tables -------------------------------------------------------
+
+// One phone of a context: the phone a one-phone constant holds, or one or
+// two field values of the unit (a name is a field value).
+struct Phone {
+    bool by_constant = false;
+    Constant phone{0};
+    std::uint8_t field = kNoField;
+    std::uint8_t value = 0;
+    std::uint8_t field2 = kNoField;
+    std::uint8_t value2 = 0;
+};
+consteval Phone named(std::string_view n) { return {false, {0}, kName, value_of(Stream::phone, "name", n)}; }
+consteval Phone held_by(Constant c) { return {true, c}; }
+consteval Phone with(std::string_view f, std::string_view v) {
+    return {false, {0}, field_of(Stream::phone, f), value_of(Stream::phone, f, v)};
+}
+
+// One alternative: a phone, or a phone and the one after it.
+struct Alt {
+    Phone first;
+    Phone then{};
+    bool two = false;
+};
+consteval Alt alt(Phone p) { return {p}; }
+consteval Alt alt(Phone p, Phone q) { return {p, q, true}; }
+
+using Change = void (*)(RuleBody&);
+using Condition = bool (*)(RuleBody&);
+
+struct Rule {
+    std::array<Alt, 5> alts;
+    std::uint8_t count;
+    Change change;
+    Condition also = nullptr;  // a target condition read once the phones matched
+};
+
+enum class Side : std::uint8_t { previous, next };
+
+struct Chain {
+    Side side;
+    Label base;
+    std::span<const Rule> rules;
+};
+
+// ---- Reads and changes ----------------------------------------------------
+
+// Starts the scan of one side: leftward from the vowel's start, rightward
+// from its end. False when the scan cannot start.
+bool scan_side(RuleBody& b, Side side) {
+    if (side == Side::previous) {
+        b.lpta_loadp(G::phone_start_ptr);
+        return b.setscan_l(Stream::phone) == 0;
+    }
+    b.lpta_loadp(G::phone_end_ptr);
+    return b.setscan_r(Stream::phone) == 0;
+}
+
+// Is the phone at the scan `p`? The scan steps past it (a step the fence
+// may refuse, failing the test).
+bool phone_is(RuleBody& b, const Phone& p) {
+    if (p.by_constant) return b.test_string_s(Stream::phone, 1, p.phone) == 0;
+    if (b.testFldeq(Stream::phone, p.field, p.value) != 0) return false;
+    if (p.field2 != kNoField && b.testFldeq(Stream::phone, p.field2, p.value2) != 0) return false;
+    return b.advance_tok() == 0;
+}
+
+bool alt_holds(RuleBody& b, const Alt& a) { return phone_is(b, a.first) && (!a.two || phone_is(b, a.then)); }
+
+bool is_chain_step(const Chain& c, Label step) {
+    return step >= c.base && step < c.base + 10 * static_cast<Label>(c.rules.size());
+}
+
+// One step of a chain; answers the next step: `done` once a rule held,
+// `none` when none did.
+Label chain_step(RuleBody& b, const Chain& c, Label step, Label done, Label none) {
+    const auto r = static_cast<std::size_t>((step - c.base) / 10);
+    const auto a = static_cast<std::size_t>((step - c.base) % 10);
+    const Rule& rule = c.rules[r];
+    const Label here = static_cast<Label>(c.base + 10 * r);
+    if (a == 0) {  // the rule's test; a scan that cannot start fails it
+        b.starttest(r + 1 < c.rules.size() ? static_cast<Label>(here + 10) : none);
+        return scan_side(b, c.side) ? static_cast<Label>(here + 1) : b.backtrack();
+    }
+    if (a < rule.count) b.bspush_ca_scan(static_cast<Label>(here + a + 1));
+    if (!alt_holds(b, rule.alts[a - 1]) || (rule.also != nullptr && !rule.also(b))) return b.backtrack();
+    rule.change(b);
+    return done;
+}
+
+Label chain_step(RuleBody& b, const Chain& c, Label step, Label done) { return chain_step(b, c, step, done, done); }
+
+// 16-bit target arithmetic: no guard of -1 and -2.
+void add(RuleBody& b, Var v, std::int32_t n) { b.assign(v, static_cast<std::int16_t>(b.read(v) + n)); }
+void put(RuleBody& b, Var v, std::int32_t n) { b.assign(v, n); }
+
+bool weak_syllable(RuleBody& b) { return b.test_var_eq(G::syll_flag, 1) == 0; }
+
+// The boundary at the scan has a sync mark of every stream of `list`: the
+// retry the test leaves resumes `retry` at the next mark of the boundary.
+bool boundary_here(RuleBody& b, Label retry, Constant list) { return b.test_synch(retry, 1, list) == 0; }
+
+// ---- E --------------------------------------------------------------------
+
+constexpr Phone kPal = with("place_of_artic", "pal");
+constexpr Phone kFront = with("backness", "front");
+constexpr Phone kBack = with("backness", "back");
+constexpr Phone kVel = with("place_of_artic", "vel");
+constexpr Phone kLab = with("place_of_artic", "lab");
+
+constexpr std::array<Rule, 4> kOpenELeft{{
+    {{alt(named("i")), alt(named("y")), alt(named("N")), alt(named("ly")), alt(named("Y"))}, 5,
+     [](RuleBody& b) { add(b, G::F2_start, 150); add(b, G::F3_start, 80); }},
+    {{alt(named("u")), alt(named("w")), alt(named("u~"))}, 3,
+     [](RuleBody& b) { add(b, G::F2_start, -200); add(b, G::F3_start, -80); }},
+    {{alt(kBack)}, 1, [](RuleBody& b) { add(b, G::F2_start, 100); add(b, G::F3_start, -80); }},
+    {{alt(held_by(V::tap_r)), alt(held_by(V::strong_r))}, 2,
+     [](RuleBody& b) { add(b, G::F2_start, -150); add(b, G::F3_start, -100); }},
+}};
+
+constexpr std::array<Rule, 9> kOpenERight{{
+    {{alt(named("N")), alt(named("ly")), alt(named("i")), alt(named("y")), alt(named("Y"))}, 5,
+     [](RuleBody& b) { put(b, G::F2_end, -2); put(b, G::F3_end, -2); }},
+    {{alt(held_by(V::phone_w)), alt(held_by(V::phone_u))}, 2, [](RuleBody& b) { add(b, G::F2_end, -100); }},
+    {{alt(kPal), alt(kFront)}, 2, [](RuleBody&) {}},
+    {{alt(kVel, kBack)}, 1, [](RuleBody& b) { add(b, G::F2_end, -125); add(b, G::F3_end, -100); }},
+    {{alt(kVel)}, 1, [](RuleBody& b) { add(b, G::F2_end, 100); add(b, G::F3_end, -200); }},
+    {{alt(kLab), alt(kBack)}, 2, [](RuleBody& b) { add(b, G::F2_end, -150); add(b, G::F3_end, -80); }},
+    {{alt(held_by(V::tap_r))}, 1, [](RuleBody& b) { add(b, G::F1_end, 30); add(b, G::F3_end, -200); }},
+    {{alt(held_by(V::strong_r))}, 1, [](RuleBody& b) { add(b, G::F1_end, 30); add(b, G::F3_end, -100); }},
+    {{alt(held_by(V::pause))}, 1, [](RuleBody& b) { add(b, G::F1_end, 50); }},
+}};
+
+constexpr Label kOpenELeftBase = 100;
+constexpr Label kOpenERightBase = 200;
+constexpr Label kOpenEDone = 2;
+
+std::int32_t por_ph_E_steps(RuleBody& b) {
+    b.fence(1, V::vowel_fence);
+    const Chain left{Side::previous, kOpenELeftBase, kOpenELeft};
+    const Chain right{Side::next, kOpenERightBase, kOpenERight};
+    for (Label step = 1;;) {
+        switch (step) {
+            case 1:  // Base targets: F1 rises, F2 and F3 fall over the vowel.
+                put(b, G::F1_start, 500); put(b, G::F1_end, 550);
+                put(b, G::F2_start, 1700); put(b, G::F2_end, 1600);
+                put(b, G::F3_start, 2550); put(b, G::F3_end, 2350);
+                step = kOpenELeftBase;
+                break;
+            case kOpenEDone:
+                return b.succeed();
+            default:
+                if (is_chain_step(left, step)) {  // the phone before: the start targets
+                    step = chain_step(b, left, step, kOpenERightBase);
+                    break;
+                }
+                if (is_chain_step(right, step)) {  // the phone after: the end targets
+                    step = chain_step(b, right, step, kOpenEDone);
+                    break;
+                }
+                return b.fail_at(step);
+        }
+    }
+}
+
+// ---- e --------------------------------------------------------------------
+
+constexpr std::array<Rule, 5> kCloseELeft{{
+    {{alt(held_by(V::phone_w)), alt(held_by(V::phone_u)), alt(held_by(V::phone_nasal_w)),
+      alt(held_by(V::phone_u_nasal))},
+     4, [](RuleBody& b) { add(b, G::F2_start, -400); add(b, G::F3_start, -100); }},
+    {{alt(named("N")), alt(named("ly"))}, 2, [](RuleBody& b) { add(b, G::F2_start, 150); add(b, G::F3_start, 250); }},
+    {{alt(named("i")), alt(named("y")), alt(named("Y"))}, 3,
+     [](RuleBody& b) { add(b, G::F2_start, 150); add(b, G::F3_start, 80); }},
+    {{alt(kBack)}, 1, [](RuleBody& b) { add(b, G::F2_start, -100); add(b, G::F3_start, -80); }},
+    {{alt(held_by(V::tap_r)), alt(held_by(V::strong_r))}, 2,
+     [](RuleBody& b) { add(b, G::F2_start, -150); add(b, G::F3_start, -100); }},
+}};
+
+constexpr std::array<Rule, 9> kCloseERight{{
+    {{alt(named("N"))}, 1,
+     [](RuleBody& b) {
+         put(b, G::F2_end, -2); put(b, G::F3_end, -2);
+         put(b, G::FNZ_target, static_cast<std::int16_t>(b.read(G::FNP_target) + 20));
+     }},
+    {{alt(named("ly")), alt(named("i")), alt(named("y")), alt(named("Y"))}, 4,
+     [](RuleBody& b) { put(b, G::F2_end, -2); put(b, G::F3_end, -2); }},
+    {{alt(held_by(V::phone_w)), alt(held_by(V::phone_u)), alt(held_by(V::phone_nasal_w)),
+      alt(held_by(V::phone_u_nasal))},
+     4, [](RuleBody& b) { add(b, G::F2_end, -200); add(b, G::F3_end, -100); }},
+    {{alt(kPal), alt(kFront)}, 2, [](RuleBody&) {}},
+    {{alt(kVel, kBack)}, 1, [](RuleBody& b) { add(b, G::F2_end, -300); }},
+    {{alt(kVel)}, 1, [](RuleBody& b) { add(b, G::F2_end, 100); }},
+    {{alt(kBack)}, 1, [](RuleBody& b) { add(b, G::F2_end, -150); add(b, G::F3_end, -80); }},
+    {{alt(held_by(V::tap_r))}, 1, [](RuleBody& b) { add(b, G::F1_start, 30); add(b, G::F3_end, -200); }},
+    {{alt(held_by(V::strong_r))}, 1, [](RuleBody& b) { add(b, G::F1_start, 30); add(b, G::F3_end, -100); }},
+}};
+
+// A nasal consonant after the vowel lowers its F1.
+constexpr std::array<Rule, 1> kCloseENasal{{
+    {{alt(with("manner_of_artic", "nas"))}, 1, [](RuleBody& b) { add(b, G::F1_start, -20); }},
+}};
+
+// G1: before a glide the weak e keeps its targets.
+constexpr std::array<Rule, 1> kCloseEGlide{{
+    {{alt(with("manner_of_artic", "glid"))}, 1, [](RuleBody&) {}},
+}};
+
+// The held F2 of a weak e: the mean of its two targets, lowered by 100, in
+// the rules' fixed point (a fixed value into a short moves one ten-
+// thousandth away from zero, then truncates).
+constexpr std::int32_t lowered_mean(std::int32_t start, std::int32_t end) {
+    const std::int32_t t = (start + end) * 5000 - 1000000 + 1;
+    return t > 0 ? t / 10000 : (t - 2) / 10000;
+}
+static_assert(lowered_mean(1900, 1900) == 1800 && lowered_mean(1901, 1900) == 1800);
+static_assert(lowered_mean(100, 100) == 0 && lowered_mean(50, 50) == -50);
+
+constexpr Label kCloseELeftBase = 100;
+constexpr Label kCloseERightBase = 200;
+constexpr Label kCloseENasalBase = 300;
+constexpr Label kCloseEGlideBase = 400;
+constexpr Label kCloseEWeak = 3;
+constexpr Label kCloseEPalatal = 4;      // G2 (a), its saved position
+constexpr Label kCloseEPalatalB = 5;     // G2 (b)
+constexpr Label kCloseEPalatalBAt = 6;   // G2 (b), its saved position
+constexpr Label kCloseEMean = 7;         // G3
+constexpr Label kCloseEDone = 8;
+constexpr Label kCloseEPalatalTest = 9;  // G2
+constexpr Label kCloseENoTargets = 10;   // G2 held
+
+// G2: the scan from the saved position (the vowel's start) steps past the
+// vowel and must reach its end; then the phone after is tested.
+bool across_vowel_then(RuleBody& b, Local saved, const Phone& after) {
+    b.lpta_loadp(saved);
+    if (b.setscan_r(Stream::phone) != 0 || b.advance_tok() != 0) return false;
+    b.lpta_loadp(G::phone_end_ptr);
+    return b.test_ptr() == 0 && phone_is(b, after);
+}
+
+constexpr auto kCloseEFrame = frame(kPointer);
+constexpr Local kSaved = kCloseEFrame[0];  // where G2's leftward scan started
+
+std::int32_t por_ph_e_steps(RuleBody& b) {
+    b.pointer_local(kSaved);
+    b.fence(1, V::vowel_fence);
+    const Chain left{Side::previous, kCloseELeftBase, kCloseELeft};
+    const Chain right{Side::next, kCloseERightBase, kCloseERight};
+    const Chain nasal{Side::next, kCloseENasalBase, kCloseENasal};
+    const Chain glide{Side::next, kCloseEGlideBase, kCloseEGlide};
+    constexpr Phone kVowel = with("class", "vow");
+    for (Label step = 1;;) {
+        switch (step) {
+            case 1:  // Base targets: flat over the vowel.
+                put(b, G::F1_start, 350); put(b, G::F1_end, 350);
+                put(b, G::F2_start, 1900); put(b, G::F2_end, 1900);
+                put(b, G::F3_start, 2600); put(b, G::F3_end, 2600);
+                step = kCloseELeftBase;
+                break;
+            case kCloseEWeak:  // Only a weak syllable's e takes the closing rules.
+                step = b.test_var_eq(G::syll_flag, 1) == 0 ? kCloseEGlideBase : kCloseEDone;
+                break;
+            case kCloseEPalatalTest:  // G2, a test whose own alternative is G3;
+                                      // (b) comes after the retries of (a).
+                b.starttest(kCloseEMean);
+                b.bspush_ca(kCloseEPalatalB);
+                b.lpta_loadp(G::phone_start_ptr);
+                step = b.setscan_l(Stream::phone) == 0 ? kCloseEPalatal : b.backtrack();
+                break;
+            case kCloseEPalatal:  // G2 (a): a vowel before, a palatal after.
+                b.savescptr(kCloseEPalatal, kSaved);
+                step = phone_is(b, kVowel) && across_vowel_then(b, kSaved, kPal) ? kCloseENoTargets : b.backtrack();
+                break;
+            case kCloseEPalatalB:  // G2 (b): a palatal before, a vowel after.
+                b.lpta_loadp(G::phone_start_ptr);
+                step = b.setscan_l(Stream::phone) == 0 ? kCloseEPalatalBAt : b.backtrack();
+                break;
+            case kCloseEPalatalBAt:
+                b.savescptr(kCloseEPalatalBAt, kSaved);
+                step = phone_is(b, kPal) && across_vowel_then(b, kSaved, kVowel) ? kCloseENoTargets : b.backtrack();
+                break;
+            case kCloseENoTargets:  // G2 held: the e has no formant targets of its own.
+                put(b, G::F2_start, -2); put(b, G::F2_end, -2);
+                put(b, G::F3_start, -2); put(b, G::F3_end, -2);
+                step = kCloseEDone;
+                break;
+            case kCloseEMean:  // G3: F2 held at the lowered mean of its targets.
+                if (b.test_var_gt(G::F2_start, 0) == 0 && b.test_var_gt(G::F2_end, 0) == 0) {
+                    put(b, G::F2_start, lowered_mean(b.read(G::F2_start), b.read(G::F2_end)));
+                    put(b, G::F2_end, -1);
+                }
+                step = kCloseEDone;
+                break;
+            case kCloseEDone:
+                return b.succeed();
+            default:
+                if (is_chain_step(left, step)) {  // the phone before
+                    step = chain_step(b, left, step, kCloseERightBase);
+                    break;
+                }
+                if (is_chain_step(right, step)) {  // the phone after
+                    step = chain_step(b, right, step, kCloseENasalBase);
+                    break;
+                }
+                if (is_chain_step(nasal, step)) {  // a nasal after
+                    step = chain_step(b, nasal, step, kCloseEWeak);
+                    break;
+                }
+                if (is_chain_step(glide, step)) {  // G1 holds: done; else G2
+                    step = chain_step(b, glide, step, kCloseEDone, kCloseEPalatalTest);
+                    break;
+                }
+                return b.fail_at(step);
+        }
+    }
+}
+
+// ---- i --------------------------------------------------------------------
+
+constexpr std::array<Rule, 4> kCloseILeft{{
+    {{alt(held_by(V::palatal_nasal)), alt(held_by(V::palatal_lateral))}, 2,
+     [](RuleBody& b) { add(b, G::F2_start, 100); add(b, G::F3_start, 100); }},
+    {{alt(held_by(V::phone_w)), alt(held_by(V::phone_u)), alt(held_by(V::phone_o)), alt(held_by(V::phone_u_nasal)),
+      alt(held_by(V::phone_nasal_w))},
+     5, [](RuleBody& b) { add(b, G::F2_start, -200); add(b, G::F3_start, -100); }},
+    {{alt(held_by(V::tap_r))}, 1, [](RuleBody& b) { add(b, G::F2_start, -100); add(b, G::F3_start, -450); }},
+    {{alt(held_by(V::strong_r))}, 1, [](RuleBody& b) { add(b, G::F2_start, -100); add(b, G::F3_start, -150); }},
+}};
+
+constexpr std::array<Rule, 5> kCloseIRight{{
+    {{alt(kVel)}, 1, [](RuleBody& b) { add(b, G::F2_end, 100); add(b, G::F3_end, -300); }},
+    {{alt(held_by(V::palatal_nasal)), alt(held_by(V::palatal_lateral))}, 2,
+     [](RuleBody& b) { put(b, G::F2_end, -2); put(b, G::F3_end, -2); }},
+    {{alt(held_by(V::phone_w)), alt(held_by(V::phone_u)), alt(held_by(V::phone_o)), alt(held_by(V::phone_u_nasal)),
+      alt(held_by(V::phone_nasal_w))},
+     5, [](RuleBody& b) { add(b, G::F2_end, -200); add(b, G::F3_end, -100); }},
+    {{alt(held_by(V::tap_r))}, 1, [](RuleBody& b) { add(b, G::F2_end, -100); add(b, G::F3_end, -250); }},
+    {{alt(held_by(V::strong_r))}, 1, [](RuleBody& b) { add(b, G::F2_end, -100); add(b, G::F3_end, -150); }},
+}};
+
+bool high_f2_end(RuleBody& b) { return b.test_var_gt(G::F2_end, 2000) == 0; }
+
+// The final rule's sub-rules: a word-final i before a central vowel or a u
+// of the same phrase bends its F2 toward it.
+constexpr std::array<Rule, 2> kCloseIBend{{
+    {{alt(with("backness", "cent"))}, 1, [](RuleBody& b) { add(b, G::F2_end, -350); }, &high_f2_end},
+    {{alt(named("u")), alt(named("u~"))}, 2, [](RuleBody& b) { add(b, G::F2_end, -550); }, &high_f2_end},
+}};
+
+constexpr Label kCloseILeftBase = 100;
+constexpr Label kCloseIRightBase = 200;
+constexpr Label kCloseIFinalBase = 300;
+constexpr Label kCloseIFinal = 3;        // the final rule's condition
+constexpr Label kCloseIWordEnd = 4;      // a word boundary after the vowel
+constexpr Label kCloseINoPhrase = 5;     // ... and no phrase boundary there
+constexpr Label kCloseIDone = 6;
+
+std::int32_t por_ph_i_steps(RuleBody& b) {
+    b.fence(1, V::vowel_fence);
+    const Chain left{Side::previous, kCloseILeftBase, kCloseILeft};
+    const Chain right{Side::next, kCloseIRightBase, kCloseIRight};
+    const Chain final_rules{Side::next, kCloseIFinalBase, kCloseIBend};
+    for (Label step = 1;;) {
+        switch (step) {
+            case 1:  // Base targets; F1 is held from its start.
+                put(b, G::F1_start, 270);
+                put(b, G::F2_start, 2190); put(b, G::F2_end, 2190);
+                put(b, G::F3_start, 2800); put(b, G::F3_end, 2800);
+                step = kCloseILeftBase;
+                break;
+            case kCloseIFinal:  // The vowel does not open the word ...
+                b.starttest(kCloseIDone);
+                b.lpta_loadpn(G::phone_start_ptr);
+                b.rpta_loadpn(G::cur_word);
+                if (b.compare_ptas() != 0 || b.testneq() != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.lpta_loadp(G::phone_end_ptr);
+                step = b.setscan_r(Stream::phone) == 0 ? kCloseIWordEnd : b.backtrack();
+                break;
+            case kCloseIWordEnd:  // ... it ends it ...
+                if (!boundary_here(b, kCloseIWordEnd, V::word_sync)) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.bspush_ca_scan_boa(kCloseINoPhrase);
+                step = b.test_synch(0, 1, V::phrase_sync) == 0 ? b.backtrack(1) : b.backtrack();
+                break;
+            case kCloseINoPhrase:  // ... inside its phrase, in a weak syllable.
+                b.bspop_boa();
+                step = weak_syllable(b) ? kCloseIFinalBase : b.backtrack();
+                break;
+            case kCloseIDone:
+                return b.succeed();
+            default:
+                if (is_chain_step(left, step)) {  // the phone before
+                    step = chain_step(b, left, step, kCloseIRightBase);
+                    break;
+                }
+                if (is_chain_step(right, step)) {  // the phone after
+                    step = chain_step(b, right, step, kCloseIFinal);
+                    break;
+                }
+                if (is_chain_step(final_rules, step)) {  // the final rule's sub-rules
+                    step = chain_step(b, final_rules, step, kCloseIDone);
+                    break;
+                }
+                return b.fail_at(step);
+        }
+    }
+}
+
+}  // namespace
+
+LORVANA_RULE_BODY(BodyOf<body_shape("por_ph_i", kNoLocals), &por_ph_i_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("por_ph_e", kCloseEFrame), &por_ph_e_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("por_ph_E", kNoLocals), &por_ph_E_steps>)
+
+}  // namespace lorvana

@@ -1,0 +1,425 @@
+// Rule module f61_29: the voicing amplitude of a syllable nucleus and the
+// tilt of the nasal vowels i~ and u~. The nucleus gets a level by its
+// vowel and an end a little lower; phrase-final and word-final syllables
+// and unstressed one-syllable words are weaker; a female voice caps its
+// nasal vowels, and a breathy voice caps every nucleus.
+#include <cstdint>
+
+#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/program/rule_body.h"
+
+namespace lorvana {
+namespace {
+
+namespace g = global::acoustics;
+namespace c = constant::vowels;
+using durations::fixed_div;
+using durations::fixed_from_int;
+
+constexpr std::uint8_t kManner = field_of(Stream::phone, "manner_of_artic");
+constexpr std::uint8_t kPlace = field_of(Stream::phone, "place_of_artic");
+constexpr std::uint8_t kVoicing = field_of(Stream::phone, "voicing");
+constexpr std::uint8_t kNasality = field_of(Stream::phone, "nasality");
+constexpr std::uint8_t kGhost = field_of(Stream::phone, "diaph_ghost");
+constexpr std::uint8_t kStop = value_of(Stream::phone, "manner_of_artic", "stop");
+constexpr std::uint8_t kLow = value_of(Stream::phone, "place_of_artic", "low");
+constexpr std::uint8_t kHigh = value_of(Stream::phone, "place_of_artic", "high");
+constexpr std::uint8_t kVoiced = value_of(Stream::phone, "voicing", "voic");
+constexpr std::uint8_t kVoiceless = value_of(Stream::phone, "voicing", "~voic");
+constexpr std::uint8_t kNasalized = value_of(Stream::phone, "nasality", "nasalized");
+constexpr std::uint8_t kEpenthetic = value_of(Stream::phone, "diaph_ghost", "epen");
+constexpr std::uint8_t kStressMark = field_of(Stream::syllable, "name");
+constexpr std::uint8_t kVocalTract = field_of(Stream::klatt, "vocal_tract");
+constexpr std::uint8_t kHeadSize = field_of(Stream::klatt, "hed_size");
+constexpr std::uint8_t kBreathi = field_of(Stream::klatt, "breathi");
+
+constexpr std::int32_t kOneMs = 10000;
+
+// A fixed value stored into a whole number, as the compiled arithmetic
+// does: one ten-thousandth away from zero first, then truncated.
+constexpr std::int32_t rule_int(std::int32_t x) { return x >= 0 ? (x + 1) / kOneMs : (x - 1) / kOneMs; }
+
+// The amplitude arithmetic is 16-bit.
+constexpr std::int32_t short_of(std::int32_t x) { return static_cast<std::int16_t>(x); }
+
+std::int32_t klatt_field(RuleBody& b, std::uint8_t k) { return b.read(field(g::cur_klatt, k)); }
+
+// Both nucleus levels moved by the given amounts (dB).
+void shift_levels(RuleBody& b, std::int32_t start, std::int32_t end) {
+    b.assign(g::nuc_AV_start, short_of(b.read(g::nuc_AV_start) + start));
+    b.assign(g::nuc_AV_end, short_of(b.read(g::nuc_AV_end) + end));
+}
+
+// The nucleus's base level, then the step to go on with.
+Label base_level(RuleBody& b, std::int16_t level, Label next) {
+    b.move_i(g::nuc_AV_start, level);
+    return next;
+}
+Label shifted(RuleBody& b, std::int32_t start, std::int32_t end, Label next) {
+    shift_levels(b, start, end);
+    return next;
+}
+
+// The scans below hold or fail under the caller's test.
+
+// Is the phone a scan from `from` meets first the phone of `name`?
+bool phone_is(RuleBody& b, Var from, bool leftward, Constant name) {
+    b.lpta_loadp(from);
+    const std::int32_t scan = leftward ? b.setscan_l(Stream::phone) : b.setscan_r(Stream::phone);
+    return scan == 0 && b.test_string_s(Stream::phone, 1, name) == 0;
+}
+
+// Does the first phone a scan from `from` meets have the field value?
+bool phone_has(RuleBody& b, Var from, bool leftward, std::uint8_t field_number, std::uint8_t value) {
+    b.lpta_loadp(from);
+    const std::int32_t scan = leftward ? b.setscan_l(Stream::phone) : b.setscan_r(Stream::phone);
+    return scan == 0 && b.testFldeq(Stream::phone, field_number, value) == 0 && b.advance_tok() == 0;
+}
+
+// The nucleus phone is the first after nucleus_start.
+bool nucleus_is(RuleBody& b, Constant name) { return phone_is(b, g::nucleus_start, false, name); }
+bool nucleus_has(RuleBody& b, std::uint8_t field_number, std::uint8_t value) {
+    return phone_has(b, g::nucleus_start, false, field_number, value);
+}
+
+// A consonant of the given voicing right before a high nucleus.
+bool onset_before_high(RuleBody& b, std::uint8_t voicing) {
+    return phone_has(b, g::nucleus_start, true, kVoicing, voicing) && nucleus_has(b, kPlace, kHigh);
+}
+
+// Is the phone right after the nucleus phone the phone of `name`?
+bool after_nucleus_phone_is(RuleBody& b, Constant name) {
+    b.lpta_loadp(g::nucleus_start);
+    return b.setscan_r(Stream::phone) == 0 && b.advance_tok() == 0 && b.test_string_s(Stream::phone, 1, name) == 0;
+}
+
+// ---- get_por_nuc_AV() -------------------------------------------------------------
+
+constexpr auto kNucAVFrame = frame(kShort);
+
+std::int32_t get_por_nuc_AV_steps(RuleBody& b) {
+    constexpr Local kLimit = kNucAVFrame[0];
+    constexpr Label kEpentheticPair = 2;
+    constexpr Label kEpentheticAlone = 3;
+    constexpr Label kNasalA = 4;
+    constexpr Label kMidBack = 5;
+    constexpr Label kLowVowel = 6;
+    constexpr Label kOpenE = 7;
+    constexpr Label kU = 8;
+    constexpr Label kNasalU = 9;
+    constexpr Label kNasalI = 10;
+    constexpr Label kOtherVowel = 11;
+    constexpr Label kEndLevel = 12;
+    constexpr Label kClosedBefore = 13;
+    constexpr Label kClosedOther = 14;
+    constexpr Label kOpenEnd = 15;
+    constexpr Label kPosition = 16;
+    constexpr Label kFinalVoiceless = 17;
+    constexpr Label kFinalVoiced = 18;
+    constexpr Label kFinalOther = 19;
+    constexpr Label kWordFinal = 20;
+    constexpr Label kEdgeVoiceless = 21;
+    constexpr Label kEdgeVoiced = 22;
+    constexpr Label kEdgeOther = 23;
+    constexpr Label kInnerVoiced = 24;
+    constexpr Label kInnerOther = 25;
+    constexpr Label kOneSyllable = 26;
+    constexpr Label kFemale = 27;
+    constexpr Label kNasalCap = 28;
+    constexpr Label kHead = 29;
+    constexpr Label kMidline = 30;
+    constexpr Label kBreathiness = 31;
+    b.numeric_local(kLimit);
+    b.fence(1, c::vowel_fence);
+    for (Label step = 1;;) {
+        switch (step) {
+            case 1:  // An epenthetic vowel is weaker than a full one.
+                b.move_i(g::nuc_AV_end, 0);
+                b.starttest(kNasalA);
+                step = nucleus_has(b, kGhost, kEpenthetic) ? kEpentheticPair : b.backtrack();
+                break;
+            case kEpentheticPair:  // Weakest between p or k and t or s
+                                   // (apto, pacto).
+                b.starttest(kEpentheticAlone);
+                if (!(phone_is(b, g::nucleus_start, true, c::left_p) || phone_is(b, g::nucleus_start, true, c::left_k)) ||
+                    !(after_nucleus_phone_is(b, c::right_t) || after_nucleus_phone_is(b, c::right_s))) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.move_i(g::nuc_AV_start, 45);
+                b.move_i(g::nuc_AV_end, 45);
+                step = kEndLevel;
+                break;
+            case kEpentheticAlone:  // Otherwise by the syllable's stress.
+                b.move_i(g::nuc_AV_start, b.read(g::syll_stress) < 2 ? 54 : 50);
+                step = kEndLevel;
+                break;
+            case kNasalA:
+                b.starttest(kMidBack);
+                step = nucleus_is(b, c::phone_a_nasal) ? base_level(b, 55, kEndLevel) : b.backtrack();
+                break;
+            case kMidBack:  // o or c
+                b.starttest(kLowVowel);
+                step = nucleus_is(b, c::phone_o) || nucleus_is(b, c::phone_open_o)
+                           ? base_level(b, 54, kEndLevel)
+                           : b.backtrack();
+                break;
+            case kLowVowel:
+                b.starttest(kOpenE);
+                step = nucleus_has(b, kPlace, kLow) ? base_level(b, 53, kEndLevel) : b.backtrack();
+                break;
+            case kOpenE:
+                b.starttest(kU);
+                step = nucleus_is(b, c::phone_open_e) ? base_level(b, 54, kEndLevel) : b.backtrack();
+                break;
+            case kU:
+                b.starttest(kNasalU);
+                step = nucleus_is(b, c::phone_u) ? base_level(b, 57, kEndLevel) : b.backtrack();
+                break;
+            case kNasalU:
+                b.starttest(kNasalI);
+                step = nucleus_is(b, c::phone_u_nasal) ? base_level(b, 58, kEndLevel) : b.backtrack();
+                break;
+            case kNasalI:
+                b.starttest(kOtherVowel);
+                step = nucleus_is(b, c::phone_i_nasal) ? base_level(b, 58, kEndLevel) : b.backtrack();
+                break;
+            case kOtherVowel:  // Any other nucleus, or none to be seen.
+                b.move_i(g::nuc_AV_start, 56);
+                step = kEndLevel;
+                break;
+            case kEndLevel:  // The voice's own correction; then the end: a
+                             // nucleus closed by the nasal glide M keeps
+                             // 5 dB for its end.
+                b.call<"adjust_AV_for_fem_voice">();
+                b.starttest(kOpenEnd);
+                step = phone_is(b, g::nucleus_end, true, c::nasal_closure) ? kClosedBefore : b.backtrack();
+                break;
+            case kClosedBefore:  // Before a stop or a rhotic the start stays.
+                b.starttest(kClosedOther);
+                if (!(phone_has(b, g::nucleus_end, false, kManner, kStop) ||
+                      phone_is(b, g::nucleus_end, false, c::tap_r) || phone_is(b, g::nucleus_end, false, c::strong_r))) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.assign(g::nuc_AV_end, short_of(b.read(g::nuc_AV_start) - 5));
+                step = kPosition;
+                break;
+            case kClosedOther:  // Elsewhere the start rises by 2.
+                b.assign(g::nuc_AV_end, short_of(b.read(g::nuc_AV_start) - 3));
+                b.assign(g::nuc_AV_start, short_of(b.read(g::nuc_AV_start) + 2));
+                step = kPosition;
+                break;
+            case kOpenEnd:
+                b.assign(g::nuc_AV_end, short_of(b.read(g::nuc_AV_start) - 2));
+                step = kPosition;
+                break;
+            case kPosition:  // One of three positions: the end of a
+                             // statement-like phrase, the end of a word, or
+                             // elsewhere.
+                if (b.read(g::phrase_final_syll) == 1 && b.read(g::phrase_feature) == b.read(global::tone_type_13) &&
+                    b.read(g::syll_stress_mark) == 0) {
+                    step = kFinalVoiceless;
+                } else if (b.read(g::word_final_syll) == 1 && b.read(g::syll_stress) > 2) {
+                    step = kWordFinal;
+                } else {
+                    step = kOneSyllable;
+                }
+                break;
+            case kFinalVoiceless:  // Phrase-final: a high vowel after a
+                                   // voiceless consonant loses most.
+                b.starttest(kFinalVoiced);
+                step = onset_before_high(b, kVoiceless) ? shifted(b, -6, -9, kFemale) : b.backtrack();
+                break;
+            case kFinalVoiced:
+                b.starttest(kFinalOther);
+                step = onset_before_high(b, kVoiced) ? shifted(b, -5, -8, kFemale) : b.backtrack();
+                break;
+            case kFinalOther:
+                shift_levels(b, -3, -6);
+                step = kFemale;
+                break;
+            case kWordFinal:  // Word-final, after the stress: more at a
+                              // minor phrase edge.
+                b.starttest(kInnerVoiced);
+                step = b.call<"is_minor_phrase_edge">(g::cur_word) == 0 ? kEdgeVoiceless : b.backtrack();
+                break;
+            case kEdgeVoiceless:
+                b.starttest(kEdgeVoiced);
+                step = onset_before_high(b, kVoiceless) ? shifted(b, -4, -7, kFemale) : b.backtrack();
+                break;
+            case kEdgeVoiced:
+                b.starttest(kEdgeOther);
+                step = onset_before_high(b, kVoiced) ? shifted(b, -3, -6, kFemale) : b.backtrack();
+                break;
+            case kEdgeOther:
+                shift_levels(b, -1, -4);
+                step = kFemale;
+                break;
+            case kInnerVoiced:  // Away from an edge only the start of a
+                                // high vowel after a voiced consonant.
+                b.starttest(kInnerOther);
+                step = onset_before_high(b, kVoiced) ? shifted(b, -6, 0, kFemale) : b.backtrack();
+                break;
+            case kInnerOther:
+                shift_levels(b, -1, -2);
+                step = kFemale;
+                break;
+            case kOneSyllable:  // A word of one unstressed syllable, not at
+                                // the start of its phrase and with no minor
+                                // phrase edge before it.
+                b.starttest(kFemale);
+                b.lpta_loadp(g::cur_word);
+                if (b.setscan_r(Stream::syllable) != 0 || b.testFldeq(Stream::syllable, kStressMark, 0) != 0 ||
+                    b.advance_tok() != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.lpta_loadp(g::next_word);
+                if (b.test_ptr() != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.lpta_rpta_loadp(g::cur_word, g::phrase_start_ptr);
+                if (b.compare_ptas() != 0 || b.testneq() != 0 ||
+                    b.call<"following_minor_phrase_edge">(g::cur_word) == 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                shift_levels(b, -2, -2);
+                step = kFemale;
+                break;
+            case kFemale:  // A female voice caps its nasal vowels.
+                if (klatt_field(b, kVocalTract) != 1) {
+                    step = kBreathiness;
+                    break;
+                }
+                b.starttest(kNasalCap);
+                if (!nucleus_is(b, c::phone_u_nasal)) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.move_i(kLimit, 57);
+                b.call<"set_av_limit">(g::nuc_AV_start, kLimit);
+                b.call<"set_av_limit">(g::nuc_AV_end, kLimit);
+                step = kHead;
+                break;
+            case kNasalCap:
+                b.starttest(kHead);
+                if (!nucleus_has(b, kNasality, kNasalized)) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.move_i(kLimit, 58);
+                b.call<"set_av_limit">(g::nuc_AV_start, kLimit);
+                b.call<"set_av_limit">(g::nuc_AV_end, kLimit);
+                step = kHead;
+                break;
+            case kHead:  // A small head: a nasalized nucleus loses 1 dB.
+                // judgement: Midline the comparison of the fixed field
+                // Midline with 1000 stores no result and so answers the
+                // head-size test again; that outcome is written out here
+                // (a small head with an oral nucleus loses 2 dB, any other
+                // head nothing) instead of relying on the leftover flag.
+                if (klatt_field(b, kHeadSize) >= 30) {
+                    step = kBreathiness;
+                    break;
+                }
+                b.starttest(kMidline);
+                step = nucleus_has(b, kNasality, kNasalized) ? shifted(b, -1, -1, kBreathiness) : b.backtrack();
+                break;
+            case kMidline:
+                shift_levels(b, -2, -2);
+                step = kBreathiness;
+                break;
+            case kBreathiness:  // Every voice: the breathiness cap, whatever
+                                // it answers.
+                b.call<"adjust_breathiness_av">(g::nuc_AV_start);
+                b.call<"adjust_breathiness_av">(g::nuc_AV_end);
+                return b.succeed();
+            default:
+                return b.fail_at(step);
+        }
+    }
+}
+
+// ---- set_av_limit(value, limit) -----------------------------------------------------
+
+constexpr auto kLimitFrame = frame(kShort, kShort);
+
+std::int32_t set_av_limit_steps(RuleBody& b) {
+    constexpr Local kValue = kLimitFrame[0];  // in-out
+    constexpr Local kLimit = kLimitFrame[1];
+    b.bind(kValue, 1);
+    b.bind(kLimit, 2);
+    b.fence(1, c::vowel_fence);
+    if (b.read(kLimit) < b.read(kValue)) b.copyvar(kValue, kLimit);
+    b.write_back(kValue, 1);
+    return b.succeed();
+}
+
+// ---- adjust_breathiness_av(value) ---------------------------------------------------
+
+constexpr auto kBreathFrame = frame(kShort);
+
+struct BreathCap {
+    std::int16_t breathi;  // from this breathiness up
+    std::int16_t cap;
+};
+// The first row the voice reaches gives the cap; below 66 there is none.
+constexpr BreathCap kBreathCaps[] = {{90, 54}, {80, 55}, {74, 56}, {69, 57}, {66, 58}};
+
+std::int32_t adjust_breathiness_av_steps(RuleBody& b) {
+    constexpr Local kValue = kBreathFrame[0];  // in-out
+    b.bind(kValue, 1);
+    b.fence(1, c::vowel_fence);
+    // A level below 0 is no level to cap.
+    if (b.read(kValue) < 0) return b.fail();
+    const std::int32_t breathi = klatt_field(b, kBreathi);
+    for (const BreathCap& row : kBreathCaps) {
+        if (breathi >= row.breathi) {
+            if (b.read(kValue) > row.cap) b.move_i(kValue, row.cap);
+            break;
+        }
+    }
+    b.write_back(kValue, 1);
+    return b.succeed();
+}
+
+// ---- get_por_nas_tilt_amp() -----------------------------------------------------------
+
+std::int32_t get_por_nas_tilt_amp_steps(RuleBody& b) {
+    constexpr Label kOther = 2;
+    b.fence(1, c::vowel_fence);
+    for (Label step = 1;;) {
+        switch (step) {
+            case 1: {  // The closed nasal vowels get a steeper tilt: 0.9 of
+                       // the word's, plus 10.
+                b.starttest(kOther);
+                if (!(phone_is(b, g::phone_start_ptr, false, c::phone_i_nasal) ||
+                      phone_is(b, g::phone_start_ptr, false, c::phone_u_nasal))) {
+                    step = b.backtrack();
+                    break;
+                }
+                const std::int32_t t =
+                    fixed_div(fixed_from_int(short_of(b.read(g::TL_default) * 9)), fixed_from_int(10)) + 10 * kOneMs;
+                b.assign(g::TL_target, short_of(rule_int(t)));
+                b.move_i(g::TL_set, 1);
+                return b.succeed();
+            }
+            case kOther:  // Any other phone keeps its tilt.
+                return b.succeed();
+            default:
+                return b.fail_at(step);
+        }
+    }
+}
+
+}  // namespace
+
+LORVANA_RULE_BODY(BodyOf<body_shape("get_por_nuc_AV", kNucAVFrame), &get_por_nuc_AV_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("set_av_limit", kLimitFrame), &set_av_limit_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("adjust_breathiness_av", kBreathFrame), &adjust_breathiness_av_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("get_por_nas_tilt_amp", kNoLocals), &get_por_nas_tilt_amp_steps>)
+
+}  // namespace lorvana

@@ -4,11 +4,7 @@
 // chain of rules, the first that holds decides) and, for i and e, for a
 // weak syllable at a word's end or between a vowel and a palatal.
 //
-// A chain rule is a test whose own alternative is the next rule; each of
-// its alternatives starts from the same scan position (bspush_ca_scan), so
-// that a failed one leaves the scan where the next one must start. The
-// chains are tables: the steps of chain rule r, alternative a, carry the
-// label base + 10 r + a (a = 0 opens the rule's test and its scan).
+// The chains are tables of rules (vowel_chains.h).
 //
 // Threads: the thread that runs the context's rules; no lock.
 #include <array>
@@ -16,122 +12,15 @@
 #include <span>
 #include <string_view>
 
+#include "rules/procedures/vowels/vowel_chains.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
+using namespace vowel_chains;
 namespace G = global::acoustics;
 namespace V = constant::vowels;
-
-inline constexpr std::uint8_t kName = field_of(Stream::phone, "name");
-inline constexpr std::uint8_t kClass = field_of(Stream::phone, "class");
-inline constexpr std::uint8_t kManner = field_of(Stream::phone, "manner_of_artic");
-inline constexpr std::uint8_t kPlace = field_of(Stream::phone, "place_of_artic");
-inline constexpr std::uint8_t kBackness = field_of(Stream::phone, "backness");
-inline constexpr std::uint8_t kNoField = 0xFF;
-
-// ---- Context tables -------------------------------------------------------
-
-// One phone of a context: the phone a one-phone constant holds, or one or
-// two field values of the unit (a name is a field value).
-struct Phone {
-    bool by_constant = false;
-    Constant phone{0};
-    std::uint8_t field = kNoField;
-    std::uint8_t value = 0;
-    std::uint8_t field2 = kNoField;
-    std::uint8_t value2 = 0;
-};
-consteval Phone named(std::string_view n) { return {false, {0}, kName, value_of(Stream::phone, "name", n)}; }
-consteval Phone held_by(Constant c) { return {true, c}; }
-consteval Phone with(std::string_view f, std::string_view v) {
-    return {false, {0}, field_of(Stream::phone, f), value_of(Stream::phone, f, v)};
-}
-
-// One alternative: a phone, or a phone and the one after it.
-struct Alt {
-    Phone first;
-    Phone then{};
-    bool two = false;
-};
-consteval Alt alt(Phone p) { return {p}; }
-consteval Alt alt(Phone p, Phone q) { return {p, q, true}; }
-
-using Change = void (*)(RuleBody&);
-using Condition = bool (*)(RuleBody&);
-
-struct Rule {
-    std::array<Alt, 5> alts;
-    std::uint8_t count;
-    Change change;
-    Condition also = nullptr;  // a target condition read once the phones matched
-};
-
-enum class Side : std::uint8_t { previous, next };
-
-struct Chain {
-    Side side;
-    Label base;
-    std::span<const Rule> rules;
-};
-
-// ---- Reads and changes ----------------------------------------------------
-
-// Starts the scan of one side: leftward from the vowel's start, rightward
-// from its end. False when the scan cannot start.
-bool scan_side(RuleBody& b, Side side) {
-    if (side == Side::previous) {
-        b.lpta_loadp(G::phone_start_ptr);
-        return b.setscan_l(Stream::phone) == 0;
-    }
-    b.lpta_loadp(G::phone_end_ptr);
-    return b.setscan_r(Stream::phone) == 0;
-}
-
-// Is the phone at the scan `p`? The scan steps past it (a step the fence
-// may refuse, failing the test).
-bool phone_is(RuleBody& b, const Phone& p) {
-    if (p.by_constant) return b.test_string_s(Stream::phone, 1, p.phone) == 0;
-    if (b.testFldeq(Stream::phone, p.field, p.value) != 0) return false;
-    if (p.field2 != kNoField && b.testFldeq(Stream::phone, p.field2, p.value2) != 0) return false;
-    return b.advance_tok() == 0;
-}
-
-bool alt_holds(RuleBody& b, const Alt& a) { return phone_is(b, a.first) && (!a.two || phone_is(b, a.then)); }
-
-bool is_chain_step(const Chain& c, Label step) {
-    return step >= c.base && step < c.base + 10 * static_cast<Label>(c.rules.size());
-}
-
-// One step of a chain; answers the next step: `done` once a rule held,
-// `none` when none did.
-Label chain_step(RuleBody& b, const Chain& c, Label step, Label done, Label none) {
-    const auto r = static_cast<std::size_t>((step - c.base) / 10);
-    const auto a = static_cast<std::size_t>((step - c.base) % 10);
-    const Rule& rule = c.rules[r];
-    const Label here = static_cast<Label>(c.base + 10 * r);
-    if (a == 0) {  // the rule's test; a scan that cannot start fails it
-        b.starttest(r + 1 < c.rules.size() ? static_cast<Label>(here + 10) : none);
-        return scan_side(b, c.side) ? static_cast<Label>(here + 1) : b.backtrack();
-    }
-    if (a < rule.count) b.bspush_ca_scan(static_cast<Label>(here + a + 1));
-    if (!alt_holds(b, rule.alts[a - 1]) || (rule.also != nullptr && !rule.also(b))) return b.backtrack();
-    rule.change(b);
-    return done;
-}
-
-Label chain_step(RuleBody& b, const Chain& c, Label step, Label done) { return chain_step(b, c, step, done, done); }
-
-// 16-bit target arithmetic: no guard of -1 and -2.
-void add(RuleBody& b, Var v, std::int32_t n) { b.assign(v, static_cast<std::int16_t>(b.read(v) + n)); }
-void put(RuleBody& b, Var v, std::int32_t n) { b.assign(v, n); }
-
-bool weak_syllable(RuleBody& b) { return b.test_var_eq(G::syll_flag, 1) == 0; }
-
-// The boundary at the scan has a sync mark of every stream of `list`: the
-// retry the test leaves resumes `retry` at the next mark of the boundary.
-bool boundary_here(RuleBody& b, Label retry, Constant list) { return b.test_synch(retry, 1, list) == 0; }
 
 // ---- E --------------------------------------------------------------------
 
@@ -170,8 +59,8 @@ constexpr Label kOpenEDone = 2;
 
 std::int32_t por_ph_E_steps(RuleBody& b) {
     b.fence(1, V::vowel_fence);
-    const Chain left{Side::previous, kOpenELeftBase, kOpenELeft};
-    const Chain right{Side::next, kOpenERightBase, kOpenERight};
+    const Chain left{ChainSide::previous, kOpenELeftBase, kOpenELeft};
+    const Chain right{ChainSide::next, kOpenERightBase, kOpenERight};
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // Base targets: F1 rises, F2 and F3 fall over the vowel.
@@ -277,10 +166,10 @@ constexpr Local kSaved = kCloseEFrame[0];  // where G2's leftward scan started
 std::int32_t por_ph_e_steps(RuleBody& b) {
     b.pointer_local(kSaved);
     b.fence(1, V::vowel_fence);
-    const Chain left{Side::previous, kCloseELeftBase, kCloseELeft};
-    const Chain right{Side::next, kCloseERightBase, kCloseERight};
-    const Chain nasal{Side::next, kCloseENasalBase, kCloseENasal};
-    const Chain glide{Side::next, kCloseEGlideBase, kCloseEGlide};
+    const Chain left{ChainSide::previous, kCloseELeftBase, kCloseELeft};
+    const Chain right{ChainSide::next, kCloseERightBase, kCloseERight};
+    const Chain nasal{ChainSide::next, kCloseENasalBase, kCloseENasal};
+    const Chain glide{ChainSide::next, kCloseEGlideBase, kCloseEGlide};
     constexpr Phone kVowel = with("class", "vow");
     for (Label step = 1;;) {
         switch (step) {
@@ -390,9 +279,9 @@ constexpr Label kCloseIDone = 6;
 
 std::int32_t por_ph_i_steps(RuleBody& b) {
     b.fence(1, V::vowel_fence);
-    const Chain left{Side::previous, kCloseILeftBase, kCloseILeft};
-    const Chain right{Side::next, kCloseIRightBase, kCloseIRight};
-    const Chain final_rules{Side::next, kCloseIFinalBase, kCloseIBend};
+    const Chain left{ChainSide::previous, kCloseILeftBase, kCloseILeft};
+    const Chain right{ChainSide::next, kCloseIRightBase, kCloseIRight};
+    const Chain final_rules{ChainSide::next, kCloseIFinalBase, kCloseIBend};
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // Base targets; F1 is held from its start.

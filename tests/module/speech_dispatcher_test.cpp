@@ -17,8 +17,8 @@ using cliente::ModuleClient;
 using cliente::Utterance;
 
 // The module's environment in both runs: the test build's scripted engine,
-// which speaks every text (the rule program does not speak yet), so there
-// is audio to compare and marks to report; or the real engine.
+// which speaks every text with a fixed sound, so there is audio to compare
+// and marks to report; or the real engine.
 const std::vector<std::string> kScriptedEngine = {"LORVANA_TEST_ENGINE=roteiro"};
 const std::vector<std::string> kRealEngine = {};
 

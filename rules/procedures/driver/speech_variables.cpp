@@ -194,15 +194,29 @@ std::int32_t init_phrase_vars_steps(RuleBody& b) {
                 b.call<"init_phr_feature_vars">();
                 step = 4;
                 break;
-            case 4:  // The word opens the current phrase.
+            case 4: {  // The word opens the current phrase.
+                // judgement: init_phrase_vars the sentence's structure starts
+                // with an empty stretch before its first word, so the word
+                // never stands at phrase_start itself: the first word after
+                // phrase_start opens the phrase too. Without it the first word
+                // of every sentence kept the voice settings of the word before
+                // (none at all in the first sentence: F0 0, no voicing).
                 b.starttest(5);
-                if (!same_place(b, global::word_cursor, global::phrase_start)) {
+                bool opens = same_place(b, global::word_cursor, global::phrase_start);
+                if (!opens && !same_place(b, global::phrase_start, global::no_unit)) {
+                    b.lpta_loadp(global::phrase_start);
+                    b.lpta_mover(Stream::word);
+                    b.rpta_loadp(global::word_cursor);
+                    opens = b.compare_ptas() == 0 && b.testeq() == 0;
+                }
+                if (!opens) {
                     step = b.backtrack();
                     break;
                 }
                 b.copyvar(global::word_phrase_initial, global::yes_val);
                 step = 5;
                 break;
+            }
             case 5:
                 return b.succeed();
             default:

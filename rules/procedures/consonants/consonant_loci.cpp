@@ -11,56 +11,28 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "rules/procedures/consonants/phone_tests.h"
 #include "rules/procedures/durations/fixed_arithmetic.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
+using namespace consonant_phones;
 namespace gi = global::intonation;
 namespace kc = constant::consonants;
 using durations::fixed_div;
 using durations::fixed_from_int;
 using durations::fixed_mul;
 
-constexpr std::uint8_t kName = field_of(Stream::phone, "name");
-constexpr std::uint8_t kClass = field_of(Stream::phone, "class");
 constexpr std::uint8_t kVoicing = field_of(Stream::phone, "voicing");
 constexpr std::uint8_t kSonority = field_of(Stream::phone, "sonority");
 constexpr std::uint8_t kManner = field_of(Stream::phone, "manner_of_artic");
-constexpr std::uint8_t kPlace = field_of(Stream::phone, "place_of_artic");
-constexpr std::uint8_t kBackness = field_of(Stream::phone, "backness");
 constexpr std::uint8_t kGhost = field_of(Stream::phone, "diaph_ghost");
 constexpr std::uint8_t kSampleRate = field_of(Stream::klatt, "sr");
 
-consteval std::uint8_t phone(std::string_view name) { return value_of(Stream::phone, "name", name); }
-consteval std::uint8_t place(std::string_view v) { return value_of(Stream::phone, "place_of_artic", v); }
-consteval std::uint8_t backness(std::string_view v) { return value_of(Stream::phone, "backness", v); }
+// ---- Tests of the phone at the scan (phone_tests.h has the shared ones) --------
 
-// ---- Tests of the phone at the scan --------------------------------------------
-
-bool has(RuleBody& b, std::uint8_t f, std::uint8_t v) { return b.testFldeq(Stream::phone, f, v) == 0; }
-bool named(RuleBody& b, std::uint8_t v) { return has(b, kName, v); }
-template <std::size_t N>
-bool named_any(RuleBody& b, const std::array<std::uint8_t, N>& names) {
-    for (std::uint8_t n : names) {
-        if (named(b, n)) return true;
-    }
-    return false;
-}
-// Is there a phone at the scan at all? A scan starts at the edge of the
-// structure too, where a negated test must not hold.
-bool a_phone(RuleBody& b) {
-    return has(b, kClass, value_of(Stream::phone, "class", "con")) ||
-           has(b, kClass, value_of(Stream::phone, "class", "vow")) ||
-           has(b, kClass, value_of(Stream::phone, "class", "undefined"));
-}
-// A phone matches only when the scan can move past it.
-bool passes(RuleBody& b) { return b.advance_tok() == 0; }
-// A one-phone constant string: the match moves the scan past the phone.
-bool named_by(RuleBody& b, Constant c) { return b.test_string_s(Stream::phone, 1, c) == 0; }
-
-bool is_back_high(RuleBody& b) { return has(b, kBackness, backness("back")) && has(b, kPlace, place("high")); }
 bool is_back_or_labial(RuleBody& b) { return has(b, kBackness, backness("back")) || has(b, kPlace, place("lab")); }
 
 // The palatal set and the back-labial set of the labial loci.
@@ -410,7 +382,6 @@ std::int32_t por_velar_Fv_steps(RuleBody& b) {
 }
 
 // ---- por_dental_Fv() -------------------------------------------------------------
-
 
 constexpr Label kDentalBefore = 10;
 constexpr Label kDentalAfter = 20;

@@ -1,0 +1,479 @@
+// Rule module f61_26: the targets of the labial and dental nasals m and n.
+// The murmur keeps F1 low and takes F2 and F3 from the locus of its place,
+// F3 (and for m before an obstruent F2) held flat; B2 is widened, B3
+// narrowed, the nasal zero sits 150 Hz above the pole. The voicing comes
+// from the neighbours; before a pause the nasal's voicing is modulated and
+// it is released voiced.
+//
+// Most decisions test the phone before and the phone after the nasal
+// together: such a test is anchored at one edge of the nasal (scan_mark),
+// so a retry meets the same phones and nothing further away.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/program/rule_body.h"
+
+namespace lorvana {
+namespace {
+
+namespace g = global::intonation;
+namespace c = constant::consonants;
+using durations::fixed_from_int;
+using durations::fixed_mul;
+using durations::fixed_to_int;
+
+constexpr std::uint8_t kName = field_of(Stream::phone, "name");
+constexpr std::uint8_t kClass = field_of(Stream::phone, "class");
+constexpr std::uint8_t kVoicing = field_of(Stream::phone, "voicing");
+constexpr std::uint8_t kSonority = field_of(Stream::phone, "sonority");
+constexpr std::uint8_t kManner = field_of(Stream::phone, "manner_of_artic");
+constexpr std::uint8_t kPlace = field_of(Stream::phone, "place_of_artic");
+constexpr std::uint8_t kBackness = field_of(Stream::phone, "backness");
+constexpr std::uint8_t kStress = field_of(Stream::phone, "stress");
+constexpr std::uint8_t kVocalTract = field_of(Stream::klatt, "vocal_tract");
+constexpr std::uint8_t kHeadSize = field_of(Stream::klatt, "hed_size");
+
+constexpr std::uint8_t kConsonant = value_of(Stream::phone, "class", "con");
+constexpr std::uint8_t kVowel = value_of(Stream::phone, "class", "vow");
+constexpr std::uint8_t kUndefined = value_of(Stream::phone, "class", "undefined");
+constexpr std::uint8_t kVoiced = value_of(Stream::phone, "voicing", "voic");
+constexpr std::uint8_t kSonorant = value_of(Stream::phone, "sonority", "son");
+constexpr std::uint8_t kStop = value_of(Stream::phone, "manner_of_artic", "stop");
+constexpr std::uint8_t kHigh = value_of(Stream::phone, "place_of_artic", "high");
+constexpr std::uint8_t kLow = value_of(Stream::phone, "place_of_artic", "low");
+constexpr std::uint8_t kFront = value_of(Stream::phone, "backness", "front");
+constexpr std::uint8_t kNameM = value_of(Stream::phone, "name", "m");
+constexpr std::uint8_t kNameN = value_of(Stream::phone, "name", "n");
+constexpr std::uint8_t kNamePause = value_of(Stream::phone, "name", "#");
+
+// ---- Tests of the phone at the scan -------------------------------------------------
+
+using PhoneTest = bool (*)(RuleBody&);
+
+bool has(RuleBody& b, std::uint8_t f, std::uint8_t v) { return b.testFldeq(Stream::phone, f, v) == 0; }
+// A phone matches only when the scan can also move past it.
+bool passes(RuleBody& b) { return b.advance_tok() == 0; }
+// Is there a phone at the scan at all? A negated test must not hold at the
+// edge of the structure.
+bool a_phone(RuleBody& b) { return has(b, kClass, kConsonant) || has(b, kClass, kVowel) || has(b, kClass, kUndefined); }
+bool scan_right_from(RuleBody& b, Var from) {
+    b.lpta_loadp(from);
+    return b.setscan_r(Stream::phone) == 0;
+}
+bool scan_left_from(RuleBody& b, Var from) {
+    b.lpta_loadp(from);
+    return b.setscan_l(Stream::phone) == 0;
+}
+
+bool sonorant(RuleBody& b) { return has(b, kSonority, kSonorant) && passes(b); }
+bool low(RuleBody& b) { return has(b, kPlace, kLow) && passes(b); }
+bool front_high(RuleBody& b) { return has(b, kBackness, kFront) && has(b, kPlace, kHigh) && passes(b); }
+bool stop(RuleBody& b) { return has(b, kManner, kStop) && passes(b); }
+bool pause(RuleBody& b) { return b.test_string_s(Stream::phone, 1, c::context_pause) == 0; }
+bool voiceless(RuleBody& b) { return a_phone(b) && !has(b, kVoicing, kVoiced) && passes(b); }
+bool voiceless_not_pause(RuleBody& b) {
+    return a_phone(b) && !has(b, kVoicing, kVoiced) && !has(b, kName, kNamePause) && passes(b);
+}
+bool obstruent_consonant(RuleBody& b) {
+    return has(b, kClass, kConsonant) && !has(b, kSonority, kSonorant) && passes(b);
+}
+bool consonant_or_pause(RuleBody& b) { return (has(b, kClass, kConsonant) || has(b, kName, kNamePause)) && passes(b); }
+// A sonorant, or one more nasal of the same name and then a sonorant: the
+// alternatives exclude each other at the first phone (a nasal is not
+// sonorant), so they need no backtracking between them.
+bool sonorant_or_nasal_then(RuleBody& b, std::uint8_t nasal) {
+    return sonorant(b) || (has(b, kName, nasal) && passes(b) && sonorant(b));
+}
+bool sonorant_or_m(RuleBody& b) { return sonorant_or_nasal_then(b, kNameM); }
+bool sonorant_or_n(RuleBody& b) { return sonorant_or_nasal_then(b, kNameN); }
+bool sonorant_or_voiced_stop(RuleBody& b) {
+    return sonorant(b) || (has(b, kVoicing, kVoiced) && has(b, kManner, kStop) && passes(b) && sonorant(b));
+}
+
+// ---- Tests of both neighbours --------------------------------------------------------
+
+constexpr auto kNasalFrame = frame(kPointer, kShort, kShort);
+constexpr Local kScanMark = kNasalFrame[0];
+constexpr Local kReleaseFirst = kNasalFrame[1];
+constexpr Local kReleaseSecond = kNasalFrame[2];
+
+enum class Anchor : std::uint8_t {
+    left_edge,   // leftward from the left edge meets the phone before;
+                 // rightward from there over the nasal, the phone after
+    right_edge,  // leftward from the right edge over the nasal meets the
+                 // phone before; rightward from there, the phone after
+};
+
+// The two labels of a test: `anchor` stores the edge and `anchor + 1` tests
+// the phones, resumed there from each further sync of the same gap. The
+// test fails over to `otherwise`.
+Label open_anchored(RuleBody& b, Label anchor, Anchor edge, Label otherwise) {
+    b.starttest(otherwise);
+    if (!scan_left_from(b, edge == Anchor::left_edge ? g::cur_phone_pos : g::next_phone_pos) ||
+        b.savescptr(static_cast<Label>(anchor + 1), kScanMark) != 0) {
+        return b.backtrack();
+    }
+    return static_cast<Label>(anchor + 1);
+}
+bool neighbours(RuleBody& b, Anchor edge, PhoneTest before, PhoneTest after) {
+    if (edge == Anchor::right_edge && !passes(b)) return false;
+    if (!before(b) || !scan_right_from(b, kScanMark)) return false;
+    if (edge == Anchor::left_edge && !passes(b)) return false;
+    return after(b);
+}
+
+// ---- Shared steps ---------------------------------------------------------------------
+
+std::int16_t value(RuleBody& b, Var v) { return static_cast<std::int16_t>(b.read(v)); }
+void add(RuleBody& b, Var v, std::int16_t delta) { b.assign(v, static_cast<std::int16_t>(value(b, v) + delta)); }
+// The bandwidth products truncate toward zero.
+std::int16_t scaled(RuleBody& b, Var v, std::int32_t factor) {
+    return static_cast<std::int16_t>(fixed_to_int(fixed_mul(fixed_from_int(b.read(v)), factor)));
+}
+bool stressed_syllable(RuleBody& b) { return b.read(g::syll_stress_position) == b.read(g::position_at); }
+
+// A pair of positive formant values becomes one flat value at their mean.
+void hold_flat(RuleBody& b, Var start, Var end) {
+    if (value(b, start) > 0 && value(b, end) > 0) {
+        b.assign(start, static_cast<std::int16_t>((value(b, start) + value(b, end)) / 2));
+        b.assign(end, -1);
+    }
+}
+
+// Labels shared by both bodies, from the nasal zero on: the female-tract
+// correction, the modulation and the release before a pause.
+constexpr Label kZero = 60;
+constexpr Label kFrontHighZero = 61;
+constexpr Label kFrontHighTest = 62;
+constexpr Label kTilt = 63;
+constexpr Label kModulate = 64;
+constexpr Label kModulateTest = 65;
+constexpr Label kRelease = 66;
+constexpr Label kReleaseTest = 67;
+constexpr Label kReleaseSecondPhone = 68;
+constexpr Label kFlatten = 69;
+
+// The steps from the nasal zero to the release. `lead` is the difference of
+// the second release value from the AV (+2 for m, -4 for n). Answers the
+// next label; kFlatten when done.
+Label tail_step(RuleBody& b, Label step, std::int16_t lead) {
+    switch (step) {
+        case kZero:
+            b.assign(g::seg_fnz, static_cast<std::int16_t>(value(b, g::seg_fnp) + 150));
+            return 0;  // the caller sets the bandwidths, then goes on with kFrontHighZero
+        case kFrontHighZero:  // The female tract: pole and zero together in
+                              // a small head, the zero lower after i otherwise.
+            if (b.read(field(g::klatt_vals, kVocalTract)) != 1) return kModulate;
+            if (b.read(field(g::klatt_vals, kHeadSize)) < 30) {
+                b.assign(g::seg_fnz, value(b, g::seg_fnp));
+                return kTilt;
+            }
+            b.starttest(kTilt);
+            if (!scan_left_from(b, g::cur_phone_pos) || !front_high(b)) return b.backtrack();
+            add(b, g::seg_fnz, -50);
+            return kTilt;
+        case kTilt:
+            if (value(b, g::voice_tilt) > 4) b.assign(g::seg_tl, static_cast<std::int16_t>(value(b, g::voice_tilt) - 5));
+            return kModulate;
+        case kModulate:  // Into a pause after a sonorant the voicing is modulated ...
+            return open_anchored(b, kModulate, Anchor::left_edge, kRelease);
+        case kModulateTest:
+            if (!neighbours(b, Anchor::left_edge, sonorant, pause)) return b.backtrack();
+            b.call<"modulate_nas_AV">();
+            return kRelease;
+        case kRelease:  // ... and released voiced; two phones before a pause
+                        // the release is fixed.
+            return open_anchored(b, kRelease, Anchor::left_edge, kReleaseSecondPhone);
+        case kReleaseTest:
+            if (!neighbours(b, Anchor::left_edge, sonorant, pause)) return b.backtrack();
+            b.move_i(kReleaseFirst, static_cast<std::int16_t>(value(b, g::seg_av) - 2));
+            b.move_i(kReleaseSecond, static_cast<std::int16_t>(value(b, g::seg_av) + lead));
+            b.call<"final_voiced_release">(kReleaseFirst, kReleaseSecond);
+            return kFlatten;
+        case kReleaseSecondPhone:
+            b.starttest(kFlatten);
+            if (!scan_right_from(b, g::after_next_phone_pos) || !pause(b)) return b.backtrack();
+            b.move_i(kReleaseFirst, 45);
+            b.move_i(kReleaseSecond, 45);
+            b.call<"final_voiced_release">(kReleaseFirst, kReleaseSecond);
+            return kFlatten;
+        default:
+            return b.fail_at(step);
+    }
+}
+bool in_tail(Label step) { return step >= kZero && step < kFlatten; }
+
+// A voicing test of both neighbours: its action, where it goes when it holds.
+enum class Voicing : std::uint8_t { av_47, av_49, av_42, av_45, done };
+struct VoicingTest {
+    bool unstressed_only;
+    Anchor edge;
+    PhoneTest before;
+    PhoneTest after;
+    Voicing action;
+};
+
+void apply(RuleBody& b, Voicing action) {
+    switch (action) {
+        case Voicing::av_47: b.assign(g::seg_av, 47); break;
+        case Voicing::av_49: b.assign(g::seg_av, 49); break;
+        case Voicing::av_42: b.assign(g::seg_av, 42); break;
+        case Voicing::av_45: b.assign(g::seg_av, 45); break;
+        case Voicing::done: b.assign(g::seg_av_done, 1); break;
+    }
+}
+
+// Test k of `tests` at labels first + 2k and first + 2k + 1; the last one
+// fails over to `otherwise`, a holding one goes on at `next`.
+template <std::size_t N>
+Label voicing_step(RuleBody& b, Label step, Label first, const std::array<VoicingTest, N>& tests, Label otherwise,
+                   Label next) {
+    const std::size_t k = static_cast<std::size_t>(step - first) / 2;
+    const VoicingTest& t = tests[k];
+    const Label following = k + 1 < N ? static_cast<Label>(first + 2 * (k + 1)) : otherwise;
+    if ((step - first) % 2 == 0) {
+        if (t.unstressed_only && stressed_syllable(b)) return following;
+        return open_anchored(b, step, t.edge, following);
+    }
+    if (!neighbours(b, t.edge, t.before, t.after)) return b.backtrack();
+    apply(b, t.action);
+    return next;
+}
+
+// ---- por_ph_m() --------------------------------------------------------------------
+
+constexpr Label kMVoicing = 20;  // the neighbour tests of m: labels 20 .. 27
+constexpr std::array<VoicingTest, 4> kMVoicingTests = {{
+    {true, Anchor::left_edge, sonorant, sonorant, Voicing::av_49},
+    {false, Anchor::right_edge, sonorant_or_m, sonorant_or_m, Voicing::done},
+    {false, Anchor::left_edge, sonorant, voiceless_not_pause, Voicing::av_47},
+    {false, Anchor::left_edge, sonorant, stop, Voicing::av_47},
+}};
+
+std::int32_t por_ph_m_steps(RuleBody& b) {
+    constexpr Label kMidF1 = 10;
+    constexpr Label kBeforeW = 11;
+    constexpr Label kBeforeU = 12;
+    constexpr Label kWordSync = 13;
+    constexpr Label kWordSyncD = 14;
+    constexpr Label kWordStart = 15;
+    constexpr Label kWordSyncE = 16;
+    constexpr Label kOtherwise = 30;
+    constexpr Label kLowered = 31;
+    constexpr Label kLoweredTest = 32;
+    constexpr Label kFlatF3 = 40;
+    b.pointer_local(kScanMark);
+    b.numeric_local(kReleaseFirst);
+    b.numeric_local(kReleaseSecond);
+    b.fence(1, c::consonant_fence);
+    for (Label step = 1;;) {
+        if (step >= kMVoicing && step < kMVoicing + 2 * static_cast<Label>(kMVoicingTests.size())) {
+            step = voicing_step(b, step, kMVoicing, kMVoicingTests, kOtherwise, 5);
+            continue;
+        }
+        if (in_tail(step)) {
+            step = tail_step(b, step, 2);
+            if (step == 0) {
+                b.assign(g::seg_b2, scaled(b, g::default_b2, 15000));
+                b.assign(g::seg_b3, scaled(b, g::default_b3, 7000));
+                step = kFrontHighZero;
+            }
+            continue;
+        }
+        switch (step) {
+            case 1:  // F1 lower before a high vowel; its end stays unset.
+                b.starttest(kMidF1);
+                if (!scan_right_from(b, g::next_phone_pos) || !has(b, kPlace, kHigh) || !passes(b)) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.assign(g::seg_f1_start, 200);
+                step = 2;
+                break;
+            case kMidF1:
+                b.assign(g::seg_f1_start, 250);
+                step = 2;
+                break;
+            case 2:
+                b.call<"por_labial_Fv">();
+                step = 3;
+                break;
+            case 3:  // Before i a very low F1; before w or u a low, flat F2.
+                b.starttest(kBeforeW);
+                if (!scan_right_from(b, g::next_phone_pos) ||
+                    b.test_string_s(Stream::phone, 1, c::m_before_i) != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.assign(g::seg_f1_start, 175);
+                b.assign(g::seg_f1_end, 175);
+                b.assign(g::seg_f3_start, 2600);
+                b.assign(g::seg_f3_end, 2600);
+                b.assign(g::seg_f4_start, 3300);
+                b.assign(g::seg_f4_end, 3300);
+                step = 4;
+                break;
+            case kBeforeW:
+                b.starttest(kBeforeU);
+                if (!scan_right_from(b, g::next_phone_pos) || b.test_string_s(Stream::phone, 1, c::row_w) != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.assign(g::seg_f2_start, 900);
+                b.assign(g::seg_f2_end, 800);
+                b.assign(g::seg_f3_start, 2400);
+                b.assign(g::seg_f3_end, 2400);
+                step = 4;
+                break;
+            case kBeforeU:
+                b.starttest(4);
+                if (!scan_right_from(b, g::next_phone_pos) || b.test_string_s(Stream::phone, 1, c::back_u) != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.assign(g::seg_f2_start, 900);
+                b.assign(g::seg_f2_end, 900);
+                b.assign(g::seg_f3_start, 2400);
+                b.assign(g::seg_f3_end, 2400);
+                step = 4;
+                break;
+            case 4:  // Voicing: a word-initial m first. Sequence D ("m #")
+                     // never occurs, so every word-initial m takes 49.
+                b.starttest(kWordStart);
+                step = scan_right_from(b, g::cur_phone_pos) ? kWordSync : b.backtrack();
+                break;
+            case kWordSync:
+                step = b.test_synch(kWordSync, 1, c::m_word_sync) == 0 ? kWordSyncD : b.backtrack();
+                break;
+            case kWordSyncD:
+                if (b.test_string_s(Stream::phone, 2, c::m_never_met) != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.assign(g::seg_av, 47);
+                step = 5;
+                break;
+            case kWordStart:
+                b.starttest(kMVoicing);
+                step = scan_right_from(b, g::cur_phone_pos) ? kWordSyncE : b.backtrack();
+                break;
+            case kWordSyncE:
+                if (b.test_synch(kWordSyncE, 1, c::m_word_sync) != 0 ||
+                    b.test_string_s(Stream::phone, 1, c::row_m) != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.assign(g::seg_av, 49);
+                step = 5;
+                break;
+            case kOtherwise:
+                b.assign(g::seg_av, 49);
+                step = 5;
+                break;
+            case 5:  // Less voicing after a low vowel into a pause.
+                step = kLowered;
+                break;
+            case kLowered:
+                step = open_anchored(b, kLowered, Anchor::left_edge, kZero);
+                break;
+            case kLoweredTest:
+                if (!neighbours(b, Anchor::left_edge, low, pause)) {
+                    step = b.backtrack();
+                    break;
+                }
+                add(b, g::seg_av, -3);
+                step = kZero;
+                break;
+            case kFlatten:  // Before an obstruent F2 is held flat; F3 always.
+                b.starttest(kFlatF3);
+                if (!scan_right_from(b, g::next_phone_pos) || !obstruent_consonant(b)) {
+                    step = b.backtrack();
+                    break;
+                }
+                hold_flat(b, g::seg_f2_start, g::seg_f2_end);
+                step = kFlatF3;
+                break;
+            case kFlatF3:
+                hold_flat(b, g::seg_f3_start, g::seg_f3_end);
+                return b.succeed();
+            default:
+                return b.fail_at(step);
+        }
+    }
+}
+
+// ---- por_ph_n() --------------------------------------------------------------------
+
+constexpr Label kNVoicing = 20;  // the neighbour tests of n: labels 20 .. 29
+constexpr std::array<VoicingTest, 5> kNVoicingTests = {{
+    {false, Anchor::left_edge, sonorant, pause, Voicing::av_42},
+    {false, Anchor::left_edge, sonorant, voiceless, Voicing::av_45},
+    {true, Anchor::left_edge, sonorant, sonorant, Voicing::av_47},
+    {false, Anchor::left_edge, sonorant, sonorant_or_voiced_stop, Voicing::done},
+    {false, Anchor::right_edge, sonorant_or_n, sonorant_or_n, Voicing::done},
+}};
+
+std::int32_t por_ph_n_steps(RuleBody& b) {
+    constexpr Label kOtherwise = 30;
+    b.pointer_local(kScanMark);
+    b.numeric_local(kReleaseFirst);
+    b.numeric_local(kReleaseSecond);
+    b.fence(1, c::consonant_fence);
+    for (Label step = 1;;) {
+        if (step >= kNVoicing && step < kNVoicing + 2 * static_cast<Label>(kNVoicingTests.size())) {
+            step = voicing_step(b, step, kNVoicing, kNVoicingTests, kOtherwise, 5);
+            continue;
+        }
+        if (in_tail(step)) {
+            step = tail_step(b, step, -4);
+            if (step == 0) {
+                b.assign(g::seg_b2, scaled(b, g::default_b2, 30000));
+                b.assign(g::seg_b3, scaled(b, g::default_b3, 6000));
+                step = kFrontHighZero;
+            }
+            continue;
+        }
+        switch (step) {
+            case 1:  // A fixed F1 and F4 around the dental locus.
+                b.assign(g::seg_f1_start, 300);
+                b.call<"por_dental_Fv">();
+                b.assign(g::seg_f4_start, 3800);
+                b.assign(g::seg_f4_end, 3800);
+                step = kNVoicing;
+                break;
+            case kOtherwise:
+                b.assign(g::seg_av, 48);
+                step = 5;
+                break;
+            case 5:  // An unstressed n before a consonant or a pause is
+                     // voiced a little less.
+                b.starttest(kZero);
+                if (!scan_right_from(b, g::cur_phone_pos) || b.npush_fld(Stream::phone, kStress) != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.npush_i(0);
+                if (b.if_testeq() != 0 || !passes(b) || !consonant_or_pause(b)) {
+                    step = b.backtrack();
+                    break;
+                }
+                add(b, g::seg_av, -2);
+                step = kZero;
+                break;
+            case kFlatten:  // F2 stays as the locus left it; F3 is held flat.
+                hold_flat(b, g::seg_f3_start, g::seg_f3_end);
+                return b.succeed();
+            default:
+                return b.fail_at(step);
+        }
+    }
+}
+
+}  // namespace
+
+LORVANA_RULE_BODY(BodyOf<body_shape("por_ph_m", kNasalFrame), &por_ph_m_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("por_ph_n", kNasalFrame), &por_ph_n_steps>)
+
+}  // namespace lorvana

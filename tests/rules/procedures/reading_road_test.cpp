@@ -23,7 +23,9 @@
 #include "rules/runtime/ruvel.h"
 #include "rules/runtime/ruvel_header.h"
 #include "rules/runtime/stream_text.h"
+#include "rules/runtime/stream_array.h"
 #include "rules/runtime/text_buffer.h"
+#include "platform/int_ring.h"
 
 namespace lorvana::test {
 namespace {
@@ -47,8 +49,38 @@ std::string from_start(RuleContext* ctx, std::uint32_t to) {
     return out;
 }
 
+// The times of the F0 track's points as each sentence left them (no
+// synthesizer takes them out in this test), in whole ms.
+std::vector<std::vector<std::int64_t>>& f0_times() {
+    static std::vector<std::vector<std::int64_t>> t;
+    return t;
+}
+
+std::vector<std::int64_t> f0_point_times(RuleContext* ctx) {
+    std::vector<std::int64_t> times;
+    StreamArraySet* set = stream_array_set_of(ctx);
+    if (set == nullptr || set->count <= kTrackF0) return times;
+    const StreamArray& track = set->tracks[kTrackF0];
+    std::uint32_t count = 0;
+    std::uint32_t* entries = intring_to_array(track.ring, &count);
+    std::int64_t time = track.read_time;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t step = entries[i] & 0xFFFFu;
+        if (step == kLongStepEscape && i + 1 < count) {
+            const std::uint32_t w = entries[++i];
+            time = static_cast<std::int32_t>((w << 16) | (w >> 16));
+        } else {
+            time += step;
+        }
+        times.push_back(time);
+    }
+    region_free(entries);
+    return times;
+}
+
 // printouts: the sentence, from the start to its end.
 std::int32_t noting_printouts(RuleContext* ctx, const std::uint32_t*, std::int32_t) {
+    f0_times().push_back(f0_point_times(ctx));
     sentences().push_back(from_start(ctx, pointer_of(ctx, global::sentence_end)));
     return kProcedureSucceeded;
 }
@@ -58,6 +90,7 @@ protected:
     void SetUp() override {
         ProcedureTest::SetUp();
         sentences().clear();
+        f0_times().clear();
         reset_globals(ctx_);
         ASSERT_NE(create_begin_end_syncs(ctx_, 1), 0);
         ASSERT_NE(reset_rule_state(ctx_), 0);
@@ -96,6 +129,18 @@ TEST_F(ReadingRoad, TwoSentencesAreClosedSpokenAndTakenOut) {
     EXPECT_EQ(run(kProcessRemaining), kProcedureSucceeded);
     EXPECT_EQ(get_abort_flag(ctx_), 0);
     EXPECT_TRUE(sentences().empty());
+}
+
+// The intonation of the real rules: the sentence's F0 track has points,
+// each later than the one before.
+TEST_F(ReadingRoad, ASentenceGetsAnF0TrackThatMovesOnInTime) {
+    hand_in("A casa \xE9 bonita.");
+    EXPECT_EQ(run(kProcessRemaining), kProcedureSucceeded);
+    EXPECT_EQ(get_abort_flag(ctx_), 0);
+    ASSERT_EQ(f0_times().size(), 1u);
+    const std::vector<std::int64_t>& times = f0_times()[0];
+    ASSERT_FALSE(times.empty());
+    for (std::size_t i = 1; i < times.size(); ++i) EXPECT_GT(times[i], times[i - 1]) << "point " << i;
 }
 
 }  // namespace

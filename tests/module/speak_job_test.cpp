@@ -15,6 +15,7 @@ namespace {
 using test::AudioBlock;
 using test::ModuleSession;
 using test::render_transcript;
+using test::spoken_text;
 
 const std::string kGreeting = test::kGreeting;
 
@@ -98,14 +99,16 @@ TEST(SpeakJob, RealEngineJobsEnd) {
     session.send("INIT\n");
     ASSERT_EQ(session.read_until("LOADED SUCCESSFULLY\n"), kGreeting);
     for (const std::string& text : {std::string("Ol\xC3\xA1 mundo."), std::string("Bom dia.")}) {
-        std::string transcript = job(session, speak(text), "702 END\n");
-        const std::string opening = "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n";
-        ASSERT_TRUE(transcript.starts_with(opening)) << transcript;
-        ASSERT_TRUE(transcript.ends_with("702 END\n")) << transcript;
-        transcript = transcript.substr(opening.size(), transcript.size() - opening.size() - 8);
-        for (std::size_t at = 0; at < transcript.size(); at = transcript.find('\n', at) + 1) {
-            EXPECT_EQ(transcript.compare(at, 4, "705 "), 0) << transcript;
+        // The real engine's samples carry no text, and their bytes can hold a
+        // line feed: the transcript is compared block by block.
+        std::vector<AudioBlock> blocks;
+        const std::string transcript = job(session, speak(text), "702 END\n", &blocks);
+        EXPECT_FALSE(blocks.empty()) << text;
+        std::string expected = "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n";
+        for (const AudioBlock& b : blocks) {
+            expected += "705 " + std::to_string(b.samples.size()) + " \"" + spoken_text(b.samples) + "\"\n";
         }
+        EXPECT_EQ(transcript, expected + "702 END\n");
     }
     session.send("QUIT\n");
     EXPECT_EQ(session.finish(), 0);

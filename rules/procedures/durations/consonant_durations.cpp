@@ -1,0 +1,288 @@
+// Rule module f61_25, the consonant dispatch. The onset and the coda of a
+// syllable are walked phone by phone; each consonant is timed by the
+// procedure its name chooses, then gets one Ms unit over it and, for a
+// released stop, a burst unit at its end. Phones that no row names (the
+// vowels, and C J L W M, which the cross-word rules break up or which only
+// occur as nucleus glides) get nothing here.
+#include <cstdint>
+
+#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/program/rule_body.h"
+
+namespace lorvana {
+namespace {
+
+namespace g = global::durations;
+namespace c = constant::durations;
+
+constexpr std::uint8_t kClass = field_of(Stream::phone, "class");
+constexpr std::uint8_t kManner = field_of(Stream::phone, "manner_of_artic");
+constexpr std::uint8_t kConsonant = value_of(Stream::phone, "class", "con");
+constexpr std::uint8_t kGlide = value_of(Stream::phone, "manner_of_artic", "glid");
+
+// One row of the dispatch: the phone it is written for and the procedure
+// that times it.
+struct ConsonantRow {
+    Constant phone;
+    std::int32_t (*time)(RuleBody&);
+};
+
+template <SymbolName Procedure>
+std::int32_t time_with(RuleBody& b) {
+    return b.call<Procedure>();
+}
+
+// In the order the rows are tried.
+constexpr ConsonantRow kRows[] = {
+    {c::cons_row_p, &time_with<"por_ph_p_dur">},
+    {c::cons_row_t, &time_with<"por_ph_t_dur">},
+    {c::cons_row_k, &time_with<"por_ph_k_dur">},
+    {c::cons_row_b, &time_with<"por_ph_b_dur">},
+    {c::cons_row_d, &time_with<"por_ph_d_dur">},
+    {c::cons_row_g, &time_with<"por_ph_g_dur">},
+    {c::cons_row_w, &time_with<"por_ph_w_dur">},
+    {c::cons_row_y, &time_with<"por_ph_y_dur">},
+    {c::cons_row_l, &time_with<"por_ph_l_dur">},
+    {c::cons_row_palatal_lateral, &time_with<"por_ph_ly_dur">},
+    {c::cons_row_tap, &time_with<"por_ph_r_dur">},
+    {c::cons_row_strong_r, &time_with<"por_ph_R_dur">},
+    {c::cons_row_f, &time_with<"por_ph_f_dur">},
+    {c::cons_row_s, &time_with<"por_ph_sS_dur">},
+    {c::cons_row_postalveolar_s, &time_with<"por_ph_sS_dur">},
+    {c::cons_row_v, &time_with<"por_ph_v_dur">},
+    {c::cons_row_z, &time_with<"por_ph_z_dur">},
+    {c::cons_row_postalveolar_z, &time_with<"por_ph_Z_dur">},
+    {c::cons_row_m, &time_with<"por_nasal_dur">},
+    {c::cons_row_n, &time_with<"por_nasal_dur">},
+    {c::cons_row_palatal_nasal, &time_with<"por_ph_N_dur">},
+    {c::cons_row_nasal_y, &time_with<"por_ph_y_dur">},
+};
+constexpr Label kRowCount = static_cast<Label>(sizeof kRows / sizeof kRows[0]);
+
+// por_cons_durs(from, to): the span's edges, and where the walk ends.
+constexpr auto kConsDursFrame = frame(kPointer, kPointer, kPointer);
+
+std::int32_t por_cons_durs_steps(RuleBody& b) {
+    constexpr Local kFrom = kConsDursFrame[0];
+    constexpr Local kTo = kConsDursFrame[1];
+    constexpr Local kEnd = kConsDursFrame[2];
+    constexpr Label kLoopStart = 2;
+    constexpr Label kLoopTest = 3;
+    constexpr Label kLoopHead = 4;
+    constexpr Label kAdjust = 5;
+    constexpr Label kNextPhone = 6;
+    constexpr Label kDone = 7;
+    constexpr Label kFirstRow = 10;  // the rows take kFirstRow .. kFirstRow + 21
+    b.bind(kFrom, 1);
+    b.bind(kTo, 2);
+    b.pointer_local(kEnd);
+    b.no_fence();
+    for (Label step = 1;;) {
+        if (step >= kFirstRow && step < kFirstRow + kRowCount) {
+            // One dispatch row: does the phone match its string? The next
+            // row is tried when it does not; after the last, the phone is
+            // left untimed.
+            const ConsonantRow& row = kRows[step - kFirstRow];
+            b.starttest(step + 1 < kFirstRow + kRowCount ? step + 1 : kNextPhone);
+            b.lpta_loadp(g::trans_phone_start);
+            if (b.setscan_r(Stream::phone) != 0 || b.test_string_s(Stream::phone, 1, row.phone) != 0) {
+                step = b.backtrack();
+                continue;
+            }
+            row.time(b);
+            step = kAdjust;
+            continue;
+        }
+        switch (step) {
+            case 1:  // judgement: por_cons_durs a span with a null edge (the
+                     // onset or coda of a vowelless syllable) is left alone:
+                     // moving a null position would abort the sentence.
+                b.lpta_rpta_loadp(kFrom, g::null_pos);
+                if (b.compare_ptas() == 0 && b.testeq() == 0) return b.succeed();
+                b.lpta_rpta_loadp(kTo, g::null_pos);
+                if (b.compare_ptas() == 0 && b.testeq() == 0) return b.succeed();
+                step = kLoopStart;
+                break;
+            case kLoopStart:  // Both edges at the last sync mark before the
+                              // next phone, so that the walk meets the end.
+                b.startloop(kDone);
+                b.lpta_loadpn(kFrom);
+                b.lpta_mover(Stream::phone);
+                b.lpta_storep(g::trans_phone_start);
+                b.lpta_loadpn(kTo);
+                b.lpta_mover(Stream::phone);
+                b.lpta_storep(kEnd);
+                step = kLoopTest;
+                break;
+            case kLoopTest:  // Done at the end of the span.
+                step = b.forall_to_test(g::trans_phone_start, kEnd) != 0 ? b.backtrack() : kLoopHead;
+                break;
+            case kLoopHead:  // The phone after the walk's place; trans_point
+                             // after it. No burst unless a stop sets one.
+                b.starttest(kNextPhone);
+                b.lpta_loadp(g::trans_phone_start);
+                if (b.setscan_r(Stream::phone) != 0 || b.advance_tok() != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.savescptr(kNextPhone, g::trans_point);
+                b.move_i(g::burst_dur, 0);
+                step = kFirstRow;
+                break;
+            case kAdjust:  // The consonant's unit, and its burst.
+                b.call<"cons_syll_phone_adjust">();
+                b.call<"insert_dur">(g::cons_dur, g::trans_phone_start, g::trans_point, g::seg_kind);
+                if (b.read(g::burst_dur) != 0) b.call<"insert_burst_dur">();
+                step = kNextPhone;
+                break;
+            case kNextPhone:  // On to the next phone, while one lies before the end.
+                step = b.forto_adv_upto_r(kDone, kLoopStart, kLoopHead, Stream::phone, g::trans_phone_start, kEnd) == 2
+                           ? b.backtrack()
+                           : kDone;
+                break;
+            case kDone:
+                return b.succeed();
+            default:
+                return b.fail_at(step);
+        }
+    }
+}
+
+// cons_syll_phone_adjust: Q, where the middle-consonant pattern starts; the
+// factor and the limit handed to setdur.
+constexpr auto kAdjustFrame = frame(kPointer, kFixed, kShort);
+
+// The scan steps over one phone.
+bool over(RuleBody& b) { return b.advance_tok() == 0; }
+// A consonant that is no glide at the scan; reads only.
+bool plain_consonant(RuleBody& b) {
+    return b.testFldeq(Stream::phone, kClass, kConsonant) == 0 && b.testFldeq(Stream::phone, kManner, kGlide) != 0;
+}
+// From syll_start the scan has stepped over the syllable's phones when it
+// reaches syll_end's gap.
+bool at_syllable_end(RuleBody& b) {
+    b.lpta_loadp(g::syll_end);
+    return b.test_ptr() == 0;
+}
+bool from_syllable_start(RuleBody& b) {
+    b.lpta_loadp(g::syll_start);
+    return b.setscan_r(Stream::phone) == 0;
+}
+
+std::int32_t cons_syll_phone_adjust_steps(RuleBody& b) {
+    constexpr Local kQ = kAdjustFrame[0];
+    constexpr Local kFactor = kAdjustFrame[1];
+    constexpr Local kLimit = kAdjustFrame[2];
+    constexpr Label kNoBoundaryBefore = 2;
+    constexpr Label kNoBoundaryAfter = 3;
+    constexpr Label kBySize = 4;
+    constexpr Label kNotTwo = 5;
+    constexpr Label kNotThree = 6;
+    constexpr Label kNotFour = 7;
+    constexpr Label kFiveOrMore = 8;
+    constexpr Label kSetdur = 9;
+    constexpr Label kDone = 10;
+    b.pointer_local(kQ);
+    b.numeric_local(kFactor);
+    b.numeric_local(kLimit);
+    b.no_fence();
+    for (Label step = 1;;) {
+        switch (step) {
+            case 1:  // The middle one of three consonants, no syllable
+                     // boundary on either side: is there one just before it?
+                b.starttest(kBySize);
+                b.lpta_loadp(g::trans_phone_start);
+                if (b.setscan_l(Stream::phone) != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.savescptr(kBySize, kQ);
+                b.bspush_ca_scan_boa(kNoBoundaryBefore);
+                step = b.test_synch(kBySize, 1, c::boundary_streams_c) == 0 ? b.backtrack(1) : b.backtrack();
+                break;
+            case kNoBoundaryBefore:  // A consonant before it, the consonant
+                                     // itself; a boundary just after it?
+                b.bspop_boa();
+                if (!plain_consonant(b) || !over(b)) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.lpta_loadp(kQ);
+                if (b.setscan_r(Stream::phone) != 0 || b.testFldeq(Stream::phone, kClass, kConsonant) != 0 || !over(b)) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.bspush_ca_scan_boa(kNoBoundaryAfter);
+                step = b.test_synch(kBySize, 1, c::boundary_streams_c) == 0 ? b.backtrack(1) : b.backtrack();
+                break;
+            case kNoBoundaryAfter:  // And a consonant after it.
+                b.bspop_boa();
+                if (!plain_consonant(b) || !over(b)) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.move_f(kFactor, 2000);
+                b.move_i(kLimit, 10);
+                step = kSetdur;
+                break;
+            case kBySize:  // Otherwise the size of the syllable: with one or
+                           // two phones nothing changes.
+                b.starttest(kNotTwo);
+                if (!from_syllable_start(b) || !over(b) || !at_syllable_end(b)) {
+                    step = b.backtrack();
+                    break;
+                }
+                step = kDone;
+                break;
+            case kNotTwo:
+                b.starttest(kNotThree);
+                if (!from_syllable_start(b) || !over(b) || !over(b) || !at_syllable_end(b)) {
+                    step = b.backtrack();
+                    break;
+                }
+                step = kDone;
+                break;
+            case kNotThree:
+                b.starttest(kNotFour);
+                if (!from_syllable_start(b) || !over(b) || !over(b) || !over(b) || !at_syllable_end(b)) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.move_f(kFactor, 9500);
+                b.move_i(kLimit, 20);
+                step = kSetdur;
+                break;
+            case kNotFour:
+                b.starttest(kFiveOrMore);
+                if (!from_syllable_start(b) || !over(b) || !over(b) || !over(b) || !over(b) || !at_syllable_end(b)) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.move_f(kFactor, 9000);
+                b.move_i(kLimit, 20);
+                step = kSetdur;
+                break;
+            case kFiveOrMore:  // Five phones or more.
+                b.move_f(kFactor, 8500);
+                b.move_i(kLimit, 20);
+                step = kSetdur;
+                break;
+            case kSetdur:  // As written the factor acts on nuc_dur, which the
+                           // nucleus rules set afresh after the consonants.
+                b.call<"setdur">(kFactor, kLimit);
+                step = kDone;
+                break;
+            case kDone:
+                return b.succeed();
+            default:
+                return b.fail_at(step);
+        }
+    }
+}
+
+}  // namespace
+
+LORVANA_RULE_BODY(BodyOf<body_shape("por_cons_durs", kConsDursFrame), &por_cons_durs_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("cons_syll_phone_adjust", kAdjustFrame), &cons_syll_phone_adjust_steps>)
+
+}  // namespace lorvana

@@ -1,0 +1,418 @@
+// Rule module f61_25, the fricative durations. Each fricative's length in
+// ms comes from the first row of its decision list that holds: its
+// neighbours, its stress, where its syllable stands in the word and the
+// boundaries at its edges. f, s and S last 20 ms longer before a pause.
+// Fricatives have no burst.
+#include <cstdint>
+
+#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/program/rule_body.h"
+
+namespace lorvana {
+namespace {
+
+using durations::to_cell;
+
+constexpr std::uint8_t kClass = field_of(Stream::phone, "class");
+constexpr std::uint8_t kCon = value_of(Stream::phone, "class", "con");
+constexpr std::uint8_t kSonority = field_of(Stream::phone, "sonority");
+constexpr std::uint8_t kSon = value_of(Stream::phone, "sonority", "son");
+constexpr std::uint8_t kStress = field_of(Stream::phone, "stress");
+
+// Durations are fixed-point ms; a whole or tenth ms given as tenths.
+void set_cons_dur(RuleBody& b, std::int64_t tenths) { b.move_f(global::durations::cons_dur, to_cell(tenths * 1000)); }
+
+// A fresh phone scan: rightward from after the consonant, leftward from
+// before it, or rightward over the consonant itself. 0 when it starts.
+std::int32_t scan_after(RuleBody& b) {
+    b.lpta_loadp(global::durations::trans_point);
+    return b.setscan_r(Stream::phone);
+}
+std::int32_t scan_before(RuleBody& b) {
+    b.lpta_loadp(global::durations::trans_phone_start);
+    return b.setscan_l(Stream::phone);
+}
+std::int32_t scan_self(RuleBody& b) {
+    b.lpta_loadp(global::durations::trans_phone_start);
+    return b.setscan_r(Stream::phone);
+}
+
+// The phone at the scan has this value, and is stepped over. 0 when it holds.
+std::int32_t phone_is(RuleBody& b, std::uint8_t f, std::uint8_t v) {
+    return b.testFldeq(Stream::phone, f, v) != 0 || b.advance_tok() != 0 ? 1 : 0;
+}
+
+// The phone at the scan has a stress other than primary, and is stepped
+// over. No phone: the condition does not hold.
+std::int32_t stress_not_primary(RuleBody& b) {
+    if (b.npush_fld(Stream::phone, kStress) != 0) return 1;
+    b.npush_i(1);
+    return b.if_testneq() != 0 || b.advance_tok() != 0 ? 1 : 0;
+}
+
+// The negative half of "a consonant whose FIELD is not VALUE": when the
+// phone at the scan has it, the whole row fails (cut over the block); else
+// the block's alternative resumes at `otherwise`, which closes the block.
+Label unless_phone_is(RuleBody& b, Label otherwise, std::uint8_t f, std::uint8_t v) {
+    b.bspush_ca_scan_boa(otherwise);
+    return b.testFldeq(Stream::phone, f, v) == 0 ? b.backtrack(1) : b.backtrack();
+}
+constexpr std::uint8_t kVowel = value_of(Stream::phone, "class", "vow");
+constexpr std::uint8_t kDiaphGhost = field_of(Stream::phone, "diaph_ghost");
+constexpr std::uint8_t kGhostC = value_of(Stream::phone, "diaph_ghost", "+C");
+
+constexpr auto kNoFrame = kNoLocals;
+constexpr auto kPatternFrame = frame(kPointer);  // Q, where a two-sided pattern starts
+constexpr Local kQ = kPatternFrame[0];
+
+// The syllable comes after the word's most stressed one.
+bool after_word_stress(RuleBody& b) {
+    b.npush_v(global::inton_pos_2);
+    b.npush_v(global::durations::stress_position);
+    return b.if_testgt() == 0;
+}
+
+// Before a pause the fricative lasts 20 ms longer.
+enum : Label { kPause = 90, kDone = 91 };
+Label pause_step(RuleBody& b) {
+    b.starttest(kDone);
+    if (scan_after(b) != 0 || b.test_string_s(Stream::phone, 1, constant::durations::pause_phone) != 0)
+        return b.backtrack();
+    b.move_f(global::durations::cons_dur, to_cell(std::int64_t{b.read_fixed(global::durations::cons_dur)} + 200000));
+    return kDone;
+}
+
+std::int32_t por_ph_f_dur_steps(RuleBody& b) {
+    b.no_fence();
+    for (Label step = 1;;) {
+        switch (step) {
+            case 1:  // The f ends a word: 35.
+                b.starttest(3);
+                step = scan_after(b) != 0 || b.test_synch(2, 1, constant::durations::boundary_streams_b) != 0
+                           ? b.backtrack()
+                           : 2;
+                break;
+            case 2:
+                set_cons_dur(b, 350);
+                step = kPause;
+                break;
+            case 3:  // An obstruent, nasal or rhotic after it: 70.
+                b.starttest(5);
+                step = scan_after(b) != 0 || b.testFldeq(Stream::phone, kClass, kCon) != 0
+                           ? b.backtrack()
+                           : unless_phone_is(b, 4, kSonority, kSon);
+                break;
+            case 4:
+                b.bspop_boa();
+                set_cons_dur(b, 700);
+                step = kPause;
+                break;
+            case 5:  // ... or before it: 70.
+                b.starttest(7);
+                step = scan_before(b) != 0 || b.testFldeq(Stream::phone, kClass, kCon) != 0
+                           ? b.backtrack()
+                           : unless_phone_is(b, 6, kSonority, kSon);
+                break;
+            case 6:
+                b.bspop_boa();
+                set_cons_dur(b, 700);
+                step = kPause;
+                break;
+            case 7:  // An f without primary stress: 80.
+                b.starttest(8);
+                if (scan_self(b) != 0 || stress_not_primary(b) != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                set_cons_dur(b, 800);
+                step = kPause;
+                break;
+            case 8:  // A phone without primary stress after it: 80.
+                b.starttest(9);
+                if (scan_after(b) != 0 || stress_not_primary(b) != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                set_cons_dur(b, 800);
+                step = kPause;
+                break;
+            case 9:  // A stressed f before a stressed phone, or at the end: 110.
+                set_cons_dur(b, 1100);
+                step = kPause;
+                break;
+            case kPause:
+                step = pause_step(b);
+                break;
+            case kDone:
+                return b.succeed();
+            default:
+                return b.fail_at(step);
+        }
+    }
+}
+
+std::int32_t por_ph_v_dur_steps(RuleBody& b) {
+    b.pointer_local(kQ);
+    b.no_fence();
+    for (Label step = 1;;) {
+        switch (step) {
+            case 1:  // 90 unless a row says otherwise. The v ends a word: 15.
+                set_cons_dur(b, 900);
+                b.starttest(3);
+                step = scan_after(b) != 0 || b.test_synch(2, 1, constant::durations::boundary_streams_b) != 0
+                           ? b.backtrack()
+                           : 2;
+                break;
+            case 2:
+                set_cons_dur(b, 150);
+                step = kDone;
+                break;
+            case 3:  // After the word's most stressed syllable: 70.
+                if (after_word_stress(b)) {
+                    set_cons_dur(b, 700);
+                    step = kDone;
+                    break;
+                }
+                step = 4;
+                break;
+            case 4:  // A word begins at the v, after a vowel: 100.
+                b.starttest(6);
+                step = scan_before(b) != 0 || b.test_synch(5, 1, constant::durations::boundary_streams_b) != 0
+                           ? b.backtrack()
+                           : 5;
+                break;
+            case 5:
+                if (phone_is(b, kClass, kVowel) != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                set_cons_dur(b, 1000);
+                step = kDone;
+                break;
+            case 6:  // A stressed phone before an unstressed or secondary v: 80.
+                b.starttest(kDone);
+                step = scan_before(b) != 0 ? b.backtrack() : 7;
+                break;
+            case 7:
+                b.savescptr(7, kQ);
+                if (b.npush_fld(Stream::phone, kStress) != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.npush_i(0);
+                if (b.if_testneq() != 0 || b.advance_tok() != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.lpta_loadp(kQ);
+                if (b.setscan_r(Stream::phone) != 0 || stress_not_primary(b) != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                set_cons_dur(b, 800);
+                step = kDone;
+                break;
+            case kDone:
+                return b.succeed();
+            default:
+                return b.fail_at(step);
+        }
+    }
+}
+
+std::int32_t por_ph_sS_dur_steps(RuleBody& b) {
+    b.pointer_local(kQ);
+    b.no_fence();
+    for (Label step = 1;;) {
+        switch (step) {
+            case 1:  // After a phone marked +C: 75.
+                b.starttest(2);
+                if (scan_before(b) != 0 || b.testFldeq(Stream::phone, kDiaphGhost, kGhostC) != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                set_cons_dur(b, 750);
+                step = kPause;
+                break;
+            case 2:  // Ending a syllable after the word's most stressed one: 65.
+                b.starttest(4);
+                if (!after_word_stress(b) || scan_after(b) != 0 ||
+                    b.test_synch(3, 1, constant::durations::boundary_streams_c) != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                step = 3;
+                break;
+            case 3:
+                set_cons_dur(b, 650);
+                step = kPause;
+                break;
+            case 4:  // Ending any other syllable: 75.
+                b.starttest(6);
+                step = scan_after(b) != 0 || b.test_synch(5, 1, constant::durations::boundary_streams_c) != 0
+                           ? b.backtrack()
+                           : 5;
+                break;
+            case 5:
+                set_cons_dur(b, 750);
+                step = kPause;
+                break;
+            case 6:  // An obstruent, nasal or rhotic after it: 90.
+                b.starttest(8);
+                step = scan_after(b) != 0 || b.testFldeq(Stream::phone, kClass, kCon) != 0
+                           ? b.backtrack()
+                           : unless_phone_is(b, 7, kSonority, kSon);
+                break;
+            case 7:
+                b.bspop_boa();
+                set_cons_dur(b, 900);
+                step = kPause;
+                break;
+            case 8:  // ... or before it: 90.
+                b.starttest(10);
+                step = scan_before(b) != 0 || b.testFldeq(Stream::phone, kClass, kCon) != 0
+                           ? b.backtrack()
+                           : unless_phone_is(b, 9, kSonority, kSon);
+                break;
+            case 9:
+                b.bspop_boa();
+                set_cons_dur(b, 900);
+                step = kPause;
+                break;
+            case 10:  // Neither neighbour has primary stress: 90. The pattern
+                      // starts left of the fricative's end.
+                b.starttest(12);
+                b.lpta_loadp(global::durations::trans_point);
+                step = b.setscan_l(Stream::phone) != 0 ? b.backtrack() : 11;
+                break;
+            case 11:
+                b.savescptr(11, kQ);
+                if (b.advance_tok() != 0 || stress_not_primary(b) != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.lpta_loadp(kQ);
+                if (b.setscan_r(Stream::phone) != 0 || stress_not_primary(b) != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                set_cons_dur(b, 900);
+                step = kPause;
+                break;
+            case 12:  // The phone after it has no primary stress: 120.
+                b.starttest(13);
+                if (scan_after(b) != 0 || stress_not_primary(b) != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                set_cons_dur(b, 1200);
+                step = kPause;
+                break;
+            case 13:  // An unstressed phone before it and a pause after: 100.
+                b.starttest(15);
+                step = scan_before(b) != 0 ? b.backtrack() : 14;
+                break;
+            case 14:
+                b.savescptr(14, kQ);
+                if (stress_not_primary(b) != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.lpta_loadp(kQ);
+                if (b.setscan_r(Stream::phone) != 0 || b.advance_tok() != 0 ||
+                    b.test_string_s(Stream::phone, 1, constant::durations::pause_phone) != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                set_cons_dur(b, 1000);
+                step = kPause;
+                break;
+            case 15:  // Between two stressed phones, or at the end: 160.
+                set_cons_dur(b, 1600);
+                step = kPause;
+                break;
+            case kPause:
+                step = pause_step(b);
+                break;
+            case kDone:
+                return b.succeed();
+            default:
+                return b.fail_at(step);
+        }
+    }
+}
+
+std::int32_t por_ph_z_dur_steps(RuleBody& b) {
+    b.no_fence();
+    set_cons_dur(b, 750);  // a z lasts 75 wherever it stands
+    return b.succeed();
+}
+
+std::int32_t por_ph_Z_dur_steps(RuleBody& b) {
+    b.no_fence();
+    for (Label step = 1;;) {
+        switch (step) {
+            case 1:  // The Z ends a word: 25.
+                b.starttest(3);
+                step = scan_after(b) != 0 || b.test_synch(2, 1, constant::durations::boundary_streams_b) != 0
+                           ? b.backtrack()
+                           : 2;
+                break;
+            case 2:
+                set_cons_dur(b, 250);
+                step = kDone;
+                break;
+            case 3:  // Ending a syllable after the word's most stressed one: 55.
+                b.starttest(5);
+                if (!after_word_stress(b) || scan_after(b) != 0 ||
+                    b.test_synch(4, 1, constant::durations::boundary_streams_c) != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                step = 4;
+                break;
+            case 4:
+                set_cons_dur(b, 550);
+                step = kDone;
+                break;
+            case 5:  // Ending another syllable, or else after a d: 75.
+                b.starttest(8);
+                b.bspush_ca(7);
+                step = scan_after(b) != 0 || b.test_synch(6, 1, constant::durations::boundary_streams_c) != 0
+                           ? b.backtrack()
+                           : 6;
+                break;
+            case 6:
+                set_cons_dur(b, 750);
+                step = kDone;
+                break;
+            case 7:
+                if (scan_before(b) != 0 ||
+                    b.test_string_s(Stream::phone, 1, constant::durations::cons_row_d) != 0) {
+                    step = b.backtrack();
+                    break;
+                }
+                set_cons_dur(b, 750);
+                step = kDone;
+                break;
+            case 8:
+                set_cons_dur(b, 850);
+                step = kDone;
+                break;
+            case kDone:
+                return b.succeed();
+            default:
+                return b.fail_at(step);
+        }
+    }
+}
+
+}  // namespace
+
+LORVANA_RULE_BODY(BodyOf<body_shape("por_ph_f_dur", kNoFrame), &por_ph_f_dur_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("por_ph_v_dur", kPatternFrame), &por_ph_v_dur_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("por_ph_sS_dur", kPatternFrame), &por_ph_sS_dur_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("por_ph_z_dur", kNoFrame), &por_ph_z_dur_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("por_ph_Z_dur", kNoFrame), &por_ph_Z_dur_steps>)
+
+}  // namespace lorvana

@@ -5,58 +5,14 @@
 // Fricatives have no burst.
 #include <cstdint>
 
-#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/procedures/durations/consonant_context.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
-using durations::to_cell;
+using namespace durations;
 
-constexpr std::uint8_t kClass = field_of(Stream::phone, "class");
-constexpr std::uint8_t kCon = value_of(Stream::phone, "class", "con");
-constexpr std::uint8_t kSonority = field_of(Stream::phone, "sonority");
-constexpr std::uint8_t kSon = value_of(Stream::phone, "sonority", "son");
-constexpr std::uint8_t kStress = field_of(Stream::phone, "stress");
-
-// Durations are fixed-point ms; a whole or tenth ms given as tenths.
-void set_cons_dur(RuleBody& b, std::int64_t tenths) { b.move_f(global::durations::cons_dur, to_cell(tenths * 1000)); }
-
-// A fresh phone scan: rightward from after the consonant, leftward from
-// before it, or rightward over the consonant itself. 0 when it starts.
-std::int32_t scan_after(RuleBody& b) {
-    b.lpta_loadp(global::durations::trans_point);
-    return b.setscan_r(Stream::phone);
-}
-std::int32_t scan_before(RuleBody& b) {
-    b.lpta_loadp(global::durations::trans_phone_start);
-    return b.setscan_l(Stream::phone);
-}
-std::int32_t scan_self(RuleBody& b) {
-    b.lpta_loadp(global::durations::trans_phone_start);
-    return b.setscan_r(Stream::phone);
-}
-
-// The phone at the scan has this value, and is stepped over. 0 when it holds.
-std::int32_t phone_is(RuleBody& b, std::uint8_t f, std::uint8_t v) {
-    return b.testFldeq(Stream::phone, f, v) != 0 || b.advance_tok() != 0 ? 1 : 0;
-}
-
-// The phone at the scan has a stress other than primary, and is stepped
-// over. No phone: the condition does not hold.
-std::int32_t stress_not_primary(RuleBody& b) {
-    if (b.npush_fld(Stream::phone, kStress) != 0) return 1;
-    b.npush_i(1);
-    return b.if_testneq() != 0 || b.advance_tok() != 0 ? 1 : 0;
-}
-
-// The negative half of "a consonant whose FIELD is not VALUE": when the
-// phone at the scan has it, the whole row fails (cut over the block); else
-// the block's alternative resumes at `otherwise`, which closes the block.
-Label unless_phone_is(RuleBody& b, Label otherwise, std::uint8_t f, std::uint8_t v) {
-    b.bspush_ca_scan_boa(otherwise);
-    return b.testFldeq(Stream::phone, f, v) == 0 ? b.backtrack(1) : b.backtrack();
-}
 constexpr std::uint8_t kVowel = value_of(Stream::phone, "class", "vow");
 constexpr std::uint8_t kDiaphGhost = field_of(Stream::phone, "diaph_ghost");
 constexpr std::uint8_t kGhostC = value_of(Stream::phone, "diaph_ghost", "+C");

@@ -3,57 +3,13 @@
 // decide, and a tap before a pause is long. Liquids have no burst.
 #include <cstdint>
 
-#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/procedures/durations/consonant_context.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
-using durations::to_cell;
-
-constexpr std::uint8_t kClass = field_of(Stream::phone, "class");
-constexpr std::uint8_t kCon = value_of(Stream::phone, "class", "con");
-constexpr std::uint8_t kSonority = field_of(Stream::phone, "sonority");
-constexpr std::uint8_t kSon = value_of(Stream::phone, "sonority", "son");
-constexpr std::uint8_t kStress = field_of(Stream::phone, "stress");
-
-// Durations are fixed-point ms; a whole or tenth ms given as tenths.
-void set_cons_dur(RuleBody& b, std::int64_t tenths) { b.move_f(global::durations::cons_dur, to_cell(tenths * 1000)); }
-
-// A fresh phone scan: rightward from after the consonant, leftward from
-// before it, or rightward over the consonant itself. 0 when it starts.
-std::int32_t scan_after(RuleBody& b) {
-    b.lpta_loadp(global::durations::trans_point);
-    return b.setscan_r(Stream::phone);
-}
-std::int32_t scan_before(RuleBody& b) {
-    b.lpta_loadp(global::durations::trans_phone_start);
-    return b.setscan_l(Stream::phone);
-}
-std::int32_t scan_self(RuleBody& b) {
-    b.lpta_loadp(global::durations::trans_phone_start);
-    return b.setscan_r(Stream::phone);
-}
-
-// The phone at the scan has a stress other than primary, and is stepped
-// over. No phone: the condition does not hold.
-std::int32_t stress_not_primary(RuleBody& b) {
-    if (b.npush_fld(Stream::phone, kStress) != 0) return 1;
-    b.npush_i(1);
-    return b.if_testneq() != 0 || b.advance_tok() != 0 ? 1 : 0;
-}
-
-// The negative half of "a consonant whose FIELD is not VALUE": when the
-// phone at the scan has it, the whole row fails (cut over the block); else
-// the block's alternative resumes at `otherwise`, which closes the block.
-Label unless_phone_is(RuleBody& b, Label otherwise, std::uint8_t f, std::uint8_t v) {
-    b.bspush_ca_scan_boa(otherwise);
-    return b.testFldeq(Stream::phone, f, v) == 0 ? b.backtrack(1) : b.backtrack();
-}
-constexpr std::uint8_t kManner = field_of(Stream::phone, "manner_of_artic");
-constexpr std::uint8_t kStop = value_of(Stream::phone, "manner_of_artic", "stop");
-constexpr std::uint8_t kVoicing = field_of(Stream::phone, "voicing");
-constexpr std::uint8_t kVoiced = value_of(Stream::phone, "voicing", "voic");
+using namespace durations;
 
 // Steps shared by l, ly and R: the liquid ends a word (step 1, holding at
 // step 2), else the procedure goes on at `otherwise`.

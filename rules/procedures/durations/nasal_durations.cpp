@@ -4,56 +4,15 @@
 // except at a word's end. Nasals have no burst.
 #include <cstdint>
 
-#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/procedures/durations/consonant_context.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
-using durations::to_cell;
+using namespace durations;
 
-constexpr std::uint8_t kClass = field_of(Stream::phone, "class");
-constexpr std::uint8_t kCon = value_of(Stream::phone, "class", "con");
-constexpr std::uint8_t kSonority = field_of(Stream::phone, "sonority");
-constexpr std::uint8_t kSon = value_of(Stream::phone, "sonority", "son");
-constexpr std::uint8_t kStress = field_of(Stream::phone, "stress");
-
-// Durations are fixed-point ms; a whole or tenth ms given as tenths.
-void set_cons_dur(RuleBody& b, std::int64_t tenths) { b.move_f(global::durations::cons_dur, to_cell(tenths * 1000)); }
-
-// A fresh phone scan: rightward from after the consonant, leftward from
-// before it, or rightward over the consonant itself. 0 when it starts.
-std::int32_t scan_after(RuleBody& b) {
-    b.lpta_loadp(global::durations::trans_point);
-    return b.setscan_r(Stream::phone);
-}
-std::int32_t scan_before(RuleBody& b) {
-    b.lpta_loadp(global::durations::trans_phone_start);
-    return b.setscan_l(Stream::phone);
-}
-std::int32_t scan_self(RuleBody& b) {
-    b.lpta_loadp(global::durations::trans_phone_start);
-    return b.setscan_r(Stream::phone);
-}
-
-// The phone at the scan has this value, and is stepped over. 0 when it holds.
-std::int32_t phone_is(RuleBody& b, std::uint8_t f, std::uint8_t v) {
-    return b.testFldeq(Stream::phone, f, v) != 0 || b.advance_tok() != 0 ? 1 : 0;
-}
-
-// The phone at the scan has a stress other than primary, and is stepped
-// over. No phone: the condition does not hold.
-std::int32_t stress_not_primary(RuleBody& b) {
-    if (b.npush_fld(Stream::phone, kStress) != 0) return 1;
-    b.npush_i(1);
-    return b.if_testneq() != 0 || b.advance_tok() != 0 ? 1 : 0;
-}
-
-constexpr std::uint8_t kManner = field_of(Stream::phone, "manner_of_artic");
-constexpr std::uint8_t kStop = value_of(Stream::phone, "manner_of_artic", "stop");
 constexpr std::uint8_t kNasal = value_of(Stream::phone, "manner_of_artic", "nas");
-constexpr std::uint8_t kVoicing = field_of(Stream::phone, "voicing");
-constexpr std::uint8_t kVoiced = value_of(Stream::phone, "voicing", "voic");
 
 constexpr auto kNasalFrame = frame(kPointer);  // Q, where the pattern of case 5 starts
 constexpr Local kQ = kNasalFrame[0];

@@ -6,7 +6,8 @@
 //   falar [-o FILE.wav] [--modulo PATH] TEXT...   writes FILE.wav (fala.wav)
 //   falar --servidor TEXT...                      plays it through the server
 //
-// Exit status: 0 done, 1 the module or server failed, 2 bad usage.
+// Exit status: 0 done, 1 the module or server failed or sent no audio,
+// 2 bad usage.
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -91,9 +92,12 @@ int main(int argc, char** argv) {
         !client.speak(ssml_for_text(text), &speech, &error))
         return fail(error);
     if (client.quit() != 0) return fail("the module did not end cleanly");
+    // A silent answer is a failure a user must see at once, not an empty file
+    // that looks like speech.
+    if (speech.samples.empty()) return fail("the module sent no audio for this text; " + output + " not written");
     const int rate = speech.sample_rate ? speech.sample_rate : 11025;
     if (!write_wav(output, rate, speech.samples)) return fail("cannot write " + output);
-    std::printf("%s: %zu samples at %d Hz (%.2f s)\n", output.c_str(), speech.samples.size(), rate,
-                static_cast<double>(speech.samples.size()) / rate);
+    std::printf("wrote %s: %.2f s of speech (%zu samples at %d Hz)\n", output.c_str(),
+                static_cast<double>(speech.samples.size()) / rate, speech.samples.size(), rate);
     return 0;
 }

@@ -97,4 +97,13 @@ TEST(Falar, BadCallsFail) {
     }
 }
 
+// A text the module answers with no audio at all fails, and leaves no empty
+// file behind that could pass for speech.
+TEST(Falar, NoAudioFailsWithoutAFile) {
+    const fs::path wav = fs::temp_directory_path() / ("falar_mudo_" + std::to_string(getpid()) + ".wav");
+    fs::remove(wav);
+    EXPECT_EQ(run_falar({"-o", wav.string(), " "}), 1);
+    EXPECT_FALSE(fs::exists(wav));
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "rules/procedures/durations/consonant_context.h"
+#include "rules/procedures/durations/transition_scans.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -26,25 +27,6 @@ constexpr std::uint8_t kBack = value_of(Stream::phone, "backness", "back");
 constexpr std::uint8_t kVowel = value_of(Stream::phone, "class", "vow");
 constexpr std::uint8_t kNameA = value_of(Stream::phone, "name", "a");
 constexpr std::uint8_t kNameL = value_of(Stream::phone, "name", "l");
-
-// A leftward scan from the transition point: the phone at the scan is the
-// one whose transition is timed. 0 when it starts.
-std::int32_t scan_before_point(RuleBody& b) {
-    b.lpta_loadp(global::durations::trans_point);
-    return b.setscan_l(Stream::phone);
-}
-
-// The phone at the scan has the value: on to `holds`, else the next
-// alternative.
-Label when_phone(RuleBody& b, std::uint8_t f, std::uint8_t v, Label holds) {
-    return b.testFldeq(Stream::phone, f, v) == 0 ? holds : b.backtrack();
-}
-
-// The phone at the scan is the constant's one phone: on to `holds`, else
-// the next alternative.
-Label when_phone_is(RuleBody& b, Constant phone, Label holds) {
-    return b.test_string_s(Stream::phone, 1, phone) == 0 ? holds : b.backtrack();
-}
 
 // Whether the phone after the point is the constant's phone; a read only.
 bool phone_after_is(RuleBody& b, Constant phone) {

@@ -125,7 +125,7 @@ private:
 
     Mutex mutex_;                       // guards table_ and last_factory_
     ConfigReader reader_{};             // opened with the host; read by nothing
-    void* reserved_[kRomanizerSlots]{}; // cleared, not used
+    [[maybe_unused]] void* reserved_[kRomanizerSlots]{}; // cleared, not used
     RomanizerFactory last_factory_ = nullptr;
     Romanizer* current_ = nullptr;      // for the instance's language and dialect
     std::int32_t annotation_mode_ = 0;  // the flag of the last added text

@@ -16,7 +16,7 @@
 
 namespace lorvana {
 
-class HostServices {
+class HostServices final {
 public:
     explicit HostServices(FilterHost* owner) : owner_(owner) {}
 

@@ -36,6 +36,13 @@ void write_empty(char* out, std::size_t size) {
     if (out != nullptr && size > 0) out[0] = '\0';
 }
 
+// A fixed text, which holds no format.
+int write(char* out, std::size_t size, const char* text) {
+    if (out == nullptr || size == 0) return 0;
+    std::snprintf(out, size, "%s", text);
+    return 0;
+}
+
 template <typename... Args>
 int write(char* out, std::size_t size, const char* format, Args... args) {
     if (out == nullptr || size == 0) return 0;

@@ -215,7 +215,7 @@ inline constexpr std::uint32_t kLargestLocalSize = 484;
 // included) are `locals`.
 template <std::size_t N>
 consteval BodyShape body_shape(std::string_view procedure, const Frame<N>& locals) {
-    const std::uint32_t number = procedure_numbered(procedure);
+    const std::uint32_t number = procedure_number_of(procedure);
     const std::uint32_t arguments = kProcedureTable[number].argument_count;
     const BodyShape shape{number, arguments, kFrameLocalsStart + locals.bytes()};
     if (shape.local_size > kLargestLocalSize || shape.local_size + 8 + 4 * arguments > kProcedureFrameBytes) {

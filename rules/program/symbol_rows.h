@@ -65,12 +65,21 @@ consteval ProcedureSymbol procedure_symbol(std::string_view name) {
 }
 
 // The number of the rule procedure called `name` (its place in the
-// procedure table), whether or not a symbol calls it.
-consteval std::uint32_t procedure_numbered(std::string_view name) {
+// procedure table), whether or not a symbol calls it. The lookup for code
+// that is already being evaluated as a constant and holds the name in a
+// parameter (body_shape): clang 14 does not treat the body of a consteval
+// template instantiated from a template argument as a constant context, and
+// rejects a consteval call there on the template's parameters.
+constexpr std::uint32_t procedure_number_of(std::string_view name) {
     for (std::uint32_t p = 0; p < kProcedureCount; ++p) {
         if (name == kProcedureTable[p].name) return p;
     }
     throw "no rule procedure has this name";
 }
+
+// The same number, as a constant of its own: each call is evaluated on its
+// own, so that a table of hundreds of them (the body table) stays within
+// the compiler's step limit for one constant.
+consteval std::uint32_t procedure_numbered(std::string_view name) { return procedure_number_of(name); }
 
 }  // namespace lorvana

@@ -35,7 +35,9 @@ __attribute__((noinline)) unsigned descend(LandingContext* at, int level, unsign
 // which is what makes them safe to read after the jump; the compiler cannot
 // see that under every option set.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wclobbered"
+#endif
 __attribute__((noinline)) long plant_and_descend(long seed) {
     // Values in callee-saved registers across the calls below.
     long a = seed * 3, b = seed ^ 0x5a5a, c = seed + 7, d = seed * seed;

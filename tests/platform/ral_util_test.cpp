@@ -14,7 +14,10 @@ namespace {
 [[noreturn]] void log_three() {
     ralLog(8, "x\n");
     const char* none = nullptr;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
     ralLog(3, none);  // prints nothing
+#pragma GCC diagnostic pop
     ralLog(-2, "code %d %s\n", 10041, "end");
     std::exit(0);
 }

@@ -146,7 +146,7 @@ void hold_flat(RuleBody& b, Var start, Var end) {
 // correction, the modulation and the release before a pause.
 constexpr Label kZero = 60;
 constexpr Label kFrontHighZero = 61;
-constexpr Label kFrontHighTest = 62;
+[[maybe_unused]] constexpr Label kFrontHighTest = 62;
 constexpr Label kTilt = 63;
 constexpr Label kModulate = 64;
 constexpr Label kModulateTest = 65;

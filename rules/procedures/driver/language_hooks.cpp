@@ -119,7 +119,9 @@ struct HookParameters {
     std::array<bool, 4> in_out{};
 };
 
-consteval HookParameters parameters_of(std::string_view words) {
+// Constexpr, as passed_count: clang 14 rejects a consteval call on a
+// template argument in a constant's initialiser inside a template.
+constexpr HookParameters parameters_of(std::string_view words) {
     HookParameters p;
     std::size_t i = 0;
     while (i < words.size()) {
@@ -145,7 +147,7 @@ consteval HookParameters parameters_of(std::string_view words) {
     return p;
 }
 
-consteval std::uint32_t passed_count(const LanguageHook& h) {
+constexpr std::uint32_t passed_count(const LanguageHook& h) {
     std::uint32_t n = 0;
     while (n < h.passed.size() && h.passed[n] != 0) ++n;
     return n;

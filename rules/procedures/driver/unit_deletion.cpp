@@ -29,7 +29,9 @@ constexpr DeletionRow kDeletionRows[] = {
     {"delete_syll_from_right", Stream::syllable, false},
 };
 
-consteval DeletionRow deletion_row(std::string_view procedure) {
+// Constexpr, not consteval: clang 14 rejects a consteval call on a template
+// argument in a constant's initialiser inside a template.
+constexpr DeletionRow deletion_row(std::string_view procedure) {
     for (const DeletionRow& row : kDeletionRows) {
         if (row.procedure == procedure) return row;
     }

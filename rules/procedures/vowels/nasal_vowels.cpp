@@ -11,6 +11,7 @@
 // one) are read one after the other on the same phone. Target arithmetic is
 // 16-bit and unguarded: -1 and -2 are added to like any value.
 #include <cstdint>
+#include <type_traits>
 
 #include "rules/procedures/durations/fixed_arithmetic.h"
 #include "rules/program/rule_body.h"
@@ -65,7 +66,9 @@ bool has(RuleBody& b, std::uint8_t k, std::uint8_t value) {
 }
 template <const char* Name>
 bool named(RuleBody& b) {
-    return has(b, kName, value_of(Stream::phone, "name", Name));
+    // The value as a template argument: clang 14 refuses this consteval call
+    // on a template parameter anywhere else in a template's body.
+    return has(b, kName, std::integral_constant<std::uint8_t, value_of(Stream::phone, "name", Name)>::value);
 }
 bool place(RuleBody& b, std::uint8_t value) { return has(b, kPlace, value); }
 bool backness(RuleBody& b, std::uint8_t value) { return has(b, kBackness, value); }

@@ -32,8 +32,6 @@ constexpr const char* kTokenProcedures[] = {
     "letter_sequence", "convert_digits_to_words", "hyphen",   "slash",
     "quote_mark",     "span_inverted_punct", "bracket",       "misc_chars"};
 constexpr int kProcedures = 20;
-// The ones that rewrite the input at the token (they take the token alone).
-constexpr bool rewrites(int k) { return k == 3 || k == 5 || k == 9 || k == 10 || k == 11; }
 
 // What a stand-in does when offered a token.
 struct Action {
@@ -139,7 +137,7 @@ protected:
     }
     template <int... K>
     void stand_in_for_token_procedures(std::integer_sequence<int, K...>) {
-        (stand_in_for(procedure_numbered(kTokenProcedures[K]), &token_procedure<K>), ...);
+        (stand_in_for(procedure_number_of(kTokenProcedures[K]), &token_procedure<K>), ...);
     }
 
     // The text read, the walk from its start to its end, with the input

@@ -29,9 +29,7 @@ namespace {
 
 constexpr std::uint32_t kRegisterLanguages = procedure_numbered("RuvelProc_registerLanguages");
 constexpr std::uint32_t kSetupLangReg = procedure_numbered("setup_lang_reg");
-constexpr std::uint32_t kRegisterVoices = procedure_numbered("register_voices");
 constexpr std::uint32_t kRegisterPhones = procedure_numbered("register_por_phones");
-constexpr std::uint32_t kSetVoiceParams = procedure_numbered("set_voice_param_constants");
 
 constexpr std::uint32_t kLanguageCall = primitive_symbol("registerLanguage");
 constexpr std::uint32_t kSapiCall = primitive_symbol("registerSAPIVoice");

@@ -6,8 +6,17 @@
 
 namespace lorvana {
 
+// The mailbox and the parameter lock are made before the instance: an
+// instance whose worker could not post its results would hang the first
+// request that waits for them.
+bool ZPIHandle::partsMade() const { return callbacks.made() && params.lock.made(); }
+
 ZPIHandle::ZPIHandle(std::uint32_t dialect) {
     text_add_state_init(&prescan);
+    if (!partsMade()) {
+        status = kZpiNoMemory;
+        return;
+    }
     instance = zpi_instance_new(&callbacks, &params, dialect);
     if (instance == nullptr) {
         status = kZpiNoMemory;
@@ -18,6 +27,10 @@ ZPIHandle::ZPIHandle(std::uint32_t dialect) {
 
 ZPIHandle::ZPIHandle(NoStart) {
     text_add_state_init(&prescan);
+    if (!partsMade()) {
+        status = kZpiNoMemory;
+        return;
+    }
     instance = zpi_instance_new_no_start(&callbacks, &params);
     if (instance == nullptr) {
         status = kZpiNoMemory;

@@ -23,7 +23,8 @@ class ZPIHandle final : public FilterCommandHandle {
 public:
     // The mailbox, the parameters and the pre-scan state, then the
     // instance with its worker started for `dialect`, then the dialect
-    // selected; the result in `status` (-2 when the instance cannot be made).
+    // selected; the result in `status` (-2 when the mailbox, the parameters'
+    // lock or the instance cannot be made).
     explicit ZPIHandle(std::uint32_t dialect);
     // The same without starting the worker: the instance's own
     // construction status, and dialect 0 selected when that is 0.
@@ -53,6 +54,9 @@ public:
     ParamBlock params;                // its owned block is the handle's DialectKey
     TextAddState prescan{};
     std::int32_t status = 0;          // 0 when the handle is usable
+
+private:
+    bool partsMade() const;
 };
 
 }  // namespace lorvana

@@ -19,6 +19,8 @@
 #include "platform/ral.h"
 #include "platform/region.h"
 #include "platform/ring_queue.h"
+#include "rules/runtime/command_record.h"
+#include "rules/runtime/stream_array.h"
 #include "synth/output_sink.h"
 #include "synth/resampler.h"
 
@@ -75,7 +77,9 @@ ZPIInstance* zpi_instance_new(CallbackMailbox* callbacks, ParamBlock* params, st
     engine_output_global_init();
     ZPIInstance* instance = arena_new<ZPIInstance>(callbacks, params, dialect_code);
     if (instance == nullptr) return nullptr;
-    if (!instance->made() || instance->start(0) != 1) {
+    // A part missing (a lock, the mark queue, the romanizer ...) would
+    // surface only later as a lost mark or a request that never ends.
+    if (!instance->made() || instance->constructionStatus() != kZpiOk || instance->start(0) != 1) {
         instance->destroy(1);
         return nullptr;
     }
@@ -142,6 +146,16 @@ std::int32_t ZPIInstance::selectLanguage(std::uint32_t code) {
 
     EngineObject* engine = engine_for_language(&languages_, code);
     if (engine == nullptr) return kZpiNoEngine;
+    // The rule program's start goes on when its parameter tracks could not
+    // all be made; such an engine would pass its marks on but no sound.
+    RuleContext* const context = engine->context();
+    const CommandRecord* command = context != nullptr ? command_of(context) : nullptr;
+    const StreamArraySet* tracks = command != nullptr ? stream_array_set_of(context) : nullptr;
+    if (command != nullptr && command->stream_arrays_ready != 0 &&
+        (tracks == nullptr || tracks->tracks == nullptr || tracks->count != tracks->capacity)) {
+        release_engine_holder(&languages_, code);
+        return kZpiNoMemory;
+    }
     callback_flags_ = callback_flags_for_language(&languages_, code);
     corpora_ = corpora_for_language(&languages_, code);
 
@@ -468,7 +482,7 @@ void ZPIInstance::endOfRequestHandler(std::uint32_t sequence) {
         last_mark_input_count_ = 0;
     }
     if (!mutex_.wait()) return;
-    if (pending_count_ == 0) callbacks_->postCallback(kCbEndOfRequest, static_cast<std::int32_t>(sequence));
+    if (pending_count_ == 0) callbacks_->postEndOfRequest(static_cast<std::int32_t>(sequence));
     mutex_.release();
 }
 

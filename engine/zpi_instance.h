@@ -477,9 +477,9 @@ private:
     std::int32_t user_dictionaries_ = 1;
 };
 
-// The instance in the arena with its worker started (status in
-// constructionStatus); null when the arena refuses or the worker would not
-// start. Ends through destroy(1). Client's thread.
+// The instance in the arena with its worker started; null when the arena
+// refuses, a part of it could not be made (constructionStatus) or the
+// worker would not start. Ends through destroy(1). Client's thread.
 ZPIInstance* zpi_instance_new(CallbackMailbox* callbacks, ParamBlock* params, std::uint32_t dialect_code);
 // The same with dialect 0 and the worker not started.
 ZPIInstance* zpi_instance_new_no_start(CallbackMailbox* callbacks, ParamBlock* params);

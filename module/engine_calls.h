@@ -35,7 +35,8 @@ struct EngineCalls {
 };
 
 // The table in force: the engine's, or in a test build with
-// LORVANA_TEST_ENGINE=roteiro the scripted engine's.
+// LORVANA_TEST_ENGINE=roteiro the scripted engine's ("roteiro-sem-fim" and
+// "roteiro-sincronia-N": faulty variants of it, engine_calls.cpp).
 const EngineCalls& engine();
 
 }  // namespace lorvana

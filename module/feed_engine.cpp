@@ -78,7 +78,7 @@ bool build_engine_text(FeedBuffers& b, const SegmentList& segments, const char* 
     } else if (prefix) {
         // The capital letter's icon, announced where the text begins.
         const std::uint32_t number = marks_add(nullptr);
-        if (number != 0 && b.pending.push(number) != 0) return false;
+        if (number == 0 || b.pending.push(number) != 0) return false;
     }
 
     bool separator = true;
@@ -86,7 +86,7 @@ bool build_engine_text(FeedBuffers& b, const SegmentList& segments, const char* 
         const Segment& segment = segments.items[i];
         if (segment.kind == SegmentKind::mark) {
             const std::uint32_t number = marks_add(segment.text);
-            if (number != 0 && b.pending.push(number) != 0) return false;
+            if (number == 0 || b.pending.push(number) != 0) return false;
             continue;
         }
         b.units.count = 0;
@@ -147,45 +147,76 @@ bool add_text(FeedBuffers& b, std::size_t from, std::size_t to) {
     return taken;
 }
 
-// Waits for the engine to finish what it was given, polling the protocol.
-void wait_for_engine() {
-    engine_seam::ApiInstance* const instance = module_instance();
-    if (engine().instance_synchronize(instance) == 0) return;
-    while (engine().instance_is_speaking(instance) != 0) {
-        process_commands(0, 0);
-        sleep_ms(kSpeakingPollMs);
-    }
+// Drops what the instance holds of the job, and the events it has not yet
+// delivered, so that none of them reaches a later job.
+void drop_request(engine_seam::ApiInstance* instance) {
+    engine().instance_reset(instance);
+    speech_state().interrupted = 1;
 }
 
-// Step 8: each chunk with its marks, and the wait for it.
-void feed_chunks(FeedBuffers& b, const int* ends, int chunk_count) {
+// Starts what the instance was given and waits for it to be spoken,
+// polling the protocol. False when it could not be started: it is then
+// dropped, since part of it may be with the worker already and nothing
+// would tell when that part ends.
+bool wait_for_engine() {
+    engine_seam::ApiInstance* const instance = module_instance();
+    if (engine().instance_synchronize(instance) == 0) {
+        drop_request(instance);
+        return false;
+    }
+    while (engine().instance_is_speaking(instance) != 0) {
+        process_commands(0, 0);
+        if (job_stopped()) {
+            // The engine would stop only at its next event; the job ends now
+            // whether or not one comes.
+            drop_request(instance);
+            return true;
+        }
+        sleep_ms(kSpeakingPollMs);
+    }
+    return true;
+}
+
+// Step 8: each chunk with its marks, and the wait for it. A chunk that
+// could not be started is given once more from its beginning (nothing of
+// it was delivered); -1 when that fails too, and the rest is not spoken.
+int feed_chunks(FeedBuffers& b, const int* ends, int chunk_count) {
     engine_seam::ApiInstance* const instance = module_instance();
     std::size_t position = 0;
     std::size_t next = 0;  // the next placement to insert
     for (int c = 0; c < chunk_count; ++c) {
-        if (job_stopped()) return;
+        if (job_stopped()) return 0;
         const auto end = static_cast<std::size_t>(ends[c]);
         const bool last_chunk = c + 1 == chunk_count;
-        bool taken = false;
-        while (position < end) {
-            while (next < b.placements.count && b.placements.items[next].offset <= position) {
-                engine().instance_insert_index(instance, b.placements.items[next++].number);
+        const std::size_t chunk_position = position;
+        const std::size_t chunk_next = next;
+        for (int attempt = 0;; ++attempt) {
+            position = chunk_position;
+            next = chunk_next;
+            bool taken = false;
+            while (position < end) {
+                while (next < b.placements.count && b.placements.items[next].offset <= position) {
+                    engine().instance_insert_index(instance, b.placements.items[next++].number);
+                }
+                std::size_t stop = end;
+                if (next < b.placements.count && b.placements.items[next].offset < stop) {
+                    stop = static_cast<std::size_t>(b.placements.items[next].offset);
+                }
+                if (add_text(b, position, stop)) taken = true;
+                position = stop;
             }
-            std::size_t stop = end;
-            if (next < b.placements.count && b.placements.items[next].offset < stop) {
-                stop = static_cast<std::size_t>(b.placements.items[next].offset);
+            if (last_chunk) {
+                while (next < b.placements.count) {
+                    engine().instance_insert_index(instance, b.placements.items[next++].number);
+                }
             }
-            if (add_text(b, position, stop)) taken = true;
-            position = stop;
+            if (!(taken || last_chunk) || wait_for_engine()) break;
+            if (attempt == kChunkRetries) return -1;
+            log_debug("o motor recusou um trecho; tentando de novo");
         }
-        if (last_chunk) {
-            while (next < b.placements.count) {
-                engine().instance_insert_index(instance, b.placements.items[next++].number);
-            }
-        }
-        if (taken || last_chunk) wait_for_engine();
         position = end;
     }
+    return 0;
 }
 
 // Step 9: a message with marks and no text to speak.
@@ -242,20 +273,28 @@ bool utf8_to_utf16(const char* text, std::size_t length, Units& out) {
     return true;
 }
 
-int feed_engine(const SegmentList& segments, SettingsOptions options, int punctuation_off,
-                const char* prefix) {
+int feed_engine_prepare(const SegmentList& segments, SettingsOptions options, int punctuation_off,
+                        const char* prefix) {
     FeedBuffers& b = feed_buffers();
     buffer_clear(b.engine_text);
     b.placements.count = 0;
     b.pending.count = 0;
     sanitizer_options(options);
 
-    if (!build_engine_text(b, segments, prefix)) return -1;
+    if (!build_engine_text(b, segments, prefix)) {
+        buffer_clear(b.engine_text);
+        b.placements.count = 0;
+        return -1;
+    }
     if (punctuation_off && b.engine_text.count > 0) {
         blank_punctuation(b.engine_text.bytes, b.engine_text.count);
     }
     if (debug_on()) log_engine_text(b);
+    return 0;
+}
 
+int feed_engine_speak() {
+    FeedBuffers& b = feed_buffers();
     if (b.engine_text.count == 0) {
         report_marks_at_once(b);
         return 0;
@@ -264,8 +303,13 @@ int feed_engine(const SegmentList& segments, SettingsOptions options, int punctu
     const int* ends = split_sentences(b.engine_text.bytes, static_cast<int>(b.engine_text.count),
                                       &chunk_count);
     if (!ends || chunk_count == 0) return 0;
-    feed_chunks(b, ends, chunk_count);
-    return 0;
+    return feed_chunks(b, ends, chunk_count);
+}
+
+int feed_engine(const SegmentList& segments, SettingsOptions options, int punctuation_off,
+                const char* prefix) {
+    if (feed_engine_prepare(segments, options, punctuation_off, prefix) != 0) return -1;
+    return feed_engine_speak();
 }
 
 }  // namespace lorvana

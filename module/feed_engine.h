@@ -19,12 +19,20 @@ namespace lorvana {
 
 inline constexpr std::size_t kEngineTextLogBytes = 300;
 inline constexpr int kSpeakingPollMs = 1;
+inline constexpr int kChunkRetries = 1;  // a chunk the engine could not start is given once more
 
-// Feeds the segments; prefix is engine text put before the first text
-// ("maiúscula "), or the empty text for the capital-letter icon, or null.
-// punctuation_off blanks the punctuation of the engine text. 0, or -1 when
-// memory ran out while the engine text was being built (nothing is then
-// spoken).
+// Builds the job's engine text and mark placements from the segments;
+// prefix is engine text put before the first text ("maiúscula "), or the
+// empty text for the capital-letter icon, or null. punctuation_off blanks
+// the punctuation of the engine text. 0, or -1 when memory ran out (also
+// for a mark that could not be stored): nothing may then be spoken.
+int feed_engine_prepare(const SegmentList& segments, SettingsOptions options, int punctuation_off,
+                        const char* prefix);
+// Speaks what feed_engine_prepare built. 0, or -1 when the engine could not
+// start a chunk, also when given it again (the rest is not spoken, and
+// nothing of it reaches a later job).
+int feed_engine_speak();
+// Both: -1 when either answers -1.
 int feed_engine(const SegmentList& segments, SettingsOptions options, int punctuation_off,
                 const char* prefix);
 

@@ -33,6 +33,11 @@ Line& Line::operator=(Line&& other) noexcept {
 
 LineReader::~LineReader() { std::free(buffer_); }
 
+void LineReader::set_allocators(Allocate copy, Reallocate grow) {
+    allocate_ = copy;
+    reallocate_ = grow;
+}
+
 Line LineReader::read(int descriptor, bool blocking) {
     for (;;) {
         const std::size_t end = first_ + held_;
@@ -41,14 +46,18 @@ Line LineReader::read(int descriptor, bool blocking) {
             if (found) {
                 const std::size_t length =
                     static_cast<std::size_t>(static_cast<const char*>(found) - (buffer_ + first_)) + 1;
-                char* copy = static_cast<char*>(std::malloc(length + 1));
-                if (!copy) return {};
+                char* copy = static_cast<char*>(allocate_ ? allocate_(length + 1) : std::malloc(length + 1));
+                if (!copy) {
+                    end_ = LineEnd::no_memory;
+                    return {};
+                }
                 std::memcpy(copy, buffer_ + first_, length);
                 copy[length] = '\0';
                 first_ += length;
                 held_ -= length;
                 if (held_ == 0) first_ = 0;
                 search_ = first_;
+                end_ = LineEnd::line;
                 return Line(copy, length);
             }
         }
@@ -56,17 +65,74 @@ Line LineReader::read(int descriptor, bool blocking) {
         switch (wait_and_fill(descriptor, blocking)) {
             case Fill::read: break;
             case Fill::retry:
-                if (!blocking) return {};
+                if (!blocking) {
+                    end_ = LineEnd::not_yet;
+                    return {};
+                }
                 break;
             case Fill::none: return {};
         }
     }
 }
 
-// Steps 2 to 6 of one round: wait, make room, read.
-LineReader::Fill LineReader::wait_and_fill(int descriptor, bool blocking) {
+SkippedLine LineReader::skip(int descriptor) {
+    SkippedLine skipped;
+    const auto note = [&skipped](const char* bytes, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i, ++skipped.length) {
+            if (skipped.length < SkippedLine::kHead) skipped.head[skipped.length] = bytes[i];
+        }
+    };
+    for (;;) {
+        if (held_ > 0) {
+            const char* start = buffer_ + first_;
+            const void* found = std::memchr(start, '\n', held_);
+            const std::size_t taken =
+                found ? static_cast<std::size_t>(static_cast<const char*>(found) - start) + 1 : held_;
+            note(start, taken);
+            first_ += taken;
+            held_ -= taken;
+            if (held_ == 0) first_ = 0;
+            search_ = first_;
+            if (found) return skipped;
+        }
+        // Nothing is held now.
+        const Fill ready = wait(descriptor, true);
+        if (ready == Fill::retry) continue;
+        if (ready == Fill::none) {
+            skipped.end = end_;
+            return skipped;
+        }
+        if (capacity_ == 0) {
+            // No buffer: one byte at a time, so that nothing after the
+            // line feed is taken.
+            char byte = 0;
+            const Fill got = after_read(::read(descriptor, &byte, 1));
+            if (got == Fill::none) {
+                skipped.end = end_;
+                return skipped;
+            }
+            if (got == Fill::retry) continue;
+            note(&byte, 1);
+            if (byte == '\n') return skipped;
+            continue;
+        }
+        const ssize_t got = ::read(descriptor, buffer_, capacity_);
+        const Fill filled = after_read(got);
+        if (filled == Fill::none) {
+            skipped.end = end_;
+            return skipped;
+        }
+        if (filled == Fill::read) held_ = static_cast<std::size_t>(got);
+    }
+}
+
+// Step 2 of one round: wait until the descriptor is readable.
+LineReader::Fill LineReader::wait(int descriptor, bool blocking) {
     // select cannot watch a descriptor outside its set.
-    if (descriptor < 0 || descriptor >= FD_SETSIZE) return Fill::none;
+    if (descriptor < 0 || descriptor >= FD_SETSIZE) {
+        end_ = LineEnd::failed;
+        return Fill::none;
+    }
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(descriptor, &readable);
@@ -75,31 +141,50 @@ LineReader::Fill LineReader::wait_and_fill(int descriptor, bool blocking) {
     if (ready < 0) {
         if (is_transient(errno)) return Fill::retry;
         std::perror("select on stdin");
+        end_ = LineEnd::failed;
         return Fill::none;
     }
-    if (ready == 0) return Fill::none;
+    if (ready == 0) {
+        end_ = LineEnd::not_yet;
+        return Fill::none;
+    }
+    return Fill::read;
+}
 
-    Fill failed = Fill::none;
-    if (!make_room(blocking, failed)) return failed;
-
-    const std::size_t end = first_ + held_;
-    const ssize_t got = ::read(descriptor, buffer_ + end, capacity_ - end);
+// What a read of the descriptor answered: bytes, a retry, or the end.
+LineReader::Fill LineReader::after_read(ssize_t got) {
     if (got == 0) {
         std::fputs("stdin over\n", stderr);
+        end_ = LineEnd::ended;
         return Fill::none;
     }
     if (got < 0) {
         if (is_transient(errno)) return Fill::retry;
         std::perror("read on stdin");
+        end_ = LineEnd::failed;
         return Fill::none;
     }
-    held_ += static_cast<std::size_t>(got);
     return Fill::read;
 }
 
+// Steps 2 to 6 of one round: wait, make room, read.
+LineReader::Fill LineReader::wait_and_fill(int descriptor, bool blocking) {
+    const Fill ready = wait(descriptor, blocking);
+    if (ready != Fill::read) return ready;
+    if (!make_room()) return Fill::none;
+
+    const std::size_t end = first_ + held_;
+    const ssize_t got = ::read(descriptor, buffer_ + end, capacity_ - end);
+    const Fill filled = after_read(got);
+    if (filled == Fill::read) held_ += static_cast<std::size_t>(got);
+    return filled;
+}
+
 // When the buffer is full: reuse the returned bytes at its front, else
-// double it. False with the answer in `failed` when neither can be done.
-bool LineReader::make_room(bool blocking, Fill& failed) {
+// double it. False with the reason in end_ when neither can be done; a
+// failed growth is answered rather than retried, since in blocking mode a
+// retry would spin for as long as memory stays short.
+bool LineReader::make_room() {
     if (first_ + held_ < capacity_) return true;
     if (first_ > 0) {
         std::memmove(buffer_, buffer_ + first_, held_);
@@ -109,13 +194,13 @@ bool LineReader::make_room(bool blocking, Fill& failed) {
     }
     if (capacity_ > SIZE_MAX / 2) {
         std::fputs("input line overflow\n", stderr);
-        failed = Fill::none;
+        end_ = LineEnd::failed;
         return false;
     }
     const std::size_t grown = capacity_ == 0 ? 2 : capacity_ * 2;
-    char* bigger = static_cast<char*>(std::realloc(buffer_, grown));
+    char* bigger = static_cast<char*>(reallocate_ ? reallocate_(buffer_, grown) : std::realloc(buffer_, grown));
     if (!bigger) {
-        failed = blocking ? Fill::retry : Fill::none;
+        end_ = LineEnd::no_memory;
         return false;
     }
     buffer_ = bigger;

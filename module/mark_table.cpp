@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace lorvana {
 namespace {
@@ -22,9 +23,12 @@ MarkTable& table() {
 
 std::uint32_t marks_add(const char* name) {
     MarkTable& t = table();
-    if (t.count >= kMarkTableMax) return 0;
+    // 0 answers a failure, so the last 32-bit number is never handed out.
+    if (t.count == std::numeric_limits<std::uint32_t>::max() - 1) return 0;
     if (t.count == t.capacity) {
-        const std::uint32_t bigger = t.capacity == 0 ? kMarkTableStart : t.capacity * 2;
+        const std::uint32_t most = std::numeric_limits<std::uint32_t>::max() - 1;
+        const std::uint32_t bigger =
+            t.capacity == 0 ? kMarkTableStart : (t.capacity > most / 2 ? most : t.capacity * 2);
         auto* grown = static_cast<char**>(std::realloc(t.names, bigger * sizeof(char*)));
         if (!grown) return 0;
         t.names = grown;

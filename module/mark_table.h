@@ -13,11 +13,11 @@
 namespace lorvana {
 
 inline constexpr std::uint32_t kMarkTableStart = 32;
-inline constexpr std::uint32_t kMarkTableMax = 65534;
 inline constexpr const char* kServerMarkPrefix = "__spd_";
 
-// Copies the name (null: no name) into the table: the mark's number, or 0
-// when the table is full or memory ran out (the mark is dropped).
+// Copies the name (null: no name) into the table, which doubles as it
+// fills: the mark's number, or 0 when memory ran out or the numbers are
+// used up (nothing is stored; the caller cannot speak the message as sent).
 std::uint32_t marks_add(const char* name);
 // Frees every name: count 0, nothing reported (the start of a job).
 void marks_clear();

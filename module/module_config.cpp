@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "module/debug_log.h"
 
@@ -23,16 +22,22 @@ void config_line(const char* path, const char* line) {
     if (*p == '\0' || *p == '#' || *p == '\r' || *p == '\n') return;
     const char* key_end = p;
     while (!ends_key(*key_end)) ++key_end;
-    const std::string key(p, key_end);
+    const std::size_t key_length = static_cast<std::size_t>(key_end - p);
     const char* value = key_end;
     while (is_blank(*value)) ++value;
-    const std::string value_text(value, std::strcspn(value, "\r\n"));
 
-    if (strcasecmp(key.c_str(), "Debug") == 0 || strcasecmp(key.c_str(), "Depurar") == 0) {
-        set_debug_on(std::strtol(value_text.c_str(), nullptr, 10) != 0);
+    // Read in place: a start-up line needs no memory of its own. The
+    // number stops at the line's end, which is no digit.
+    const auto is_key = [&](const char* name) {
+        return std::strlen(name) == key_length && strncasecmp(p, name, key_length) == 0;
+    };
+    if (is_key("Debug") || is_key("Depurar")) {
+        const bool empty = *value == '\r' || *value == '\n';
+        set_debug_on(!empty && std::strtol(value, nullptr, 10) != 0);
         return;
     }
-    std::fprintf(stderr, "Lorvana: linha desconhecida em %s ignorada: %s\n", path, key.c_str());
+    std::fprintf(stderr, "Lorvana: linha desconhecida em %s ignorada: %.*s\n", path,
+                 static_cast<int>(key_length), p);
 }
 
 int module_read_config(const char* path) {

@@ -1,10 +1,10 @@
 #include "module/protocol.h"
 
+#include <limits.h>
 #include <strings.h>
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 #include "module/debug_log.h"
@@ -77,16 +77,17 @@ bool append(MessageBuffer& message, std::string_view bytes, Reallocate grow) {
 
 // --- Handlers. Each answers true when the loop is to end ("QUIT").
 
-using CommandHandler = bool (*)(const Line& line, int descriptor);
+// The line is a view that stays valid until the next line is read.
+using CommandHandler = bool (*)(std::string_view line, int descriptor);
 
 template <MessageKind kind>
-bool message_command(const Line&, int descriptor) {
+bool message_command(std::string_view, int descriptor) {
     receive_message(descriptor, kind);
     return false;
 }
 
 // "STOP\n" / "PAUSE\n" -> no reply
-bool stop_command(const Line&, int) {
+bool stop_command(std::string_view, int) {
     set_stop_output(true);
     speech_stop();
     return false;
@@ -94,7 +95,7 @@ bool stop_command(const Line&, int) {
 
 // With a server mark ahead the audio goes on up to it; without one the
 // pause is a stop.
-bool pause_command(const Line&, int) {
+bool pause_command(std::string_view, int) {
     if (!pause_mark_ahead()) set_stop_output(true);
     speech_pause();
     return false;
@@ -112,8 +113,8 @@ bool passes(const char* value, std::string_view filter, bool may_cut_at_dash) {
 //   -> "200-NAME\tLANGUAGE\tVARIANT\n" per voice that passes the filters,
 //      then "200 OK VOICE LIST SENT\n", or "304 CANT LIST VOICES\n"
 //   -> "401 ERROR INTERNAL\n" when the words are not LIST and VOICES
-bool list_voices_command(const Line& line, int) {
-    const Words words = split_words(line.view());
+bool list_voices_command(std::string_view line, int) {
+    const Words words = split_words(line);
     if (words.count < 2 || words.word[0] != "LIST" || words.word[1] != "VOICES") {
         reply("401 ERROR INTERNAL\n");
         return false;
@@ -138,13 +139,13 @@ bool list_voices_command(const Line& line, int) {
 
 // "SET\n" -> "203 OK RECEIVING SETTINGS\n", KEY=VALUE lines, ".\n"
 //         -> "203 OK SETTINGS RECEIVED\n" or the last error
-bool set_command(const Line&, int descriptor) {
+bool set_command(std::string_view, int descriptor) {
     if (receive_settings(descriptor, 203, "", set_handler) == 0) reply("203 OK SETTINGS RECEIVED\n");
     return false;
 }
 
 // "AUDIO\n" -> "207 OK RECEIVING AUDIO SETTINGS\n" ... "203 OK AUDIO INITIALIZED\n"
-bool audio_command(const Line&, int descriptor) {
+bool audio_command(std::string_view, int descriptor) {
     if (receive_settings(descriptor, 207, "AUDIO ", audio_setting_check) == 0) {
         reply("203 OK AUDIO INITIALIZED\n");
     }
@@ -152,7 +153,7 @@ bool audio_command(const Line&, int descriptor) {
 }
 
 // "LOGLEVEL\n" -> "207 OK RECEIVING LOGLEVEL SETTINGS\n" ... "203 OK LOGLEVEL SET\n"
-bool loglevel_command(const Line&, int descriptor) {
+bool loglevel_command(std::string_view, int descriptor) {
     if (receive_settings(descriptor, 207, "LOGLEVEL ", loglevel_handler) == 0) {
         reply("203 OK LOGLEVEL SET\n");
     }
@@ -162,8 +163,8 @@ bool loglevel_command(const Line&, int descriptor) {
 // "DEBUG ON PATH\n" -> "200 OK DEBUGGING ON\n", or "303 CANT OPEN CUSTOM DEBUG FILE\n"
 // "DEBUG OFF\n"     -> "200 OK DEBUGGING OFF\n"
 // another first word -> "401 ERROR INTERNAL\n"; anything else -> "302 ERROR BAD SYNTAX\n"
-bool debug_command(const Line& line, int) {
-    const Words words = split_words(line.view());
+bool debug_command(std::string_view line, int) {
+    const Words words = split_words(line);
     if (words.count == 0) {
         reply("302 ERROR BAD SYNTAX\n");
         return false;
@@ -173,8 +174,16 @@ bool debug_command(const Line& line, int) {
         return false;
     }
     if (words.count >= 3 && words.word[1] == "ON") {
-        const std::string path(words.word[2]);
-        if (debug_switch(1, path.c_str()) == 0) {
+        // A path longer than the system takes cannot be opened anyway; a
+        // copy on the stack keeps the command free of allocation.
+        char path[PATH_MAX];
+        const std::string_view word = words.word[2];
+        const bool fits = word.size() < sizeof path;
+        if (fits) {
+            std::memcpy(path, word.data(), word.size());
+            path[word.size()] = '\0';
+        }
+        if (fits && debug_switch(1, path) == 0) {
             reply("200 OK DEBUGGING %s\n", "ON");
         } else {
             reply("303 CANT OPEN CUSTOM DEBUG FILE\n");
@@ -191,7 +200,7 @@ bool debug_command(const Line& line, int) {
 }
 
 // "QUIT\n" -> "210 OK QUIT\n"; the module closes.
-bool quit_command(const Line&, int) {
+bool quit_command(std::string_view, int) {
     if (job_running) {
         reply("210 OK QUIT\n");
         end_during_job(0);
@@ -201,7 +210,7 @@ bool quit_command(const Line&, int) {
     return true;
 }
 
-bool unknown_command(const Line&, int) {
+bool unknown_command(std::string_view, int) {
     reply("300 ERR UNKNOWN COMMAND\n");
     return false;
 }
@@ -244,6 +253,17 @@ bool output_gone() {
     return true;
 }
 
+// The input ended or failed. At rest the loop ends and the module closes;
+// during a job nobody is left to hear the rest of it, so the process ends
+// at once as it would at rest.
+void input_over() {
+    if (!job_running) return;
+    reply("399 ERR MODULE CLOSED\n");
+    end_during_job(255);
+}
+
+bool input_ended(LineEnd end) { return end == LineEnd::ended || end == LineEnd::failed; }
+
 }  // namespace
 
 void free_message_buffer(MessageBuffer& message) {
@@ -259,23 +279,35 @@ MessageRead read_message_data(LineReader& reader, int descriptor, MessageBuffer&
     }
     lines = 0;
     bool out_of_memory = false;
+    bool unread = false;  // a line could not be read: the rest is only dropped
     for (;;) {
+        if (unread) {
+            const SkippedLine skipped = reader.skip(descriptor);
+            if (skipped.end != LineEnd::line) return MessageRead::ended;
+            if (skipped.view() == ".\n") break;
+            ++lines;
+            continue;
+        }
         const Line line = reader.read(descriptor, true);
-        if (!line) return MessageRead::ended;
+        if (!line) {
+            if (reader.end() != LineEnd::no_memory) return MessageRead::ended;
+            unread = true;
+            continue;
+        }
         std::string_view data = line.view();
         if (data == ".\n") break;
         ++lines;
         if (data.starts_with('.')) data.remove_prefix(1);
         if (store && !out_of_memory && !append(message, data, grow)) out_of_memory = true;
     }
-    if (out_of_memory) return MessageRead::no_memory;
+    if (out_of_memory || unread) return MessageRead::no_memory;
     if (store && !message.bytes && !append(message, {}, grow)) return MessageRead::no_memory;
     return MessageRead::complete;
 }
 
 // "SPEAK\n" (and the other three) -> "202 OK RECEIVING MESSAGE\n", data
 // lines, ".\n" -> the speech job, or
-//   "401 ERROR INTERNAL\n"           no memory for the message
+//   "401 ERROR INTERNAL\n"           no memory for the message or one of its lines
 //   "301 ERROR CANT SPEAK\n"         an empty message, or one inside a job
 //   "305 DATA MORE THAN ONE LINE\n"  more than one line but for SPEAK
 void receive_message(int descriptor, MessageKind kind) {
@@ -320,9 +352,19 @@ void receive_message(int descriptor, MessageKind kind) {
 int receive_settings(int descriptor, unsigned code, const char* name, SettingHandler handler) {
     reply("%u OK RECEIVING %sSETTINGS\n", code, name);
     const char* error = nullptr;
+    LineReader& reader = standard_input_reader();
     for (;;) {
-        const Line line = read_line(descriptor, 1);
-        if (!line) return -1;
+        Line line = reader.read(descriptor, true);
+        if (!line) {
+            if (reader.end() != LineEnd::no_memory) return -1;
+            // The line cannot be looked at; it is dropped and the block is
+            // answered as the module's own failure, as a message is.
+            const SkippedLine skipped = reader.skip(descriptor);
+            if (skipped.end != LineEnd::line) return -1;
+            error = "401 ERROR INTERNAL";
+            if (skipped.view() == ".\n") break;
+            continue;
+        }
         const std::string_view text = line.view();
         if (text == ".\n") break;
         // KEY=VALUE: the key is the first run without "=" (a run of "="
@@ -336,9 +378,14 @@ int receive_settings(int descriptor, unsigned code, const char* name, SettingHan
             error = "302 ERROR BAD SYNTAX";
             continue;
         }
-        const std::string key(text.substr(key_start, equals - key_start));
-        const std::string value(text.substr(equals + 1, value_end - equals - 1));
-        if (handler(key.c_str(), value.c_str()) != 0) error = "303 ERROR INVALID PARAMETER OR VALUE";
+        // The key and the value are cut out of the line itself, so that a
+        // setting needs no memory of its own.
+        char* bytes = line.data();
+        bytes[equals] = '\0';
+        bytes[value_end] = '\0';
+        if (handler(bytes + key_start, bytes + equals + 1) != 0) {
+            error = "303 ERROR INVALID PARAMETER OR VALUE";
+        }
     }
     if (error) {
         reply("%s\n", error);
@@ -348,12 +395,33 @@ int receive_settings(int descriptor, unsigned code, const char* name, SettingHan
 }
 
 int process_commands(int descriptor, int blocking) {
+    LineReader& reader = standard_input_reader();
     for (;;) {
         if (output_gone()) return -1;
-        Line line = read_line(descriptor, blocking);
-        if (!line) return -1;
-        const bool quit = find_command(line.view())(line, descriptor);
-        line = Line();
+        Line line = reader.read(descriptor, blocking != 0);
+        bool quit = false;
+        if (line) {
+            quit = find_command(line.view())(line.view(), descriptor);
+            line = Line();
+        } else if (reader.end() == LineEnd::no_memory) {
+            // The line is dropped without a copy. Every command that data
+            // lines follow is short, so one held whole is still executed
+            // and its data is never taken for commands; a longer one is
+            // answered as the module's own failure.
+            const SkippedLine skipped = reader.skip(descriptor);
+            if (input_ended(skipped.end)) {
+                input_over();
+                return -1;
+            }
+            if (skipped.whole()) {
+                quit = find_command(skipped.view())(skipped.view(), descriptor);
+            } else {
+                reply("401 ERROR INTERNAL\n");
+            }
+        } else {
+            if (input_ended(reader.end())) input_over();
+            return -1;
+        }
         flush_output();
         if (quit) return 0;
     }

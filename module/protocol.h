@@ -33,10 +33,14 @@
 
 namespace lorvana {
 
-// Reads and executes commands until the reader has no line (-1) or "QUIT"
+// Reads and executes commands until the input ends or fails (-1) or "QUIT"
 // was handled at rest (0). Polling mode executes every complete line now
-// available and answers -1. A "QUIT" read while a speech job runs, and a
-// lost output during a job, end the process at once (status 0 and 255).
+// available and answers -1. A line that no memory is left to read is
+// dropped and answered "401 ERROR INTERNAL", unless it is short enough to
+// be executed as it is; it does not end the loop. A "QUIT" read while a
+// speech job runs, and a lost output during a job, end the process at once
+// (status 0 and 255); so does the end or a failure of the input during a
+// job, after "399 ERR MODULE CLOSED" (status 255).
 int process_commands(int descriptor, int blocking);
 
 // Reads a message's data after "202 OK RECEIVING MESSAGE" and runs the
@@ -48,7 +52,8 @@ void receive_message(int descriptor, MessageKind kind);
 // Reads "key=value" lines up to "." after "CODE OK RECEIVING NAMESETTINGS"
 // and hands each to the handler. 0 when every line was accepted; -1 after
 // the reply of the last error noted ("302 ERROR BAD SYNTAX", "303 ERROR
-// INVALID PARAMETER OR VALUE"), or without a reply when the input ended.
+// INVALID PARAMETER OR VALUE", "401 ERROR INTERNAL" for a line that no
+// memory was left to read), or without a reply when the input ended.
 int receive_settings(int descriptor, unsigned code, const char* name, SettingHandler handler);
 
 // "STOP" and "PAUSE": the requests of the speech state. A pause with no
@@ -71,7 +76,8 @@ void free_message_buffer(MessageBuffer& message);
 enum class MessageRead {
     complete,   // up to the dot line; bytes NUL-terminated
     ended,      // the input ended before the dot line
-    no_memory,  // the buffer could not grow; the rest was read up to the dot
+    no_memory,  // the buffer could not grow or a line could not be read; the
+                // rest was dropped up to the dot, none of it executed
 };
 
 // Reads data lines in blocking mode up to ".\n": a line beginning with "."

@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <new>
+#include <string_view>
 #include <utility>
 
 namespace lorvana {
@@ -54,7 +57,10 @@ const std::string& settings_user_path() {
 }
 
 SettingsCache::SettingsCache(std::string user_path, std::string system_path)
-    : user_path_(std::move(user_path)), system_path_(std::move(system_path)) {}
+    : user_path_(std::move(user_path)), system_path_(std::move(system_path)) {
+    // Room for either path now, so that a load never allocates.
+    path_in_use_.reserve(std::max(user_path_.size(), system_path_.size()));
+}
 
 const SettingsRecord& SettingsCache::load() {
     const std::string* candidate = nullptr;
@@ -67,7 +73,7 @@ const SettingsRecord& SettingsCache::load() {
         identity = file_identity(system_path_.c_str());
         if (identity.valid) candidate = &system_path_;
     }
-    const std::string path = candidate != nullptr ? *candidate : std::string();
+    const std::string_view path = candidate != nullptr ? std::string_view(*candidate) : std::string_view();
 
     if (loaded_ && path_in_use_ == path && identity_ == identity) return record_;
 
@@ -78,14 +84,31 @@ const SettingsRecord& SettingsCache::load() {
     } else {
         settings_defaults(record_);
     }
-    path_in_use_ = path;
+    path_in_use_.assign(path);
     identity_ = identity;
     loaded_ = true;
     return record_;
 }
 
-void settings_load(SettingsRecord& out) { out = process_cache().load(); }
+bool settings_load(SettingsRecord& out) noexcept {
+    // Only making the cache allocates (the user path and the two paths it
+    // keeps); when that fails the job still gets the defaults and is told.
+    try {
+        out = process_cache().load();
+        return true;
+    } catch (const std::bad_alloc&) {
+        settings_defaults(out);
+        return false;
+    }
+}
 
-const std::string& settings_path() { return process_cache().path_in_use(); }
+const std::string& settings_path() noexcept {
+    static const std::string none;
+    try {
+        return process_cache().path_in_use();
+    } catch (const std::bad_alloc&) {
+        return none;
+    }
+}
 
 }  // namespace lorvana

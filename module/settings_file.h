@@ -56,7 +56,8 @@ class SettingsCache {
 public:
     SettingsCache(std::string user_path, std::string system_path);
 
-    // The settings in force; re-reads the file when needed.
+    // The settings in force; re-reads the file when needed. Allocates
+    // nothing: the room for the path in use is taken at construction.
     const SettingsRecord& load();
     // The file the record came from, or empty for the defaults.
     const std::string& path_in_use() const { return path_in_use_; }
@@ -71,11 +72,12 @@ private:
 };
 
 // The settings in force, from the process's one cache over the user path
-// and kSystemSettingsPath.
-void settings_load(SettingsRecord& out);
+// and kSystemSettingsPath: true. False with the defaults in `out` when no
+// memory was left to make the cache; nothing is thrown.
+bool settings_load(SettingsRecord& out) noexcept;
 
 // The path in use of that cache, or the empty string when no file was
-// found.
-const std::string& settings_path();
+// found or the cache could not be made.
+const std::string& settings_path() noexcept;
 
 }  // namespace lorvana

@@ -97,11 +97,12 @@ int build_segments(const char* text, std::size_t length, MessageKind kind, Segme
     return 0;
 }
 
-void end_job() {
+// cut_short: the engine could not speak the whole message.
+void end_job(bool cut_short) {
     const SpeechState& state = speech_state();
     if (state.pause_requested && state.paused_at_mark) {
         event_pause();
-    } else if (state.stop_requested || state.pause_requested) {
+    } else if (cut_short || state.stop_requested || state.pause_requested) {
         event_stop();
     } else {
         event_end();
@@ -134,7 +135,11 @@ void speak_job(const char* text, std::size_t length, MessageKind kind) {
     message[length] = '\0';
 
     SettingsRecord record;
-    settings_load(record);
+    if (!settings_load(record)) {
+        std::free(message);
+        reply("301 ERROR CANT SPEAK\n");
+        return;
+    }
     const ServerSettings& server = server_settings();
     const VoiceValues voice = voice_values(record, server.rate, server.pitch, server.volume);
     state.mute = voice.volume == 0 ? 1 : 0;
@@ -166,7 +171,13 @@ void speak_job(const char* text, std::size_t length, MessageKind kind) {
         kind == MessageKind::speak && server.punctuation_mode == kPunctuationNone ? 1 : 0;
     const int text_mode = kind == MessageKind::speak && server.spelling_mode == 1 ? 1 : 0;
 
-    if (built != 0) {
+    // The engine text is built before the message is accepted, so that a
+    // text or mark that cannot be stored refuses it rather than leaving a
+    // part of it unspoken.
+    const bool prepared =
+        built == 0 && feed_engine_prepare(segments, voice.options, punctuation_off, prefix) == 0;
+    if (!prepared) {
+        if (built == 0) log_debug("faltou memoria nesta fala");
         segments_free(segments);
         std::free(message);
         reply("301 ERROR CANT SPEAK\n");
@@ -181,14 +192,13 @@ void speak_job(const char* text, std::size_t length, MessageKind kind) {
     reply("200 OK SPEAKING\n");
     event_begin();
     job_active = true;
-    if (feed_engine(segments, voice.options, punctuation_off, prefix) != 0) {
-        log_debug("faltou memoria nesta fala");
-    }
+    const bool cut_short = feed_engine_speak() != 0;
+    if (cut_short) log_debug("o motor nao pode falar esta mensagem inteira");
     job_active = false;
 
     segments_free(segments);
     std::free(message);
-    end_job();
+    end_job(cut_short);
 }
 
 }  // namespace lorvana

@@ -7,8 +7,10 @@
 //   "CHAR"        the character; a space is "espaço"
 //   "KEY"         the key's spoken name
 //
-// Each job ends with "702 END", "703 STOP" (stopped, or paused with no
-// server mark ahead) or "704 PAUSE" (paused at a server mark).
+// Each job ends with "702 END", "703 STOP" (stopped, paused with no server
+// mark ahead, or cut short because the engine could not start a part of
+// it) or "704 PAUSE" (paused at a server mark). A message whose engine
+// text or marks cannot be stored is refused with "301 ERROR CANT SPEAK".
 //
 // Threads: main thread only.
 #pragma once

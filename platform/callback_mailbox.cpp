@@ -46,6 +46,20 @@ bool CallbackMailbox::deliver(Delivery how, std::int32_t first, std::int32_t sec
     return answer != kMailboxFailed;
 }
 
+void CallbackMailbox::postEndOfRequest(std::int32_t sequence) {
+    if (deliver(&Mailbox::post, kEndOfRequest, sequence)) return;
+    // Everything this request posted before is already queued, so the
+    // client reaches this word only after those messages.
+    kept_marker_.store(sequence);
+    wake();
+}
+
+bool CallbackMailbox::takeKeptMarker(std::int32_t kept) {
+    if (kept == 0 || !kept_marker_.compare_exchange_strong(kept, 0)) return false;
+    setReachedSync(kept);
+    return reachedSync() == awaitedSync();
+}
+
 std::int32_t CallbackMailbox::run_message(MessageBase* message) {
     message->execute();
     message->setHandled(true);
@@ -83,8 +97,11 @@ int CallbackMailbox::pollSync() {
 
     for (;;) {
         MessageBase* message = nullptr;
+        // Read before the receive: a kept marker seen here was stored after
+        // every message of its request had been queued.
+        const std::int32_t kept = kept_marker_.load();
         if (receive(&message, 1, nullptr) == 0) return kSyncFailed;
-        if (message == nullptr) return kSyncNotYet;
+        if (message == nullptr) return takeKeptMarker(kept) ? kSyncReached : kSyncNotYet;
         if (const CallbackMessage* marker = as_marker(message)) {
             setReachedSync(marker->second());
             finish(message);
@@ -107,10 +124,16 @@ int CallbackMailbox::waitSync() {
 
     for (;;) {
         MessageBase* message = nullptr;
+        // With a kept marker the receive does not wait: the worker's wake
+        // may have been taken by an earlier receive that found the ring empty.
+        const std::int32_t kept = kept_marker_.load();
         // A receive fails only when the mailbox's lock or event was never
         // made, and then it fails every time: retrying would spin for ever.
-        if (receive(&message, 0, nullptr) == 0) return kSyncFailed;
-        if (message == nullptr) continue;
+        if (receive(&message, kept != 0 ? 1 : 0, nullptr) == 0) return kSyncFailed;
+        if (message == nullptr) {
+            if (takeKeptMarker(kept)) return kSyncReached;
+            continue;
+        }
         if (const CallbackMessage* marker = as_marker(message)) {
             setReachedSync(marker->second());
             finish(message);
@@ -129,12 +152,16 @@ int CallbackMailbox::waitSync() {
 
 void CallbackMailbox::close() {
     Mailbox::close();
+    kept_marker_.store(0);
     if (pending_ != nullptr) {
         finish(pending_);
         pending_ = nullptr;
     }
 }
 
-void CallbackMailbox::open() { Mailbox::open(); }
+void CallbackMailbox::open() {
+    kept_marker_.store(0);
+    Mailbox::open();
+}
 
 }  // namespace lorvana

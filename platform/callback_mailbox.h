@@ -96,6 +96,11 @@ public:
     // (send) answered 0; a closed mailbox counts as delivered.
     bool postCallback(std::int32_t first, std::int32_t second);
     bool sendCallback(std::int32_t first, std::int32_t second);
+    // The end-of-request marker of the request `sequence`, posted after all
+    // its events. It is never lost: when no message can be made or queued
+    // the sequence is kept in a word of its own, which the client takes as
+    // the marker once it has received every message queued before it.
+    void postEndOfRequest(std::int32_t sequence);
 
     // Client side. Runs queued callbacks on the calling thread without
     // waiting: 1 paused (6 when the sync numbers are equal), 2 nothing
@@ -109,9 +114,10 @@ public:
     int waitSync();
 
     // Slot 3: Mailbox::close, then completes and releases the pending
-    // message, which frees a worker blocked in sendCallback.
+    // message, which frees a worker blocked in sendCallback; a kept marker
+    // is dropped.
     void close() override;
-    // Slot 4.
+    // Slot 4; a kept marker is dropped (sequences start again after a stop).
     void open() override;
 
     std::int32_t awaitedSync() const { return awaited_sync_.load(); }
@@ -134,12 +140,16 @@ private:
     using Delivery = int (Mailbox::*)(MessageBase*, std::int32_t, std::uintptr_t, std::uint32_t);
     bool deliver(Delivery how, std::int32_t first, std::int32_t second);
     void finish(MessageBase* message);  // complete and release
+    // The receiver found the ring empty after reading `kept` from the kept
+    // marker word: true when that marker is now reached (awaited == reached).
+    bool takeKeptMarker(std::int32_t kept);
 
     Mutex registration_lock_;  // guards registration_
     Registration registration_{nullptr, 0, 0, 0, 0};
     std::atomic<std::int32_t> awaited_sync_{0};
     std::atomic<std::int32_t> reached_sync_{0};
     std::atomic<std::int32_t> paused_{0};  // 1: callbacks are not delivered
+    std::atomic<std::int32_t> kept_marker_{0};  // an end marker that could not be queued; 0: none
     MessageBase* pending_ = nullptr;        // callback answered -1; client thread only
 };
 

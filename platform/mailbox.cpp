@@ -9,7 +9,10 @@ Mailbox::Mailbox() : ring_(kMailboxCapacity), not_empty_(0), done_(0) {}
 Mailbox::~Mailbox() = default;
 
 bool Mailbox::made() const {
-    return queue_lock_.made() && not_empty_.made() && done_.made() && send_lock_.made();
+    // A ring without its array refuses every post: such a mailbox would
+    // lose each message it was given.
+    return ring_.capacity() != 0 && queue_lock_.made() && not_empty_.made() && done_.made() &&
+           send_lock_.made();
 }
 
 int Mailbox::post(MessageBase* message, std::int32_t /*flag*/, std::uintptr_t /*argument*/,
@@ -110,6 +113,12 @@ void Mailbox::flush() {
         message->release();
     }
     not_empty_.unsignal();
+}
+
+void Mailbox::wake() {
+    if (!queue_lock_.wait()) return;
+    not_empty_.signal();
+    queue_lock_.release();
 }
 
 bool Mailbox::isClosed() {

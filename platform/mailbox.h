@@ -78,10 +78,15 @@ public:
     // resets the not-empty event. Expects the queue lock held (close).
     virtual void flush();
 
-    // True when its locks and events were made. One that was not refuses
+    // True when its ring's array, locks and events were made. One that was
+    // not refuses
     // every post, send and receive (0) and never runs unlocked; its maker
     // checks this and gives it up.
     virtual bool made() const;
+
+    // Sets the not-empty event with nothing queued, so that a waiting
+    // receiver looks again (and receives null). Takes the queue lock.
+    void wake();
 
     bool isClosed();                 // takes the queue lock; true when not made
     std::uint32_t ringCapacity();    // takes the queue lock

@@ -17,7 +17,6 @@
 #include "module/protocol.h"
 #include "module/protocol_output.h"
 #include "module/server_settings.h"
-#include "module/speech_state.h"
 #include "process_support.h"
 
 namespace lorvana {
@@ -69,23 +68,22 @@ TEST(ReceiveMessage, TheJobGetsTheTextAsSent) {
 void polling_job(const char* text, std::size_t length, MessageKind kind) {
     record_job(text, length, kind);
     process_commands(0, 0);
-    const SpeechState& state = speech_state();
-    reply("after poll: stop %d pause %d output %d\n", state.stop_requested, state.pause_requested,
-          stop_output() ? 1 : 0);
+    reply("the job outlived its input\n");
 }
 
+// The poll reads the input to its end, so the job is ended there.
 TEST(ReceiveMessage, MessageReadDuringAJobIsRefused) {
-    const ChildResult r = in_child("SPEAK\nfirst\n.\nSPEAK\nsecond\n.\nCHAR\nx\n.\nSTOP\nPAUSE\n", [] {
+    const ChildResult r = in_child("SPEAK\nfirst\n.\nSPEAK\nsecond\n.\nCHAR\nx\n.\n", [] {
         set_speak_job(polling_job);
         process_commands(0, 1);
-        return speech_job_running() ? 1 : 0;
+        return 7;  // never reached
     });
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out,
               "202 OK RECEIVING MESSAGE\njob 0 [first] 5\n"
               "202 OK RECEIVING MESSAGE\n301 ERROR CANT SPEAK\n"
               "202 OK RECEIVING MESSAGE\n301 ERROR CANT SPEAK\n"
-              "after poll: stop 1 pause 1 output 1\n");
+              "399 ERR MODULE CLOSED\n");
 }
 
 TEST(ReceiveMessage, QuitReadDuringAJobEndsTheProcess) {

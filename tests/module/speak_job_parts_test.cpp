@@ -166,16 +166,22 @@ protected:
     void TearDown() override { marks_release(); }
 };
 
-TEST_F(MarkTableTest, NumbersNamesAndLimit) {
+TEST_F(MarkTableTest, NumbersNamesAndGrowth) {
     EXPECT_EQ(marks_add("a"), 1u);
     EXPECT_EQ(marks_add(nullptr), 2u);
     EXPECT_STREQ(marks_name(1), "a");
     EXPECT_EQ(marks_name(2), nullptr);
     EXPECT_EQ(marks_name(0), nullptr);
     EXPECT_EQ(marks_name(3), nullptr);
-    while (marks_count() < kMarkTableMax) ASSERT_NE(marks_add("m"), 0u);
-    EXPECT_EQ(marks_add("one too many"), 0u);
-    EXPECT_EQ(marks_count(), kMarkTableMax);
+    // Past what 16 bits count, every mark keeps its number and its name.
+    constexpr std::uint32_t kMany = 70000;
+    while (marks_count() < kMany) {
+        const std::uint32_t number = marks_add("m");
+        ASSERT_EQ(number, marks_count());
+    }
+    EXPECT_EQ(marks_add("last"), kMany + 1);
+    EXPECT_STREQ(marks_name(kMany + 1), "last");
+    EXPECT_STREQ(marks_name(65535), "m");
     marks_clear();
     EXPECT_EQ(marks_count(), 0u);
     EXPECT_EQ(marks_add("b"), 1u);

@@ -19,6 +19,7 @@
 #include "filters/added_text.h"
 #include "platform/ral.h"
 #include "platform/region.h"
+#include "rules/runtime/output_record.h"
 
 namespace lorvana {
 
@@ -255,7 +256,13 @@ void ZPIInstance::endOfText() {
     } else {
         flush(nullptr);  // the engine finishes what its input already holds
     }
-    if (input_count_ > 0) consumeMarks(input_count_);
+    if (input_count_ > 0) {
+        consumeMarks(input_count_);
+        // The flush has synthesized all the input will give: a mark placed
+        // now past the synthesized time would wait for samples that never
+        // come, and be lost or heard in the next request.
+        output_drain_events(engine_->context());
+    }
 }
 
 void ZPIInstance::switchLanguage(DialectKey key, std::uint32_t) {

@@ -53,13 +53,13 @@ function(lorvana_test_program_flags target)
                             <vector> <memory> <functional> <map>)
 endfunction()
 
-# tests/<layer folder>/*.cpp become one GoogleTest program per layer.
+# tests/<layer folder>/**/*.cpp become one GoogleTest program per layer.
 function(lorvana_layer_tests name)
   cmake_parse_arguments(T "" "DIR" "DEPS" ${ARGN})
   if(NOT T_DIR)
     set(T_DIR ${name})
   endif()
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${T_DIR}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${T_DIR}/*.cpp)
   if(NOT sources OR NOT TARGET lorvana_${name} OR NOT name IN_LIST LORVANA_TEST_PROGRAMS)
     return()
   endif()

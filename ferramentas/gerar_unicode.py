@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes module/unicode_tables.inc, the sanitiser's Unicode tables.
+"""Writes module/text/unicode_tables.inc, the sanitiser's Unicode tables.
 
 Run by hand; the build reads only the written file. Inputs, from the
 distribution's unicode-data package (Unicode 15.0.0):
@@ -21,7 +21,7 @@ import sys
 from pathlib import Path
 
 UCD = Path(sys.argv[1] if len(sys.argv) > 1 else "/usr/share/unicode")
-OUT = Path(__file__).resolve().parent.parent / "module" / "unicode_tables.inc"
+OUT = Path(__file__).resolve().parent.parent / "module" / "text" / "unicode_tables.inc"
 DECOMPOSED_FIRST, DECOMPOSED_LAST = 0x00C0, 0x30FA
 MAX_DECOMPOSITION = 4
 

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/annotation_prepass.h"
-#include "engine/api_instance.h"
-#include "engine/voice_presets.h"
-#include "engine/voice_slot.h"
+#include "engine/text_queue/annotation_prepass.h"
+#include "engine/api/api_instance.h"
+#include "engine/voices/voice_presets.h"
+#include "engine/voices/voice_slot.h"
 #include "fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

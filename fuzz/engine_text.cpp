@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "engine/api_instance.h"
-#include "engine/text_queue.h"
+#include "engine/api/api_instance.h"
+#include "engine/text_queue/text_queue.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

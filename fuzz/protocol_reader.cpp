@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "module/line_reader.h"
-#include "module/protocol.h"
+#include "module/protocol/line_reader.h"
+#include "module/protocol/protocol.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "fuzz/fuzz_check.h"
-#include "module/job_buffers.h"
-#include "module/ssml_reader.h"
+#include "module/speak_job/job_buffers.h"
+#include "module/text/ssml_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace lorvana;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "module/embedded_tables.h"
-#include "module/text_sanitizer.h"
+#include "module/text/embedded_tables.h"
+#include "module/text/text_sanitizer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace lorvana;

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/engine_factory.h"
-#include "engine/engine_object.h"
-#include "engine/user_dictionary_file.h"
-#include "engine/user_dictionary_volume.h"
+#include "engine/engine_object/engine_factory.h"
+#include "engine/engine_object/engine_object.h"
+#include "engine/user_dictionary/user_dictionary_file.h"
+#include "engine/user_dictionary/user_dictionary_volume.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/thread_runtime.h"
 #include "rules/program/builtin_language.h"

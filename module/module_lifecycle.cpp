@@ -7,15 +7,15 @@
 #include <ctime>
 
 #include "module/debug_log.h"
-#include "module/embedded_tables.h"
-#include "module/engine_calls.h"
-#include "module/line_reader.h"
-#include "module/module_config.h"
-#include "module/protocol.h"
-#include "module/protocol_output.h"
-#include "module/speak_job.h"
-#include "module/speech_state.h"
-#include "module/text_sanitizer.h"
+#include "module/text/embedded_tables.h"
+#include "module/speak_job/engine_calls.h"
+#include "module/protocol/line_reader.h"
+#include "module/settings/module_config.h"
+#include "module/protocol/protocol.h"
+#include "module/protocol/protocol_output.h"
+#include "module/speak_job/speak_job.h"
+#include "module/speak_job/speech_state.h"
+#include "module/text/text_sanitizer.h"
 #include "platform/sys.h"
 
 namespace lorvana {

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "module/engine_seam.h"
+#include "module/speak_job/engine_seam.h"
 
 namespace lorvana {
 

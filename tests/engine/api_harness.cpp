@@ -3,7 +3,7 @@
 #include <thread>
 #include <utility>
 
-#include "engine/text_queue.h"
+#include "engine/text_queue/text_queue.h"
 #include "rules/program/builtin_language.h"
 #include "scripted_language.h"
 

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/api_instance.h"
+#include "engine/api/api_instance.h"
 #include "rules/runtime/language_record.h"
 
 namespace lorvana::test {

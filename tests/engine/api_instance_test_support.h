@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/api_instance.h"
-#include "engine/zpi_handle.h"
+#include "engine/api/api_instance.h"
+#include "engine/instance/zpi_handle.h"
 
 namespace lorvana::test {
 

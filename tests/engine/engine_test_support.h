@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine_factory.h"
-#include "engine/engine_object.h"
+#include "engine/engine_object/engine_factory.h"
+#include "engine/engine_object/engine_object.h"
 #include "platform/thread_runtime.h"
 #include "rules/runtime/command_record.h"
 #include "scripted_language.h"

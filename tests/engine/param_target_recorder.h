@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/param_target.h"
+#include "engine/instance/param_target.h"
 #include "filters/filter_manager.h"
 #include "platform/region.h"
 

@@ -1,6 +1,6 @@
 #include "scripted_device.h"
 
-#include "engine/instance_shared_setup.h"
+#include "engine/instance/instance_shared_setup.h"
 
 namespace lorvana::test {
 namespace {

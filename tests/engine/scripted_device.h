@@ -17,7 +17,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/audio_device_thread.h"
+#include "engine/devices/audio_device_thread.h"
 
 namespace lorvana::test {
 

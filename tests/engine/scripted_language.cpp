@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "engine/engine_object.h"
+#include "engine/engine_object/engine_object.h"
 #include "rules/program/builtin_language.h"
 #include "rules/runtime/command_record.h"
 #include "rules/runtime/logical_file_table.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_holder.h"
-#include "engine/param_block.h"
-#include "engine/zpi_instance.h"
+#include "engine/engine_object/engine_holder.h"
+#include "engine/instance/param_block.h"
+#include "engine/instance/zpi_instance.h"
 #include "platform/callback_mailbox.h"
 #include "scripted_language.h"
 

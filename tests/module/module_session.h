@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "module/scripted_engine.h"
+#include "module/speak_job/scripted_engine.h"
 #include "process_support.h"
 
 namespace lorvana::test {

@@ -1,0 +1,100 @@
+#include "module/speak_job/engine_calls.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "module/speak_job/scripted_engine.h"
+
+namespace lorvana {
+namespace {
+
+constexpr EngineCalls kEngineCalls{
+    engine_seam::engine_global_init,         engine_seam::instance_create_for_dialect,
+    engine_seam::instance_register_callback, engine_seam::instance_set_output_buffer,
+    engine_seam::instance_set_param,         engine_seam::voice_copy,
+    engine_seam::voice_set_param,            engine_seam::instance_delete,
+    engine_seam::instance_add_text,          engine_seam::instance_insert_index,
+    engine_seam::instance_synchronize,       engine_seam::instance_is_speaking,
+    engine_seam::instance_reset,             engine_seam::instance_restore_defaults,
+};
+
+#ifdef LORVANA_TEST_HOOKS
+// Faulty variants of the scripted engine, for the job's failure paths:
+//   "roteiro-sem-fim"      a request never reports its end (it speaks while
+//                          not reset, even once everything was delivered);
+//   "roteiro-sincronia-N"  the first N synchronisations take the input and
+//                          then answer failure, as an engine that started
+//                          a request but could not queue its end.
+// Main thread only.
+struct FaultyScript {
+    bool never_ends = false;
+    long failed_syncs_left = 0;
+    bool request_open = false;
+};
+
+FaultyScript& faulty() {
+    static FaultyScript script;
+    return script;
+}
+
+int faulty_synchronize(engine_seam::ApiInstance* instance) {
+    const int answer = scripted_engine_calls().instance_synchronize(instance);
+    if (answer != 0) faulty().request_open = true;
+    if (answer == 0 || faulty().failed_syncs_left == 0) return answer;
+    --faulty().failed_syncs_left;
+    return 0;
+}
+
+int faulty_is_speaking(engine_seam::ApiInstance* instance) {
+    if (scripted_engine_calls().instance_is_speaking(instance) != 0) return 1;
+    return faulty().never_ends && faulty().request_open ? 1 : 0;
+}
+
+int faulty_reset(engine_seam::ApiInstance* instance) {
+    faulty().request_open = false;
+    return scripted_engine_calls().instance_reset(instance);
+}
+
+int faulty_restore_defaults(engine_seam::ApiInstance* instance) {
+    faulty().request_open = false;
+    return scripted_engine_calls().instance_restore_defaults(instance);
+}
+
+const EngineCalls* faulty_calls(const char* variant) {
+    static constexpr char kSyncFailures[] = "-sincronia-";
+    if (std::strcmp(variant, "-sem-fim") == 0) {
+        faulty().never_ends = true;
+    } else if (std::strncmp(variant, kSyncFailures, sizeof kSyncFailures - 1) == 0) {
+        faulty().failed_syncs_left = std::strtol(variant + sizeof kSyncFailures - 1, nullptr, 10);
+    } else {
+        return nullptr;
+    }
+    static EngineCalls calls = scripted_engine_calls();
+    calls.instance_synchronize = faulty_synchronize;
+    calls.instance_is_speaking = faulty_is_speaking;
+    calls.instance_reset = faulty_reset;
+    calls.instance_restore_defaults = faulty_restore_defaults;
+    return &calls;
+}
+#endif
+
+const EngineCalls* select_calls() {
+#ifdef LORVANA_TEST_HOOKS
+    static constexpr char kScripted[] = "roteiro";
+    const char* name = std::getenv("LORVANA_TEST_ENGINE");
+    if (name && std::strcmp(name, kScripted) == 0) return &scripted_engine_calls();
+    if (name && std::strncmp(name, kScripted, sizeof kScripted - 1) == 0) {
+        if (const EngineCalls* calls = faulty_calls(name + sizeof kScripted - 1)) return calls;
+    }
+#endif
+    return &kEngineCalls;
+}
+
+}  // namespace
+
+const EngineCalls& engine() {
+    static const EngineCalls* const calls = select_calls();
+    return *calls;
+}
+
+}  // namespace lorvana

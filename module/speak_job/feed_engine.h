@@ -1,0 +1,43 @@
+// Feeding one message's segments to the engine: each text segment becomes
+// engine text (the sanitiser), the marks are placed where the following
+// text begins, the engine text is cut into chunks (split_sentences), and
+// each chunk goes to the instance with its marks in place; the job then
+// waits for the chunk, polling the protocol every millisecond while the
+// engine callback writes the audio and the marks.
+//
+// Threads: main thread only (the engine callback and the protocol polls
+// run inside it).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "module/speak_job/job_buffers.h"
+#include "module/settings/settings_options.h"
+
+namespace lorvana {
+
+inline constexpr std::size_t kEngineTextLogBytes = 300;
+inline constexpr int kSpeakingPollMs = 1;
+inline constexpr int kChunkRetries = 1;  // a chunk the engine could not start is given once more
+
+// Builds the job's engine text and mark placements from the segments;
+// prefix is engine text put before the first text ("maiúscula "), or the
+// empty text for the capital-letter icon, or null. punctuation_off blanks
+// the punctuation of the engine text. 0, or -1 when memory ran out (also
+// for a mark that could not be stored): nothing may then be spoken.
+int feed_engine_prepare(const SegmentList& segments, SettingsOptions options, int punctuation_off,
+                        const char* prefix);
+// Speaks what feed_engine_prepare built. 0, or -1 when the engine could not
+// start a chunk, also when given it again (the rest is not spoken, and
+// nothing of it reaches a later job).
+int feed_engine_speak();
+// Both: -1 when either answers -1.
+int feed_engine(const SegmentList& segments, SettingsOptions options, int punctuation_off,
+                const char* prefix);
+
+// The UTF-16 units of text[0..length) (UTF-8; each malformed sequence, or
+// stray byte, becomes U+FFFD), appended to out; false when memory ran out.
+bool utf8_to_utf16(const char* text, std::size_t length, JobArray<char16_t, 256>& out);
+
+}  // namespace lorvana

@@ -1,6 +1,6 @@
 // Tests of the phone at the scan, shared by every body that reads phones:
 // a field value, a name or one of several names, a one-phone constant, the
-// stress, and whether a phone is there at all.
+// stress, an obstruent, and whether a phone is there at all.
 //
 // A test does not move the scan, and no phone at the scan (a stream's end,
 // a scan that could not start) fails it; `passes` (scan_steps.h) steps past
@@ -60,6 +60,13 @@ inline bool a_phone(RuleBody& b) {
     return has(b, kClass, value_of(Stream::phone, "class", "con")) ||
            has(b, kClass, value_of(Stream::phone, "class", "vow")) ||
            has(b, kClass, value_of(Stream::phone, "class", "undefined"));
+}
+
+// Is the phone at the scan an obstruent: a consonant that is not a
+// sonorant? The scan does not move.
+inline bool is_obstruent(RuleBody& b) {
+    return has(b, kClass, value_of(Stream::phone, "class", "con")) &&
+           !has(b, field_of(Stream::phone, "sonority"), value_of(Stream::phone, "sonority", "son"));
 }
 
 // Is the phone at the scan back and high (u, u~)?

@@ -1,0 +1,22 @@
+// Reads of the voice settings in force for the word being spoken, as its
+// klatt token holds them: a setting by its field, and whether the voice's
+// vocal tract is the female one. Reads only.
+//
+// Threads: the thread that runs the context's rules; no lock.
+#pragma once
+
+#include <cstdint>
+
+#include "rules/program/rule_body.h"
+
+namespace lorvana::voice_settings {
+
+// The setting in field `k` of the klatt token.
+inline std::int32_t klatt_field(RuleBody& b, std::uint8_t k) { return b.read(field(global::klatt_prev, k)); }
+
+// Is the vocal tract the female one (1)?
+inline bool female_voice(RuleBody& b) {
+    return klatt_field(b, field_of(Stream::klatt, "vocal_tract")) == 1;
+}
+
+}  // namespace lorvana::voice_settings

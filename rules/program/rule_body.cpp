@@ -1,6 +1,7 @@
 #include "rules/program/rule_body.h"
 
 #include <array>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -38,6 +39,7 @@ bool RuleBody::open(RuleContext* ctx, const std::uint32_t* args, std::int32_t co
     ctx_ = ctx;
     local_size_ = shape.local_size;
     procedure_ = shape.procedure;
+    arguments_ = shape.arguments;
     frame_ = body_frame_take(ctx, args, count, shape.arguments, shape.local_size);
     return frame_ != nullptr;
 }
@@ -45,7 +47,19 @@ bool RuleBody::open(RuleContext* ctx, const std::uint32_t* args, std::int32_t co
 bool RuleBody::enter() { return body_enter(ctx_, frame_) == 0; }
 
 void RuleBody::bind(Local slot, std::uint32_t argument) {
+#ifdef LORVANA_TEST_HOOKS
+    // An argument past the procedure's count would read a word beyond the
+    // caller's: check it before reading.
+    if (argument == 0 || argument >= arguments_) {
+        slip("binds local %u to argument %u, but takes %u argument%s", static_cast<unsigned>(slot.number),
+             static_cast<unsigned>(argument), static_cast<unsigned>(arguments_ - 1), arguments_ == 2 ? "" : "s");
+        return;
+    }
+#endif
     const std::uint32_t caller_cell = frame_argument_words(frame_, local_size_)[argument];
+#ifdef LORVANA_TEST_HOOKS
+    if (!binding_fits(slot, argument, caller_cell)) return;
+#endif
     body_bind_parameter(ctx_, frame_->locals + slot.offset, caller_cell, slot.type);
     if (slot.type >= 0) {
         // get_parm converts numbers and unit references only: a token
@@ -90,8 +104,12 @@ RuleBody::RegionWord RuleBody::word(Var v) { return {region_value(cell(v))}; }
 
 std::int32_t RuleBody::read(Var v) {
     void* at = cell(v);
-    const std::int32_t value = integer_value(resolve_ref(at));
+    const TypedValue t = resolve_ref(at);
+    const std::int32_t value = integer_value(t);
     reset_field_selector(at);
+#ifdef LORVANA_TEST_HOOKS
+    if (t.data == nullptr || !is_integer_type(t.type)) wrong_read(v, t.type, "a number");
+#endif
     return value;
 }
 
@@ -101,6 +119,9 @@ std::int32_t RuleBody::read_fixed(Var v) {
     std::int32_t value = 0;
     if (t.type == kTypeFixed && t.data != nullptr) std::memcpy(&value, t.data, sizeof value);
     reset_field_selector(at);
+#ifdef LORVANA_TEST_HOOKS
+    if (t.data == nullptr || t.type != kTypeFixed) wrong_read(v, t.type, "a fixed-point number");
+#endif
     return value;
 }
 
@@ -119,6 +140,96 @@ RuleBody::RegionWord RuleBody::word(Constant c) {
 }
 
 std::uint32_t RuleBody::context_word() const { return region_value(ctx_); }
+
+namespace {
+
+thread_local RefusedBinding last_refused;
+
+// What a cell of type `type` is, for a message.
+const char* kind_name(std::int16_t type) {
+    switch (type) {
+        case kTypeUnitRef: return "a pointer";
+        case kTypeInt16: return "a short";
+        case kTypeInt32: return "an int";
+        case kTypeFixed: return "a fixed-point number";
+        case kTypeByteEnum:
+        case kTypeWordEnum: return "an enumerated field";
+        default: return type >= 0 && type < kStreamCount ? "a token" : "no cell";
+    }
+}
+
+bool is_numeric_type(std::int16_t type) { return is_integer_type(type) || type == kTypeFixed; }
+
+// The bytes a local of type `type` takes in its frame.
+std::uint32_t local_bytes(std::int16_t type) {
+    if (type < 0) return 8;
+    return (4 + kStreamLayouts[static_cast<std::size_t>(type)].unit_size + 7) / 8 * 8;
+}
+
+}  // namespace
+
+bool RuleBody::binding_fits(Local slot, std::uint32_t argument, std::uint32_t caller_cell) {
+    const bool known = slot.type == kTypeUnitRef || is_numeric_type(slot.type) ||
+                       (slot.type >= 0 && slot.type < kStreamCount);
+    if (!known || slot.offset + local_bytes(slot.type) > local_size_ - kFrameLocalsStart) {
+        slip("binds local %u, which is not a parameter slot of its frame", static_cast<unsigned>(slot.number));
+        return false;
+    }
+    const void* caller = caller_cell == 0 ? nullptr : region_address(caller_cell);
+    const std::int16_t found = caller == nullptr ? std::int16_t{kStreamCount} : cell_type(caller);
+    bool fits = false;
+    if (slot.type == kTypeUnitRef) {
+        fits = found == kTypeUnitRef;
+    } else if (slot.type < 0) {
+        // A number takes a number, or one field of a token variable.
+        std::int16_t selector = kWholeToken;
+        if (found >= 0 && found < kStreamCount) std::memcpy(&selector, static_cast<const std::uint8_t*>(caller) + kCellShortAt, 2);
+        fits = is_numeric_type(found) || (found >= 0 && found < kStreamCount && selector >= 0);
+    } else {
+        fits = found == slot.type;
+    }
+    if (!fits) {
+        last_refused = {procedure_, argument, slot.type};
+        slip("binds local %u (%s) to argument %u, which is %s", static_cast<unsigned>(slot.number),
+             kind_name(slot.type), static_cast<unsigned>(argument), kind_name(found));
+    }
+    return fits;
+}
+
+RefusedBinding last_refused_binding() { return last_refused; }
+void clear_refused_binding() { last_refused = {}; }
+
+void RuleBody::wrong_read(Var v, std::int16_t found, const char* wanted) {
+    char cell_name[96];
+    if (v.home == Var::Home::Frame) {
+        std::snprintf(cell_name, sizeof cell_name, "local %u", static_cast<unsigned>(v.local));
+    } else {
+        const char* name = "a global";
+        for (const GlobalEntry& g : kGlobalRegistry) {
+            if (g.offset == v.offset) {
+                std::snprintf(cell_name, sizeof cell_name, "global %.*s", static_cast<int>(g.name.size()), g.name.data());
+                name = nullptr;
+                break;
+            }
+        }
+        if (name != nullptr) std::snprintf(cell_name, sizeof cell_name, "%s", name);
+    }
+    if (v.field >= 0) {
+        const std::size_t used = std::strlen(cell_name);
+        std::snprintf(cell_name + used, sizeof cell_name - used, ", field %d", static_cast<int>(v.field));
+    }
+    slip("reads %s, which is %s, as %s", cell_name, kind_name(found), wanted);
+}
+
+void RuleBody::slip(const char* format, ...) {
+    char what[192];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(what, sizeof what, format, args);
+    va_end(args);
+    std::fprintf(stderr, "rules: %s %s\n", kProcedureTable[procedure_].name, what);
+    rule_abort(ctx_);
+}
 
 std::int32_t RuleBody::no_such_step(Label step) {
 #ifdef LORVANA_TEST_HOOKS

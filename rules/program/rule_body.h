@@ -128,17 +128,20 @@ using Label = std::int16_t;
 // running body's frame; optionally one field of a token variable.
 struct Var {
     enum class Home : std::uint8_t { Context, Frame };
+    static constexpr std::uint8_t kNoLocal = 0xFF;
     Home home;
+    std::uint8_t local;    // a local's number in its frame (for messages); kNoLocal for a global
     std::int16_t field;    // -1: the whole cell; k >= 0: field k of a token variable
     std::uint32_t offset;  // from the context's start, or from the frame's locals
 
-    constexpr Var(const GlobalEntry& global) : home(Home::Context), field(-1), offset(global.offset) {}
-    constexpr Var(Home h, std::uint32_t at, std::int16_t k) : home(h), field(k), offset(at) {}
+    constexpr Var(const GlobalEntry& global) : home(Home::Context), local(kNoLocal), field(-1), offset(global.offset) {}
+    constexpr Var(Home h, std::uint32_t at, std::int16_t k, std::uint8_t number = kNoLocal)
+        : home(h), local(number), field(k), offset(at) {}
 };
 
 // Field k of a token variable, for the primitives that read or write one
 // field (copyvar, npush_v, move_i ...).
-constexpr Var field(Var token, std::uint8_t k) { return Var(token.home, token.offset, k); }
+constexpr Var field(Var token, std::uint8_t k) { return Var(token.home, token.offset, k, token.local); }
 
 // A cell among the body's locals: `offset` bytes from the start of the
 // locals, of ValueType `type` (kTypeUnitRef, kTypeInt16, kTypeInt32,
@@ -147,7 +150,8 @@ constexpr Var field(Var token, std::uint8_t k) { return Var(token.home, token.of
 struct Local {
     std::uint32_t offset;
     std::int16_t type;
-    constexpr operator Var() const { return Var(Var::Home::Frame, offset, -1); }
+    std::uint8_t number;  // k of kFrame[k]
+    constexpr operator Var() const { return Var(Var::Home::Frame, offset, -1, number); }
 };
 
 // What one local of a frame is: its ValueType and the bytes it takes.
@@ -183,7 +187,7 @@ struct Frame {
         if (k >= N) throw "the frame has no local of this number";
         std::uint32_t at = 0;
         for (std::size_t i = 0; i < k; ++i) at += kinds[i].bytes;
-        return {at, kinds[k].type};
+        return {at, kinds[k].type, static_cast<std::uint8_t>(k)};
     }
 };
 template <typename... K>
@@ -288,7 +292,12 @@ public:
     std::int32_t refused() { return body_refused(frame_); }
     // get_parm: binds parameter `slot` (of the slot's type) to argument
     // word `argument` (1 for the first parameter); a token parameter
-    // (token_of) gets a copy of the caller's token.
+    // (token_of) gets a copy of the caller's token. Test builds check the
+    // binding first: an argument the procedure does not take, a slot
+    // outside the frame, or a caller's cell of another kind than the slot
+    // (a number for a pointer, a pointer for a number, a token of another
+    // stream) aborts the rules and names the procedure and the slot on the
+    // error stream.
     void bind(Local slot, std::uint32_t argument);
     // push_ptr_init on a pointer local.
     void pointer_local(Local slot) { push_ptr_init(slot); }
@@ -342,14 +351,18 @@ public:
     }
 
     // The compiled arithmetic of a rule: the integer a cell holds (a 16-bit
-    // or 32-bit variable, or an integer field of a token variable; 0 for
-    // any other), and an assignment the body makes itself, announced with
-    // c_assvar first so that a test can undo it.
+    // or 32-bit variable, or an integer field of a token variable), and an
+    // assignment the body makes itself, announced with c_assvar first so
+    // that a test can undo it.
     std::int32_t read(Var v);
     void assign(Var v, std::int32_t value);
-    // The value a fixed-point cell holds, times 10000 (0 for a cell of any
-    // other type): the compiled arithmetic's read of a fixed-point operand.
+    // The value a fixed-point cell holds, times 10000: the compiled
+    // arithmetic's read of a fixed-point operand.
     std::int32_t read_fixed(Var v);
+    // A read of a cell of another type (a pointer, a token, an enumerated
+    // field for `read`; anything but fixed point for `read_fixed`) is a
+    // slip of the body's own: test builds abort the rules and name the
+    // procedure and the cell on the error stream; other builds answer 0.
 
     RuleContext* context() const { return ctx_; }
 
@@ -454,6 +467,12 @@ private:
 
     std::uint32_t context_word() const;
     std::int32_t no_such_step(Label step);
+    // The checks of the test builds (other builds do not call them): false
+    // once a slip was reported.
+    bool binding_fits(Local slot, std::uint32_t argument, std::uint32_t caller_cell);
+    void wrong_read(Var v, std::int16_t found, const char* wanted);
+    // Writes "rules: PROCEDURE ..." on the error stream and aborts the rules.
+    [[gnu::format(printf, 2, 3)]] void slip(const char* format, ...);
 
     // A registration primitive's answer (an int) from its symbol call.
     template <std::uint32_t Symbol, typename... V>
@@ -465,8 +484,20 @@ private:
     ProcedureFrame* frame_ = nullptr;
     std::uint32_t local_size_ = 0;
     std::uint32_t procedure_ = 0;
+    std::uint32_t arguments_ = 0;  // the context included
 };
 static_assert(std::is_trivially_destructible_v<RuleBody>);
+
+// Test builds: the last binding that the checks refused on this thread
+// (argument 0 when none was refused since the last clear), so that a test
+// that calls every body blind can give an argument of the kind it wants.
+struct RefusedBinding {
+    std::uint32_t procedure = 0;
+    std::uint32_t argument = 0;
+    std::int16_t wanted = 0;  // the slot's ValueType
+};
+RefusedBinding last_refused_binding();
+void clear_refused_binding();
 
 // The steps of a body: binds, locals, fence and statements; answers
 // b.succeed() or b.fail().

@@ -1,9 +1,10 @@
-// Every written rule body, run once through the dispatcher on a fresh
-// started context with nothing to work on: each argument an unset pointer
-// cell. Whatever the body makes of that, it must answer success or
-// failure (an abort lands as a failure), leave the runtime's stacks where
-// they were, and not crash; the sanitizer builds run it too. The list
-// follows the body table, so a body is covered as soon as it is written.
+// Every written rule body, run through the dispatcher on a fresh started
+// context with nothing to work on: each argument an unset pointer cell, or
+// a cell of the kind a parameter refuses it for. Whatever the body makes of
+// that, it must answer success or failure (an abort lands as a failure),
+// leave the runtime's stacks where they were, and not crash; the sanitizer
+// builds run it too. The list follows the body table, so a body is covered
+// as soon as it is written.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,10 +18,13 @@
 #include "rules/program/body_table.h"
 #include "rules/program/builtin_language.h"
 #include "rules/program/procedure_table.h"
+#include "rules/program/rule_body.h"
+#include "rules/program/stream_layout.h"
 #include "rules/runtime/cell_access.h"
 #include "rules/runtime/command_record.h"
 #include "rules/runtime/procedure_dispatch.h"
 #include "rules/runtime/procedure_frame.h"
+#include "rules/runtime/resolve_ref.h"
 #include "rules/runtime/rule_abort.h"
 #include "rules/runtime/ruvel_header.h"
 #include "rules/runtime/stream_descriptor.h"
@@ -106,9 +110,15 @@ protected:
     }
 
     // A caller's pointer variable that holds no unit; freed with the test.
-    std::uint32_t unset_pointer_cell() {
-        auto* c = static_cast<std::uint8_t*>(region_calloc(1, 8));
-        cell_write16(c, kTypeUnitRef);
+    std::uint32_t unset_pointer_cell() { return cell_of(kTypeUnitRef); }
+
+    // A caller's variable of ValueType `type` holding 0 (a token: no field
+    // selected); freed with the test.
+    std::uint32_t cell_of(std::int16_t type) {
+        const std::size_t bytes = type >= 0 ? 8 + kStreamLayouts[static_cast<std::size_t>(type)].unit_size : 8;
+        auto* c = static_cast<std::uint8_t*>(region_calloc(1, bytes));
+        cell_write16(c, type);
+        if (type >= 0) cell_write16(c + kCellShortAt, kWholeToken);
         cells_.push_back(c);
         return region_value(c);
     }
@@ -123,7 +133,18 @@ TEST_P(WrittenBodySmoke, AnswersAndLeavesTheStacksAsTheyWere) {
     ASSERT_EQ(get_abort_flag(ctx_), 0);
 
     const RuleStacks before = stacks();
-    const std::int32_t answer = dispatch_procedure(ctx_, &record, args.data(), static_cast<std::int32_t>(args.size()));
+    std::int32_t answer = dispatch_procedure(ctx_, &record, args.data(), static_cast<std::int32_t>(args.size()));
+    // A parameter that is not a pointer refuses the unset pointer: give it
+    // a cell of its kind and run the body again, so that its steps run.
+    for (std::uint32_t tries = 1; tries < record.argument_count; ++tries) {
+        const RefusedBinding refused = last_refused_binding();
+        clear_refused_binding();
+        if (get_abort_flag(ctx_) == 0 || refused.argument == 0 || refused.procedure != GetParam()) break;
+        EXPECT_EQ(stacks(), before);
+        args[refused.argument] = cell_of(refused.wanted);
+        resetRunState(ctx_);
+        answer = dispatch_procedure(ctx_, &record, args.data(), static_cast<std::int32_t>(args.size()));
+    }
     const bool aborted = get_abort_flag(ctx_) != 0;
     const char* outcome = aborted                         ? "aborted"
                           : answer == kProcedureSucceeded ? "succeeded"

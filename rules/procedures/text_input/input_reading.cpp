@@ -4,6 +4,7 @@
 // that enough is already there.
 #include <cstdint>
 
+#include "rules/procedures/shared/place_tests.h"
 #include "rules/procedures/text_input/place_reads.h"
 #include "rules/procedures/text_input/text_input.h"
 #include "rules/program/rule_body.h"
@@ -46,7 +47,7 @@ bool structure_holds_inp(RuleBody& b) {
     return b.setscan_r(Stream::inp) == 0 && b.advance_tok() == 0;
 }
 
-using text_input::is_null;
+using place_tests::is_null;
 
 // Does no inp unit lie between `from` and `to`?
 bool no_inp_between(RuleBody& b, Var from, Var to) { return text_input::no_unit_between(b, from, to, Stream::inp); }

@@ -10,11 +10,14 @@
 #include <string_view>
 #include <utility>
 
+#include "rules/procedures/driver/language_tests.h"
 #include "rules/program/procedure_table.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
+
+using driver::language_is;
 
 constexpr std::uint32_t kLanguageHookCount = 65;
 
@@ -245,9 +248,7 @@ std::int32_t language_hook_steps(RuleBody& b) {
                     }
                     if constexpr (kHook.kind != SetUp) {
                         // Only Portuguese has rules behind the hooks.
-                        b.npush_v(global::current_language);
-                        b.npush_v(global::lang_portuguese);
-                        if (b.if_testneq() == 0) {
+                        if (!language_is(b, global::lang_portuguese)) {
                             step = kTwinHeld;
                             break;
                         }

@@ -5,10 +5,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "rules/procedures/shared/rule_list.h"
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
+
+using rule_lists::ListRule;
+using rule_lists::rule_list;
+using rule_lists::RuleList;
+using rule_lists::run_rule;
 
 // The digits 0 to 9 as one-character strings, from the constant of 0 on.
 // The inp value of the character 0; the digits follow in order.
@@ -115,27 +122,49 @@ std::int32_t digits_to_number_steps(RuleBody& b) {
     }
 }
 
+// token_to_digit's rules, one per digit in order: is the character left
+// of the place the digit K? Then the digit answered is K.
+constexpr Local kDigitPlace = kTokenToDigitFrame[0];  // parameter 1
+constexpr Local kDigitFound = kTokenToDigitFrame[1];  // parameter 2 (out)
+
+bool scan_left_of_digit_place(RuleBody& b) { return scan_steps::scan_left_from(b, Stream::inp, kDigitPlace); }
+template <std::int16_t K>
+bool digit_is(RuleBody& b) {
+    const Constant digit{static_cast<std::uint16_t>(constant::number_conversion::digit_zero.index + K)};
+    return b.test_string_s(Stream::inp, 1, digit) == 0;
+}
+template <std::int16_t K>
+void answer_digit(RuleBody& b) {
+    b.move_i(kDigitFound, K);
+}
+
+constexpr ListRule kDigitRules[] = {
+    {&digit_is<0>, &answer_digit<0>}, {&digit_is<1>, &answer_digit<1>}, {&digit_is<2>, &answer_digit<2>},
+    {&digit_is<3>, &answer_digit<3>}, {&digit_is<4>, &answer_digit<4>}, {&digit_is<5>, &answer_digit<5>},
+    {&digit_is<6>, &answer_digit<6>}, {&digit_is<7>, &answer_digit<7>}, {&digit_is<8>, &answer_digit<8>},
+    {&digit_is<9>, &answer_digit<9>},
+};
+constexpr Label kNoDigit = 11;
+constexpr Label kDigitAnswered = 12;
+// Rule k at label k + 1; each starts its own scan left of the place.
+constexpr RuleList kDigits = rule_list(1, kDigitRules, kDigitAnswered, kNoDigit, &scan_left_of_digit_place);
+
 std::int32_t token_to_digit_steps(RuleBody& b) {
-    constexpr Local kPlace = kTokenToDigitFrame[0];
-    constexpr Local kDigit = kTokenToDigitFrame[1];
-    constexpr Label kNoDigit = 11;
-    b.bind(kPlace, 1);
-    b.bind(kDigit, 2);
+    b.bind(kDigitPlace, 1);
+    b.bind(kDigitFound, 2);
     b.no_fence();
-    // Step k + 1 tries the digit k on the character left of the place.
     for (Label step = 1;;) {
-        if (step < 1 || step > 10) return b.fail_at(step, kNoDigit);
-        const std::int16_t k = static_cast<std::int16_t>(step - 1);
-        b.starttest(k == 9 ? kNoDigit : static_cast<Label>(step + 1));
-        b.lpta_loadp(kPlace);
-        if (b.setscan_l(Stream::inp) != 0 ||
-            b.test_string_s(Stream::inp, 1, Constant{static_cast<std::uint16_t>(constant::number_conversion::digit_zero.index + k)}) != 0) {
-            step = b.backtrack();
+        if (kDigits.has(step)) {
+            step = run_rule(b, kDigits, step);
             continue;
         }
-        b.move_i(kDigit, k);
-        b.write_back(kDigit, 2);
-        return b.succeed();
+        switch (step) {
+            case kDigitAnswered:
+                b.write_back(kDigitFound, 2);
+                return b.succeed();
+            default:  // kNoDigit: the character is no digit.
+                return b.fail_at(step, kNoDigit);
+        }
     }
 }
 

@@ -2,10 +2,13 @@
 // new phrase starts with.
 #include <cstdint>
 
+#include "rules/procedures/shared/place_tests.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
+
+using place_tests::same_value;
 
 // set_phrase_defaults: the kind of the phrase.
 constexpr auto kSetPhraseDefaultsFrame = frame(kShort);
@@ -17,9 +20,7 @@ std::int32_t set_phrase_defaults_steps(RuleBody& b) {
     // A phrase is followed by the phrase pause and starts from the comma
     // phrase's features or the default ones.
     b.copyvar(global::phrase_pause, global::pause_phrase);
-    b.npush_v(kPhraseKind);
-    b.npush_v(global::tone_type_1);
-    if (b.if_testeq() == 0) {
+    if (same_value(b, kPhraseKind, global::tone_type_1)) {
         b.copyvar(global::phrase_current, global::phrase_comma);
     } else {
         b.copyvar(global::phrase_current, global::phrase_default);

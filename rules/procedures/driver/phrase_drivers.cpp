@@ -3,10 +3,13 @@
 // span of words counted (or, for words without syllables yet, estimated).
 #include <cstdint>
 
+#include "rules/procedures/driver/language_tests.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
+
+using driver::language_is;
 
 constexpr std::uint8_t kSyllableName = field_of(Stream::syllable, "name");
 constexpr std::uint8_t kPhoneStress = field_of(Stream::phone, "stress");
@@ -24,13 +27,6 @@ constexpr auto kCopyStressToPhonesFrame =
 // positions and bounds of the walks over the words, syllables and phones.
 constexpr auto kEstimateNsyllsFrame =
     frame(kPointer, kPointer, kShort, kPointer, kPointer, kPointer, kPointer, kPointer, kPointer, kPointer);
-
-// Whether the language in force is the one `code` names.
-bool language_is(RuleBody& b, Var code) {
-    b.npush_v(global::current_language);
-    b.npush_v(code);
-    return b.if_testeq() == 0;
-}
 
 std::int32_t phrase_level_rules_steps(RuleBody& b) {
     constexpr Local kFirst = kPhraseLevelRulesFrame[0];  // parameter 1 (in-out)

@@ -2,10 +2,13 @@
 // entry, the prompt hook and the phoneme marks.
 #include <cstdint>
 
+#include "rules/procedures/shared/place_tests.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
+
+using place_tests::same_place;
 
 // Logical files by their number in the language's list of names.
 constexpr std::int32_t kWordsIn = 6;   // the engine input
@@ -144,9 +147,7 @@ std::int32_t PhonemeIndex_steps(RuleBody& b) {
                 step = b.placePhoneme(kFirstPhone, kMarkTime, kRate) != 0 ? b.backtrack() : 2;
                 break;
             case 2:  // Does the range close the sentence?
-                b.lpta_loadpn(kRangeEnd);
-                b.rpta_loadpn(global::sentence_end);
-                if (b.compare_ptas() != 0 || b.testeq() != 0) return b.succeed();
+                if (!same_place(b, kRangeEnd, global::sentence_end)) return b.succeed();
                 // It does: the sentence mark follows.
                 b.settvar_s(kSentenceEndMark, kSentenceMark);
                 b.starttest(3);

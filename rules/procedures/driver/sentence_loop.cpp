@@ -3,10 +3,13 @@
 // positions handed to the host.
 #include <cstdint>
 
+#include "rules/procedures/shared/place_tests.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
+
+using place_tests::is_null;
 
 // The modes of the sentence loop: keep an incomplete sentence for the next
 // text, or process everything that is left.
@@ -141,9 +144,7 @@ std::int32_t process_input_steps(RuleBody& b) {
                     step = b.backtrack();
                     break;
                 }
-                b.lpta_loadp(global::input_cursor);
-                b.rpta_loadp(global::no_unit);
-                step = b.compare_ptas() != 0 || b.testeq() != 0 ? b.backtrack() : kLoopOver;
+                step = is_null(b, global::input_cursor) ? kLoopOver : b.backtrack();
                 break;
             case 8:  // Normalise what was read and build its words.
                 b.call<"normalize_text">(global::normalized_mark, global::read_mark);

@@ -3,10 +3,16 @@
 // durations, intonation and acoustic values of each.
 #include <cstdint>
 
+#include "rules/procedures/driver/language_tests.h"
+#include "rules/procedures/shared/place_tests.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
+
+using driver::language_is;
+using place_tests::same_place;
+using place_tests::same_value;
 
 constexpr std::uint8_t kStressLevel = field_of(Stream::word, "stress_level");
 constexpr std::uint8_t kStretch = field_of(Stream::klatt, "stretch_fac");
@@ -32,20 +38,6 @@ constexpr auto kInitWordVarsFrame = frame(token_of(Stream::word));
 constexpr auto kInitPhrFeatureVarsFrame = frame(token_of(Stream::inton_phr));
 // init_syll_vars: the syllable unit it copies out.
 constexpr auto kInitSyllVarsFrame = frame(token_of(Stream::syllable));
-
-// The pointers `left` and `right` denote the same place.
-bool same_place(RuleBody& b, Var left, Var right) {
-    b.lpta_loadp(left);
-    b.rpta_loadp(right);
-    return b.compare_ptas() == 0 && b.testeq() == 0;
-}
-
-// Two short variables hold the same value.
-bool same_value(RuleBody& b, Var first, Var second) {
-    b.npush_v(first);
-    b.npush_v(second);
-    return b.if_testeq() == 0;
-}
 
 // The word's stress is at least `level` (the value pushed last is
 // compared with the one pushed first).
@@ -228,7 +220,7 @@ std::int32_t init_phrase_vars_steps(RuleBody& b) {
 std::int32_t set_syll_stream_word_ptrs_steps(RuleBody& b) {
     b.fence(1, constant::driver::word_boundary_fence);
     // The word's syllables lie between its two boundaries.
-    if (!same_value(b, global::current_language, global::lang_code_3)) {
+    if (!language_is(b, global::lang_code_3)) {
         b.copyvar(global::word_first_syll, global::word_cursor);
         b.copyvar(global::word_last_syll, global::current_word);
     }

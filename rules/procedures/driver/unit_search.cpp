@@ -3,10 +3,15 @@
 // small input tests and insertions of the text rules.
 #include <cstdint>
 
+#include "rules/procedures/driver/language_tests.h"
+#include "rules/procedures/shared/place_tests.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
+
+using driver::language_is;
+using place_tests::same_place;
 
 constexpr std::uint8_t kPhoneClass = field_of(Stream::phone, "class");
 constexpr std::uint8_t kVowel = value_of(Stream::phone, "class", "vow");
@@ -37,13 +42,6 @@ constexpr auto kIsInParenthesesFrame = frame(kPointer, kPointer);
 constexpr auto kIsProperNameFrame = frame(kPointer);
 // insert_space: the place, and whether a space is next to it already.
 constexpr auto kInsertSpaceFrame = frame(kPointer, kShort);
-
-// Whether the places two pointer cells hold are the same.
-bool same_place(RuleBody& b, Var x, Var y) {
-    b.lpta_loadpn(x);
-    b.rpta_loadpn(y);
-    return b.compare_ptas() == 0 && b.testeq() == 0;
-}
 
 std::int32_t find_last_syll_steps(RuleBody& b) {
     constexpr Local kAt = kFindLastSyllFrame[0];         // parameter 1
@@ -382,12 +380,7 @@ std::int32_t is_proper_name_steps(RuleBody& b) {
                 b.starttest(7);
                 b.bspush_ca_boa(8);
                 b.bspush_ca(9);
-                b.npush_v(global::current_language);
-                b.npush_v(global::lang_code_5);
-                if (b.if_testeq() == 0) return b.succeed();
-                b.npush_v(global::current_language);
-                b.npush_v(global::lang_code_3);
-                if (b.if_testeq() == 0) return b.succeed();
+                if (language_is(b, global::lang_code_5) || language_is(b, global::lang_code_3)) return b.succeed();
                 step = 8;
                 break;
             case 8:

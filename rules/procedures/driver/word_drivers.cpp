@@ -4,10 +4,13 @@
 // per-word symbolic pipeline.
 #include <cstdint>
 
+#include "rules/procedures/driver/language_tests.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
+
+using driver::language_is;
 
 constexpr std::uint8_t kWordName = field_of(Stream::word, "name");
 constexpr std::uint8_t kWordCategory = field_of(Stream::word, "category");
@@ -33,13 +36,6 @@ constexpr auto kResetWordValsFrame = frame(kPointer);
 // word_level_rules: the first place (in-out) and the last, where the walk
 // stops and the end of a phonetic input.
 constexpr auto kWordLevelRulesFrame = frame(kPointer, kPointer, kPointer, kPointer);
-
-// Whether the language in force is the one `code` names.
-bool language_is(RuleBody& b, Var code) {
-    b.npush_v(global::current_language);
-    b.npush_v(code);
-    return b.if_testeq() == 0;
-}
 
 // Field k of the word record := field k of `from`.
 void carry_word_field(RuleBody& b, Var from, std::uint8_t k) {

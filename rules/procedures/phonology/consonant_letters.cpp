@@ -7,12 +7,15 @@
 #include <cstdint>
 
 #include "rules/procedures/phonology/letter_rules.h"
+#include "rules/procedures/shared/place_tests.h"
+#include "rules/procedures/shared/scan_steps.h"
 
 namespace lorvana {
 namespace {
 
 using namespace phonology;
 namespace L = constant::phonology;
+using scan_steps::boundary_at_scan;
 
 // ---- Shared shapes ----------------------------------------------------------
 
@@ -117,11 +120,7 @@ std::int32_t g_rules_steps(RuleBody& b) {
 // ---- h ----------------------------------------------------------------------
 
 // Is the left edge the start of the span being converted?
-bool left_is_span_start(RuleBody& b) {
-    b.lpta_loadpn(kLeft);
-    b.rpta_loadpn(global::phonology::diaph_start_ptr);
-    return b.compare_ptas() == 0 && b.testeq() == 0;
-}
+bool left_is_span_start(RuleBody& b) { return place_tests::same_place(b, kLeft, global::phonology::diaph_start_ptr); }
 
 // The h has no phone of its own. After a letter it joins the phones of that
 // letter; opening the span it is left alone, for the next letter to cover.
@@ -221,8 +220,7 @@ std::int32_t q_rules_steps(RuleBody& b) {
 // Is the r strong by what lies before it: the start of a word (rato), or
 // l, n or s (honra, Israel)?
 bool strong_r_after(RuleBody& b) {
-    b.lpta_loadp(kLeft);
-    if (b.setscan_l(Stream::inp) == 0 && boundary_at_scan(b, L::diaphone_fence)) return true;
+    if (scan_steps::scan_left_from(b, Stream::inp, kLeft) && boundary_at_scan(b, L::diaphone_fence)) return true;
     return previous_letter_is(b, L::second_of_l) || previous_letter_is(b, L::before_strong_r_2) ||
            previous_letter_is(b, L::before_strong_r_3);
 }
@@ -261,8 +259,7 @@ std::int32_t r_rules_steps(RuleBody& b) {
 
 // Is the whole span one of the names in which w is said as v (Wagner)?
 bool span_is_w_as_v_word(RuleBody& b) {
-    b.lpta_rpta_loadp(global::phonology::diaph_start_ptr, global::phonology::diaph_end_ptr);
-    return b.setd_lookup(Stream::inp, 61) == 0;
+    return span_in_set(b, global::phonology::diaph_start_ptr, global::phonology::diaph_end_ptr, 61);
 }
 
 std::int32_t w_rules_steps(RuleBody& b) {

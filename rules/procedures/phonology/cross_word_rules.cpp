@@ -6,14 +6,14 @@
 // fences its scans: the next word's first phone is part of the context.
 #include <cstdint>
 
+#include "rules/procedures/shared/place_tests.h"
 #include "rules/program/rule_body.h"
-#include "rules/procedures/text_input/place_reads.h"
 
 namespace lorvana {
 namespace {
 
 namespace L = constant::phonology;
-using text_input::same_place;
+using place_tests::same_place;
 
 constexpr std::uint8_t kPhoneClass = field_of(Stream::phone, "class");
 constexpr std::uint8_t kVowel = value_of(Stream::phone, "class", "vow");

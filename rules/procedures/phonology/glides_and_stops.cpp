@@ -6,12 +6,17 @@
 // before i become the palatal affricates (tia, dia, ritmo).
 #include <cstdint>
 
+#include "rules/procedures/shared/phone_tests.h"
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
 namespace L = constant::phonology;
+using scan_steps::boundary_at_scan;
+using scan_steps::keep_scan_place;
+using scan_steps::scan_right_from;
 
 constexpr std::uint8_t kPhoneClass = field_of(Stream::phone, "class");
 constexpr std::uint8_t kVowelPhone = value_of(Stream::phone, "class", "vow");
@@ -23,29 +28,10 @@ constexpr std::uint8_t kGhost = field_of(Stream::phone, "diaph_ghost");
 constexpr std::uint8_t kEpenthetic = value_of(Stream::phone, "diaph_ghost", "epen");
 constexpr std::uint8_t kAddedVowel = value_of(Stream::phone, "name", "i");
 
-// The scan position into `var`, without the alternative savescptr leaves
-// (its choice and its saved scan): the place is kept, not a way back.
-void keep_scan_place(RuleBody& b, Label label, Var var) {
-    b.savescptr(label, var);
-    b.bspop_boa();
-    b.bspop_boa();
-}
-
-// Does a sync mark where the scan stands carry a boundary of the one
-// stream of `list`? The scan moves to that mark; the alternative the test
-// leaves is dropped (a read offers no way back).
-bool boundary_at_scan(RuleBody& b, Constant list) {
-    if (b.test_synch(0, 1, list) != 0) return false;
-    b.bspop_boa();
-    b.bspop_boa();
-    return true;
-}
-
-// Is the phone right after `at` the one-phone string `phone`? The scan
-// stays after it.
-bool phone_after_is(RuleBody& b, Var at, Constant phone) {
-    b.lpta_loadp(at);
-    return b.setscan_r(Stream::phone) == 0 && b.test_string_s(Stream::phone, 1, phone) == 0;
+// Is the phone right after the place `at` the one-phone string `phone`?
+// The scan stays after it.
+bool phone_right_after_is(RuleBody& b, Var at, Constant phone) {
+    return scan_right_from(b, Stream::phone, at) && phone_tests::named_by(b, phone);
 }
 
 // ---- gliding ----------------------------------------------------------------
@@ -80,7 +66,7 @@ std::int32_t gliding_steps(RuleBody& b) {
                     b.test_string_i(Stream::syllable, 1, L::unstressed_value) != 0) {
                     return b.fail();
                 }
-                step = phone_after_is(b, kLeft, L::first_glidable_vowel) ? kFirstVowel : kSecondVowel;
+                step = phone_right_after_is(b, kLeft, L::first_glidable_vowel) ? kFirstVowel : kSecondVowel;
                 break;
             case kFirstVowel: {  // u before a vowel that no glide follows
                                  // (continuar, muito; not quais), unless
@@ -107,8 +93,8 @@ std::int32_t gliding_steps(RuleBody& b) {
             }
             case kSecondVowel:  // i right before a u that ends the word
                                 // (rádio, Mário).
-                if (!phone_after_is(b, kLeft, L::second_glidable_vowel) ||
-                    !phone_after_is(b, kRight, L::first_glidable_vowel) ||
+                if (!phone_right_after_is(b, kLeft, L::second_glidable_vowel) ||
+                    !phone_right_after_is(b, kRight, L::first_glidable_vowel) ||
                     !boundary_at_scan(b, L::phone_rules_fence)) {
                     return b.fail();
                 }
@@ -239,9 +225,9 @@ std::int32_t affrication_steps(RuleBody& b) {
     b.numeric_local(kStopKind);
     b.fence(1, L::phone_rules_fence);
     // t or d, one phone ending at the right edge ...
-    if (phone_after_is(b, kLeft, L::first_stop)) {
+    if (phone_right_after_is(b, kLeft, L::first_stop)) {
         b.move_i(kStopKind, 1);
-    } else if (phone_after_is(b, kLeft, L::second_stop)) {
+    } else if (phone_right_after_is(b, kLeft, L::second_stop)) {
         b.move_i(kStopKind, 2);
     } else {
         return b.fail();
@@ -249,8 +235,9 @@ std::int32_t affrication_steps(RuleBody& b) {
     b.lpta_loadp(kRight);
     if (b.test_ptr() != 0) return b.fail();
     // ... before i, i~ or the glide y, in the word (tia, ponte, rádio).
-    if (!phone_after_is(b, kRight, L::affrication_trigger_1) && !phone_after_is(b, kRight, L::affrication_trigger_2) &&
-        !phone_after_is(b, kRight, L::second_glide)) {
+    if (!phone_right_after_is(b, kRight, L::affrication_trigger_1) &&
+        !phone_right_after_is(b, kRight, L::affrication_trigger_2) &&
+        !phone_right_after_is(b, kRight, L::second_glide)) {
         return b.fail();
     }
     b.lpta_rpta_loadp(kLeft, kRight);

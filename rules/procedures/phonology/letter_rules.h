@@ -26,6 +26,9 @@
 
 #include <cstdint>
 
+#include "rules/procedures/phonology/letter_reads.h"
+#include "rules/procedures/shared/place_tests.h"
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana::phonology {
@@ -66,29 +69,23 @@ inline void open_plain_letter_rule(RuleBody& b) {
 // Do the `count` letters right after the current one spell `letters`? The
 // scan stays after them.
 inline bool next_letters_are(RuleBody& b, Constant letters, std::uint8_t count = 1) {
-    b.lpta_loadp(kRight);
-    return b.setscan_r(Stream::inp) == 0 && b.test_string_s(Stream::inp, count, letters) == 0;
+    return letters_after_are(b, kRight, letters, count);
 }
 
 // Is the letter right before the current one `letter`?
-inline bool previous_letter_is(RuleBody& b, Constant letter) {
-    b.lpta_loadp(kLeft);
-    return b.setscan_l(Stream::inp) == 0 && b.test_string_s(Stream::inp, 1, letter) == 0;
-}
+inline bool previous_letter_is(RuleBody& b, Constant letter) { return letter_before_is(b, kLeft, letter); }
 
 // Is the unit the scan reads next a vowel letter? The scan does not move,
 // and no fence stops the read.
-inline bool vowel_letter_next(RuleBody& b) { return b.testFldeq(Stream::inp, kLetterType, kVowelLetter) == 0; }
+inline bool vowel_letter_next(RuleBody& b) { return scan_steps::unit_has(b, Stream::inp, kLetterType, kVowelLetter); }
 
 // Is the unit right after (before) the current letter a vowel letter?
 // False at the edge of the structure.
 inline bool next_is_vowel_letter(RuleBody& b) {
-    b.lpta_loadp(kRight);
-    return b.setscan_r(Stream::inp) == 0 && vowel_letter_next(b);
+    return scan_steps::scan_right_from(b, Stream::inp, kRight) && vowel_letter_next(b);
 }
 inline bool previous_is_vowel_letter(RuleBody& b) {
-    b.lpta_loadp(kLeft);
-    return b.setscan_l(Stream::inp) == 0 && vowel_letter_next(b);
+    return scan_steps::scan_left_from(b, Stream::inp, kLeft) && vowel_letter_next(b);
 }
 
 // Is the letter right after the current one e, i, é, ê or í (the five
@@ -105,24 +102,20 @@ inline bool front_vowel_next(RuleBody& b) {
 // Is the current letter written with `accent` (an accent the suffix rules
 // may have put back on a plain letter)?
 inline bool own_accent_is(RuleBody& b, std::uint8_t accent) {
-    b.lpta_loadp(kLeft);
-    return b.setscan_r(Stream::inp) == 0 && b.testFldeq(Stream::inp, kAccent, accent) == 0;
+    return scan_steps::scan_right_from(b, Stream::inp, kLeft) && scan_steps::unit_has(b, Stream::inp, kAccent, accent);
 }
 
 // Is the last phone of the letters before the current one a vowel, one
 // that the scan can step past (so no word boundary lies between)? The
 // scan stays before that phone.
 inline bool vowel_phone_before(RuleBody& b) {
-    b.lpta_loadp(kLeft);
-    return b.setscan_l(Stream::phone) == 0 && b.testFldeq(Stream::phone, kPhoneClass, kVowelPhone) == 0 &&
-           b.advance_tok() == 0;
+    return scan_steps::scan_left_from(b, Stream::phone, kLeft) &&
+           scan_steps::takes(b, Stream::phone, kPhoneClass, kVowelPhone);
 }
 
 // Is the right edge the end of the span being converted?
 inline bool right_is_span_end(RuleBody& b) {
-    b.lpta_loadpn(kRight);
-    b.rpta_loadpn(global::phonology::diaph_end_ptr);
-    return b.compare_ptas() == 0 && b.testeq() == 0;
+    return place_tests::same_place(b, kRight, global::phonology::diaph_end_ptr);
 }
 
 // Does the span being converted end where the scan stands (across sync
@@ -132,20 +125,11 @@ inline bool span_ends_at_scan(RuleBody& b) {
     return b.test_ptr() == 0;
 }
 
-// Does a sync mark where the scan stands carry a boundary of the one
-// stream of `list`? The scan moves to that mark. The scan alternative the
-// test leaves (its choice and its saved scan, two entries) is dropped: a
-// read offers no way back.
-inline bool boundary_at_scan(RuleBody& b, Constant list) {
-    if (b.test_synch(0, 1, list) != 0) return false;
-    b.bspop_boa();
-    b.bspop_boa();
-    return true;
-}
-
 // Does the current letter end its word: its right edge, or a mark of the
 // gap after it, a word boundary?
-inline bool letters_end_word_at_scan(RuleBody& b) { return boundary_at_scan(b, constant::phonology::word_end_sync); }
+inline bool letters_end_word_at_scan(RuleBody& b) {
+    return scan_steps::boundary_at_scan(b, constant::phonology::word_end_sync);
+}
 
 // ---- Changes a failing test undoes -----------------------------------------
 

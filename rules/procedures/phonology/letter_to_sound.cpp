@@ -6,18 +6,23 @@
 // after it.
 #include <cstdint>
 
+#include "rules/procedures/phonology/letter_reads.h"
 #include "rules/procedures/phonology/letter_rules.h"
-#include "rules/procedures/text_input/place_reads.h"
+#include "rules/procedures/shared/place_tests.h"
+#include "rules/procedures/shared/scan_steps.h"
 
 namespace lorvana {
 namespace {
 
 namespace L = constant::phonology;
-using phonology::boundary_at_scan;
+using phonology::kConsonantPhone;
 using phonology::kLetterType;
 using phonology::kPhoneClass;
 using phonology::kVowelLetter;
-using phonology::kConsonantPhone;
+using phonology::letter_after_is;
+using place_tests::same_place;
+using scan_steps::boundary_at_scan;
+using scan_steps::scan_right_from;
 
 constexpr std::uint8_t kInpName = field_of(Stream::inp, "name");
 constexpr std::uint8_t kLetterH = value_of(Stream::inp, "name", "h");
@@ -91,17 +96,10 @@ constexpr ChainLink kConsonantChain[] = {
     {L::z, &call_rule<"z_rules">},
 };
 
-// Is the letter right after `at` `letter`?
-bool letter_after_is(RuleBody& b, Var at, Constant letter) {
-    b.lpta_loadp(at);
-    return b.setscan_r(Stream::inp) == 0 && b.test_string_s(Stream::inp, 1, letter) == 0;
-}
-
 // Does a sync mark at the left edge, up to the first phone after it, open
 // the word? (The left edge lies on the phone stream.)
 bool opens_word(RuleBody& b) {
-    b.lpta_loadp(kLeft);
-    return b.setscan_r(Stream::phone) == 0 && boundary_at_scan(b, L::merge_stop_sync);
+    return scan_right_from(b, Stream::phone, kLeft) && boundary_at_scan(b, L::merge_stop_sync);
 }
 
 // The first letter of `chain` that the letter at the left edge is selects
@@ -192,7 +190,7 @@ std::int32_t generate_diaphones_steps(RuleBody& b) {
             case kWalkHead:  // The next letter, until the stop. Nothing of the
                              // letter before is wanted back.
                 b.startloop(kDone);
-                if (text_input::same_place(b, kLeft, kStop)) {
+                if (same_place(b, kLeft, kStop)) {
                     step = kDone;
                     break;
                 }
@@ -280,13 +278,6 @@ std::int32_t generate_diaphones_steps(RuleBody& b) {
 constexpr auto kNasalFrame = frame(kPointer);
 constexpr Local kVowelEnd = kNasalFrame[0];
 
-// Does a scan from `at` read the nasal letter `letter` next? The scan
-// stays after it.
-bool nasal_letter_next(RuleBody& b, Constant letter) {
-    b.lpta_loadp(kVowelEnd);
-    return b.setscan_r(Stream::inp) == 0 && b.test_string_s(Stream::inp, 1, letter) == 0;
-}
-
 std::int32_t is_nasalized_vowel_steps(RuleBody& b) {
     b.bind(kVowelEnd, 1);
     b.fence(1, L::letter_fence);
@@ -294,7 +285,7 @@ std::int32_t is_nasalized_vowel_steps(RuleBody& b) {
         switch (step) {
             case 1:  // An m not followed by a vowel (tempo, também, homem).
                 b.starttest(2);
-                if (!nasal_letter_next(b, L::m)) {
+                if (!letter_after_is(b, kVowelEnd, L::m)) {
                     step = b.backtrack();
                     break;
                 }
@@ -307,7 +298,7 @@ std::int32_t is_nasalized_vowel_steps(RuleBody& b) {
             case 2:  // An n followed by neither a vowel nor an h (ponte, ainda;
                      // not banho, where nh is a consonant of its own).
                 b.starttest(4);
-                if (!nasal_letter_next(b, L::n)) {
+                if (!letter_after_is(b, kVowelEnd, L::n)) {
                     step = b.backtrack();
                     break;
                 }

@@ -7,13 +7,17 @@
 // a secondary stress on its first syllable; what is left is unstressed.
 #include <cstdint>
 
-#include "rules/procedures/text_input/place_reads.h"
+#include "rules/procedures/phonology/letter_reads.h"
+#include "rules/procedures/shared/place_tests.h"
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
 namespace L = constant::phonology;
+using place_tests::is_null;
+using scan_steps::keep_scan_place;
 
 constexpr std::uint8_t kStressLevel = field_of(Stream::word, "stress_level");
 constexpr std::uint8_t kMorphName = field_of(Stream::morph, "name");
@@ -49,14 +53,6 @@ constexpr auto kPorStressFrame = frame(kPointer, kShort);
 // assign_secondary_stress: the word's start, the root's end, and the end
 // of the first syllable.
 constexpr auto kSecondaryStressFrame = frame(kPointer, kPointer, kPointer);
-
-// The scan position into `var`, without the alternative savescptr leaves
-// (its choice and its saved scan): the place is kept, not a way back.
-void keep_scan_place(RuleBody& b, Label label, Var var) {
-    b.savescptr(label, var);
-    b.bspop_boa();
-    b.bspop_boa();
-}
 
 // ---- assign_stress ----------------------------------------------------------
 
@@ -174,10 +170,7 @@ std::int32_t assign_suffix_stress_steps(RuleBody& b) {
 
 // Does the root end (leftward from `end`) in the letters given, the last
 // one first?
-bool root_ends_in(RuleBody& b, Var end, Constant last) {
-    b.lpta_loadp(end);
-    return b.setscan_l(Stream::inp) == 0 && b.test_string_s(Stream::inp, 1, last) == 0;
-}
+bool root_ends_in(RuleBody& b, Var end, Constant last) { return phonology::letter_before_is(b, end, last); }
 bool root_ends_in(RuleBody& b, Var end, Constant last, Constant before) {
     return root_ends_in(b, end, last) && b.test_string_s(Stream::inp, 1, before) == 0;
 }
@@ -278,7 +271,7 @@ std::int32_t dict_assigned_stress_steps(RuleBody& b) {
     b.numeric_local(kPrimary);
     b.fence(1, L::stress_fence);
     // No mark: the pointer is null_ptr's.
-    if (text_input::is_null(b, global::phonology::dict_stress_ptr)) return b.fail();
+    if (is_null(b, global::phonology::dict_stress_ptr)) return b.fail();
     // The marked vowel is the phone right of the mark.
     b.lpta_loadp(global::phonology::dict_stress_ptr);
     if (b.setscan_r(Stream::phone) == 0 && b.advance_tok() == 0) keep_scan_place(b, 1, kVowelEnd);

@@ -7,12 +7,20 @@
 // keeps it; the caller makes the change.
 #include <cstdint>
 
+#include "rules/procedures/phonology/letter_reads.h"
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
 namespace L = constant::phonology;
+using phonology::span_in_set;
+using scan_steps::keep_scan_place;
+using scan_steps::scan_left_from;
+using scan_steps::scan_right_from;
+using scan_steps::takes;
+using scan_steps::unit_has;
 
 constexpr std::uint8_t kLetterType = field_of(Stream::inp, "letter_type");
 constexpr std::uint8_t kConsonantLetter = value_of(Stream::inp, "letter_type", "con");
@@ -88,14 +96,8 @@ bool ends_at(RuleBody& b, Var at) {
 
 // A rightward (leftward) reading of the letters from `from`; false when
 // the scan cannot start there.
-bool read_right(RuleBody& b, Var from) {
-    b.lpta_loadp(from);
-    return b.setscan_r(Stream::inp) == 0;
-}
-bool read_left(RuleBody& b, Var from) {
-    b.lpta_loadp(from);
-    return b.setscan_l(Stream::inp) == 0;
-}
+bool read_right(RuleBody& b, Var from) { return scan_right_from(b, Stream::inp, from); }
+bool read_left(RuleBody& b, Var from) { return scan_left_from(b, Stream::inp, from); }
 
 // Do the letters after `from` spell `a` (then `b2`, then `c`) and end at `end`?
 bool after_is(RuleBody& b, Var from, Letters a, Var end) { return read_right(b, from) && then(b, a) && ends_at(b, end); }
@@ -110,13 +112,6 @@ bool after_is(RuleBody& b, Var from, Letters a, Letters b2, Letters c, Letters d
 }
 // Do the letters after `from` begin with `a` (no end asked)?
 bool after_begins(RuleBody& b, Var from, Letters a) { return read_right(b, from) && then(b, a); }
-
-// Is the span from `from` to `to` a word of `set`? (A pointer that holds
-// no place makes no span.)
-bool in_set(RuleBody& b, Var from, Var to, std::int16_t set) {
-    b.lpta_rpta_loadp(from, to);
-    return b.setd_lookup(Stream::inp, set) == 0;
-}
 
 // Do the root end and the word end differ (a suffix was stripped)?
 bool suffix_stripped(RuleBody& b, Var root_end, Var word_end) {
@@ -142,14 +137,13 @@ void open_nonverb(RuleBody& b) {
     b.no_fence();
 }
 
-bool stem_in(RuleBody& b, std::int16_t set) { return in_set(b, kStart, kStemEnd, set); }
-bool root_in(RuleBody& b, std::int16_t set) { return in_set(b, kStart, kRootEnd, set); }
+bool stem_in(RuleBody& b, std::int16_t set) { return span_in_set(b, kStart, kStemEnd, set); }
+bool root_in(RuleBody& b, std::int16_t set) { return span_in_set(b, kStart, kRootEnd, set); }
 
 // Two consonant letters after the vowel, the second not h (festa, pedra).
 bool two_consonants_after(RuleBody& b) {
-    return read_right(b, kVowelRight) && b.testFldeq(Stream::inp, kLetterType, kConsonantLetter) == 0 &&
-           b.advance_tok() == 0 && b.testFldeq(Stream::inp, kLetterType, kConsonantLetter) == 0 &&
-           b.testFldeq(Stream::inp, kLetterName, kLetterH) != 0;
+    return read_right(b, kVowelRight) && takes(b, Stream::inp, kLetterType, kConsonantLetter) &&
+           unit_has(b, Stream::inp, kLetterType, kConsonantLetter) && !unit_has(b, Stream::inp, kLetterName, kLetterH);
 }
 
 std::int32_t nonverb_e_lowering_steps(RuleBody& b) {
@@ -230,8 +224,7 @@ std::int32_t nonverb_e_lowering_steps(RuleBody& b) {
 
 // After the vowel exactly one consonant letter, then the root's end (sol, voz).
 bool one_final_consonant(RuleBody& b) {
-    return read_right(b, kVowelRight) && b.testFldeq(Stream::inp, kLetterType, kConsonantLetter) == 0 &&
-           b.advance_tok() == 0 && ends_at(b, kRootEnd);
+    return read_right(b, kVowelRight) && takes(b, Stream::inp, kLetterType, kConsonantLetter) && ends_at(b, kRootEnd);
 }
 
 // `l` and then o or a, ending at the root end.
@@ -343,16 +336,12 @@ bool thematic_ending(RuleBody& b) {
 // [after `before`]? The scan's place after the letters is the verb base's end.
 bool word_ends_in(RuleBody& b, Letters last) {
     if (!(read_left(b, kVerbEnd) && then(b, last))) return false;
-    b.savescptr(1, kBaseEnd);
-    b.bspop_boa();
-    b.bspop_boa();
+    keep_scan_place(b, 1, kBaseEnd);
     return true;
 }
 bool word_ends_in(RuleBody& b, Letters last, Letters before) {
     if (!(read_left(b, kVerbEnd) && then(b, last) && then(b, before))) return false;
-    b.savescptr(1, kBaseEnd);
-    b.bspop_boa();
-    b.bspop_boa();
+    keep_scan_place(b, 1, kBaseEnd);
     return true;
 }
 
@@ -361,7 +350,7 @@ bool present_o_a_ending(RuleBody& b) {
     return word_ends_in(b, kO) || word_ends_in(b, kS, kA) || word_ends_in(b, kM, kA) || word_ends_in(b, kA);
 }
 
-bool base_in(RuleBody& b, std::int16_t set) { return in_set(b, kVerbStart, kBaseEnd, set); }
+bool base_in(RuleBody& b, std::int16_t set) { return span_in_set(b, kVerbStart, kBaseEnd, set); }
 
 std::int32_t verb_stem_vowel_lowering_steps(RuleBody& b) {
     b.bind(kVerbStart, 1);
@@ -384,7 +373,7 @@ std::int32_t verb_stem_vowel_lowering_steps(RuleBody& b) {
                 }
                 if (read_left(b, kVerbVowelRight) && b.advance_tok() == 0 && b.advance_tok() == 0 &&
                     thematic_ending(b)) {
-                    return in_set(b, kVerbStart, kVowelLeft, kStrongPreteriteOnsets) ? lower() : keep();
+                    return span_in_set(b, kVerbStart, kVowelLeft, kStrongPreteriteOnsets) ? lower() : keep();
                 }
                 step = 2;
                 break;

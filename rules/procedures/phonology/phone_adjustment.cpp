@@ -4,12 +4,18 @@
 // for gliding, epenthesis and affrication.
 #include <cstdint>
 
+#include "rules/procedures/phonology/letter_reads.h"
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
 namespace L = constant::phonology;
+using phonology::letter_after_is;
+using phonology::letter_before_is;
+using phonology::letters_after_are;
+using scan_steps::keep_scan_place;
 
 constexpr std::uint8_t kPhoneClass = field_of(Stream::phone, "class");
 constexpr std::uint8_t kVowelPhone = value_of(Stream::phone, "class", "vow");
@@ -24,14 +30,6 @@ constexpr std::uint8_t kCategory = field_of(Stream::word, "category");
 constexpr std::uint8_t kVerb = value_of(Stream::word, "category", "verb");
 constexpr std::uint8_t kCat2 = field_of(Stream::word, "cat2");
 constexpr std::uint8_t kInfinitive = value_of(Stream::word, "cat2", "inf");
-
-// The scan position into `var`, without the alternative savescptr leaves
-// (its choice and its saved scan): the place is kept, not a way back.
-void keep_scan_place(RuleBody& b, Label label, Var var) {
-    b.savescptr(label, var);
-    b.bspop_boa();
-    b.bspop_boa();
-}
 
 // ---- adjust_phones ----------------------------------------------------------
 
@@ -111,17 +109,6 @@ std::int32_t adjust_phones_steps(RuleBody& b) {
 // The four edges handed on; the stressed syllable's right edge, the
 // stressed vowel's edges, and which mid vowel it is.
 constexpr auto kLoweringFrame = frame(kPointer, kPointer, kPointer, kPointer, kPointer, kPointer, kPointer, kShort);
-
-// Is the letter right before `at` the letter `letters`; are the `count`
-// letters right after it `letters`?
-bool letters_before_are(RuleBody& b, Var at, Constant letters) {
-    b.lpta_loadp(at);
-    return b.setscan_l(Stream::inp) == 0 && b.test_string_s(Stream::inp, 1, letters) == 0;
-}
-bool letters_after_are(RuleBody& b, Var at, Constant letters, std::uint8_t count = 1) {
-    b.lpta_loadp(at);
-    return b.setscan_r(Stream::inp) == 0 && b.test_string_s(Stream::inp, count, letters) == 0;
-}
 
 std::int32_t mid_vowel_lowering_steps(RuleBody& b) {
     constexpr Local kWordStart = kLoweringFrame[0];  // parameter 1
@@ -210,8 +197,8 @@ std::int32_t mid_vowel_lowering_steps(RuleBody& b) {
                 // judgement: mid_vowel_lowering an o before m or n is kept too,
                 // as the e is: stressed mid vowels before a nasal consonant are
                 // closed in Brazilian speech (come, sono, toma).
-                if ((letters_before_are(b, kVowelRight, L::lc16) || letters_before_are(b, kVowelRight, L::lc08)) &&
-                    (letters_after_are(b, kVowelRight, L::lc21) || letters_after_are(b, kVowelRight, L::lc27))) {
+                if ((letter_before_is(b, kVowelRight, L::lc16) || letter_before_is(b, kVowelRight, L::lc08)) &&
+                    (letter_after_is(b, kVowelRight, L::lc21) || letter_after_is(b, kVowelRight, L::lc27))) {
                     return b.succeed();
                 }
                 step = 9;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "rules/procedures/phonology/letter_rules.h"
+#include "rules/procedures/shared/scan_steps.h"
 
 namespace lorvana {
 namespace {
@@ -21,8 +22,8 @@ constexpr std::uint8_t kConsonantLetter = value_of(Stream::inp, "letter_type", "
 // Is the unit right after the current letter a consonant letter? False at
 // the edge of the structure.
 bool next_is_consonant_letter(RuleBody& b) {
-    b.lpta_loadp(kRight);
-    return b.setscan_r(Stream::inp) == 0 && b.testFldeq(Stream::inp, kLetterType, kConsonantLetter) == 0;
+    return scan_steps::scan_right_from(b, Stream::inp, kRight) &&
+           scan_steps::unit_has(b, Stream::inp, kLetterType, kConsonantLetter);
 }
 
 // Does the span being converted begin where the scan stands (across sync
@@ -41,16 +42,14 @@ constexpr Local kAnchor = kSFrame[2];
 
 // Do the `count` letters before the anchor spell the leftward `letters`?
 bool letters_before_anchor_are(RuleBody& b, Constant letters, std::uint8_t count) {
-    b.lpta_loadp(kAnchor);
-    return b.setscan_l(Stream::inp) == 0 && b.test_string_s(Stream::inp, count, letters) == 0;
+    return letters_before_are(b, kAnchor, letters, count);
 }
 
 // Stepping over the s from the anchor: is the letter after it `letter`,
 // followed by qui? (obséquio, obsequioso)
 bool letter_and_qui_follow_s(RuleBody& b, Constant letter) {
-    b.lpta_loadp(kAnchor);
-    return b.setscan_r(Stream::inp) == 0 && b.advance_tok() == 0 && b.test_string_s(Stream::inp, 1, letter) == 0 &&
-           b.test_string_s(Stream::inp, 3, L::s_before_qui) == 0;
+    return scan_steps::scan_right_from(b, Stream::inp, kAnchor) && scan_steps::passes(b) &&
+           b.test_string_s(Stream::inp, 1, letter) == 0 && b.test_string_s(Stream::inp, 3, L::s_before_qui) == 0;
 }
 
 // Is the letter after the s one before which s is voiced (esbelto, desde,
@@ -148,11 +147,6 @@ Label candidate_at_scan(RuleBody& b, Var bound, Label lookup, Label further) {
 }
 Label one_letter_further(RuleBody& b, Label candidate) { return b.advance_tok() == 0 ? candidate : b.backtrack(); }
 
-// Is the span from `from` to `to` a word of `set`?
-bool span_in_set(RuleBody& b, Var from, Var to, std::int16_t set) {
-    b.lpta_rpta_loadp(from, to);
-    return b.setd_lookup(Stream::inp, set) == 0;
-}
 bool ending_in_set(RuleBody& b, std::int16_t set) { return span_in_set(b, kEndingStart, kRight, set); }
 bool beginning_in_set(RuleBody& b, std::int16_t set) {
     return span_in_set(b, global::phonology::diaph_start_ptr, kBeginningEnd, set);

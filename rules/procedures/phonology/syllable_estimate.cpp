@@ -5,17 +5,24 @@
 // rules that need a count before, or without, the word's phones.
 #include <cstdint>
 
+#include "rules/procedures/phonology/letter_reads.h"
 #include "rules/procedures/phonology/letter_rules.h"
-#include "rules/procedures/text_input/place_reads.h"
+#include "rules/procedures/shared/cell_arithmetic.h"
+#include "rules/procedures/shared/place_tests.h"
+#include "rules/procedures/shared/scan_steps.h"
 
 namespace lorvana {
 namespace {
 
 namespace L = constant::phonology;
-using phonology::boundary_at_scan;
 using phonology::kAccent;
 using phonology::kLetterType;
 using phonology::kVowelLetter;
+using phonology::letter_after_is;
+using place_tests::same_place;
+using scan_steps::boundary_at_scan;
+using scan_steps::scan_right_from;
+using scan_steps::takes;
 
 constexpr std::uint8_t kConsonantLetter = value_of(Stream::inp, "letter_type", "con");
 constexpr std::uint8_t kNoAccent = value_of(Stream::inp, "accent", "none");
@@ -49,40 +56,28 @@ constexpr Label kHead = 2;
 // They change nothing but lpta and the scan. A letter is taken only when
 // the scan can step over it, so a letter beyond the boundary never matches.
 
-// A rightward scan from `at`.
-bool scan_from(RuleBody& b, Var at) {
-    b.lpta_loadp(at);
-    return b.setscan_r(Stream::inp) == 0;
-}
-
 // Does the scan take a letter of `type`?
-bool takes_type(RuleBody& b, std::uint8_t type) {
-    return b.testFldeq(Stream::inp, kLetterType, type) == 0 && b.advance_tok() == 0;
-}
+bool takes_type(RuleBody& b, std::uint8_t type) { return takes(b, Stream::inp, kLetterType, type); }
 
 // Does the scan take the letter named `name`?
-bool takes_name(RuleBody& b, std::uint8_t name) {
-    return b.testFldeq(Stream::inp, kInpName, name) == 0 && b.advance_tok() == 0;
-}
+bool takes_name(RuleBody& b, std::uint8_t name) { return takes(b, Stream::inp, kInpName, name); }
 
 // Is the letter right after `at` one of `letters`? Each is tried on a
 // fresh scan; the scan stays after the one that matched.
 template <std::size_t N>
 bool letter_after_in(RuleBody& b, Var at, const Constant (&letters)[N]) {
     for (const Constant& letter : letters) {
-        if (scan_from(b, at) && b.test_string_s(Stream::inp, 1, letter) == 0) return true;
+        if (letter_after_is(b, at, letter)) return true;
     }
     return false;
 }
-bool letter_after_is(RuleBody& b, Var at, Constant letter) {
-    return scan_from(b, at) && b.test_string_s(Stream::inp, 1, letter) == 0;
-}
 
 // Is a vowel letter right after `at`?
-bool vowel_after(RuleBody& b, Var at) { return scan_from(b, at) && takes_type(b, kVowelLetter); }
+bool vowel_after(RuleBody& b, Var at) { return scan_right_from(b, Stream::inp, at) && takes_type(b, kVowelLetter); }
 
-// Does the boundary come where the scan stands, across sync marks only?
-bool boundary_here(RuleBody& b) { return boundary_at_scan(b, L::estimate_boundary); }
+// Does the estimate's boundary come where the scan stands, across sync
+// marks only?
+bool estimate_boundary_at_scan(RuleBody& b) { return boundary_at_scan(b, L::estimate_boundary); }
 
 // Do the letters after `at` end the word: optionally a hiatus consonant
 // (when `hiatus`), then optionally the final letter, then the boundary?
@@ -91,10 +86,10 @@ bool word_ends_after(RuleBody& b, Var at, bool hiatus) {
     const int hiatus_choices = hiatus ? 3 : 1;
     for (int h = 0; h < hiatus_choices; ++h) {
         for (int final_letter = 1; final_letter >= 0; --final_letter) {
-            if (!scan_from(b, at)) return false;
+            if (!scan_right_from(b, Stream::inp, at)) return false;
             if (h < 2 && hiatus && b.test_string_s(Stream::inp, 1, kHiatusConsonants[h]) != 0) continue;
             if (final_letter == 1 && b.test_string_s(Stream::inp, 1, L::estimate_final_letter) != 0) continue;
-            if (boundary_here(b)) return true;
+            if (estimate_boundary_at_scan(b)) return true;
         }
     }
     return false;
@@ -103,7 +98,7 @@ bool word_ends_after(RuleBody& b, Var at, bool hiatus) {
 // ---- Moves ------------------------------------------------------------------
 
 // The count grows by `n`.
-void add(RuleBody& b, std::int16_t n) { b.assign(kCount, b.read(kCount) + n); }
+void add(RuleBody& b, std::int16_t n) { cell_arithmetic::add_to(b, kCount, n); }
 
 // `at` := the place where the scan stands.
 void keep_scan(RuleBody& b, Local at) { b.savescptr(kHead, at); }
@@ -149,14 +144,14 @@ std::int32_t estimate_por_nsylls_steps(RuleBody& b) {
             case kHead:  // The current letter, until the end. Nothing of the
                          // letter before is wanted back.
                 b.startloop(kDone);
-                if (text_input::same_place(b, kAt, kStopAt)) {
+                if (same_place(b, kAt, kStopAt)) {
                     step = kDone;
                     break;
                 }
                 // judgement: estimate_por_nsylls a place the walk cannot step
                 // over ends it, as the loop primitives end a walk that cannot
                 // advance; stepping on there would never reach the end.
-                if (!scan_from(b, kAt) || b.advance_tok() != 0) {
+                if (!scan_right_from(b, Stream::inp, kAt) || b.advance_tok() != 0) {
                     step = kDone;
                     break;
                 }
@@ -178,14 +173,15 @@ std::int32_t estimate_por_nsylls_steps(RuleBody& b) {
                               // the end are said with a vowel (ritmo, obter);
                               // not before a vowel, l or r (abra).
                 if (letter_after_in(b, kAt, kSyllabicConsonants) &&
-                    !(vowel_after(b, kNext) || (scan_from(b, kNext) && takes_name(b, kLetterL)) ||
-                      (scan_from(b, kNext) && takes_name(b, kLetterR)))) {
+                    !(vowel_after(b, kNext) || (scan_right_from(b, Stream::inp, kNext) && takes_name(b, kLetterL)) ||
+                      (scan_right_from(b, Stream::inp, kNext) && takes_name(b, kLetterR)))) {
                     add(b, 1);
                 }
                 step = go_on_from(b, kNext);
                 break;
             case kVowel:  // Three vowels in a row: two syllables (praia's aia).
-                if (scan_from(b, kNext) && takes_type(b, kVowelLetter) && takes_type(b, kVowelLetter)) {
+                if (scan_right_from(b, Stream::inp, kNext) && takes_type(b, kVowelLetter) &&
+                    takes_type(b, kVowelLetter)) {
                     keep_scan(b, kAfter);
                     add(b, 2);
                     step = go_on_from(b, kAfter);
@@ -217,7 +213,7 @@ std::int32_t estimate_por_nsylls_steps(RuleBody& b) {
                 }
                 // A pair ending in i is a diphthong, except a final im (ruim).
                 if (letter_after_is(b, kNext, L::trailing_glide)) {
-                    const bool final_im = letter_after_is(b, kAfter, L::glide_closing) && boundary_here(b);
+                    const bool final_im = letter_after_is(b, kAfter, L::glide_closing) && estimate_boundary_at_scan(b);
                     add(b, final_im ? 2 : 1);
                     step = go_on_from(b, kAfter);
                     break;
@@ -228,7 +224,8 @@ std::int32_t estimate_por_nsylls_steps(RuleBody& b) {
                 }
                 // Any other pair is a hiatus, but a final ou is one syllable
                 // (falou, falous).
-                add(b, scan_from(b, kAt) && b.test_string_s(Stream::inp, 2, L::final_diphthong) == 0 &&
+                add(b, scan_right_from(b, Stream::inp, kAt) &&
+                               b.test_string_s(Stream::inp, 2, L::final_diphthong) == 0 &&
                                word_ends_after(b, kAfter, false)
                            ? 1
                            : 2);

@@ -6,15 +6,18 @@
 #include <cstdint>
 
 #include "rules/procedures/phonology/letter_rules.h"
+#include "rules/procedures/shared/scan_steps.h"
 
 namespace lorvana {
 namespace {
 
 namespace L = constant::phonology;
-using phonology::boundary_at_scan;
 using phonology::kConsonantPhone;
 using phonology::kPhoneClass;
 using phonology::kVowelPhone;
+using scan_steps::boundary_at_scan;
+using scan_steps::scan_left_from;
+using scan_steps::takes;
 
 constexpr std::uint8_t kManner = field_of(Stream::phone, "manner_of_artic");
 constexpr std::uint8_t kStop = value_of(Stream::phone, "manner_of_artic", "stop");
@@ -102,10 +105,7 @@ constexpr Local kVowel = kOnsetFrame[0];  // parameter 1
 constexpr Local kOnset = kOnsetFrame[1];
 
 // A scan leftward from the vowel's left edge.
-bool scan_before_vowel(RuleBody& b) {
-    b.lpta_loadp(kVowel);
-    return b.setscan_l(Stream::phone) == 0;
-}
+bool scan_before_vowel(RuleBody& b) { return scan_left_from(b, Stream::phone, kVowel); }
 
 // Is the phone before the vowel one of `phones`? Each is tried on a fresh
 // scan; the scan stays before the phone that matched.
@@ -162,10 +162,8 @@ std::int32_t assign_syll_onset_steps(RuleBody& b) {
                      // the syllable has no onset and starts at the vowel.
                 b.starttest(kWordInitial);
                 b.bspush_ca_boa(kOnsetless);
-                step = scan_before_vowel(b) && b.testFldeq(Stream::phone, kPhoneClass, kConsonantPhone) == 0 &&
-                               b.advance_tok() == 0
-                           ? b.backtrack(1)
-                           : b.backtrack();
+                step = scan_before_vowel(b) && takes(b, Stream::phone, kPhoneClass, kConsonantPhone) ? b.backtrack(1)
+                                                                                                    : b.backtrack();
                 break;
             case kOnsetless:
                 b.bspop_boa();
@@ -179,9 +177,7 @@ std::int32_t assign_syll_onset_steps(RuleBody& b) {
                 break;
             case kInitialRun:
                 b.bspush_ca_scan(kInitialEdge);
-                step = b.testFldeq(Stream::phone, kPhoneClass, kConsonantPhone) == 0 && b.advance_tok() == 0
-                           ? kInitialRun
-                           : b.backtrack();
+                step = takes(b, Stream::phone, kPhoneClass, kConsonantPhone) ? kInitialRun : b.backtrack();
                 break;
             case kInitialEdge:  // The word starts here: no new boundary.
                 if (boundary_at_scan(b, L::onset_word_start)) return b.succeed();

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "rules/procedures/phonology/letter_rules.h"
+#include "rules/procedures/shared/phone_tests.h"
+#include "rules/procedures/shared/scan_steps.h"
 
 namespace lorvana {
 namespace {
@@ -259,9 +261,7 @@ std::int32_t o_rules_steps(RuleBody& b) {
 
 // Is the last phone of the letters before the u itself a u (duunviro)?
 bool phone_before_is_u(RuleBody& b) {
-    b.lpta_loadp(kLeft);
-    return b.setscan_l(Stream::phone) == 0 &&
-           b.testFldeq(Stream::phone, kPhoneName, value_of(Stream::phone, "name", "u")) == 0;
+    return scan_steps::scan_left_from(b, Stream::phone, kLeft) && phone_tests::named(b, phone_tests::phone("u"));
 }
 
 std::int32_t u_rules_steps(RuleBody& b) {

@@ -4,10 +4,15 @@
 // opened the sentence.
 #include <cstdint>
 
+#include "rules/procedures/phrasing/phrase_fields.h"
+#include "rules/procedures/shared/place_tests.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
+
+using phrasing::set_phrase_field;
+using place_tests::same_place;
 
 constexpr std::uint8_t kNucTone = field_of(Stream::inton_phr, "nuc_tone");
 constexpr std::uint8_t kPhrTone = field_of(Stream::inton_phr, "phr_tone");
@@ -21,19 +26,6 @@ constexpr std::uint8_t kDoubleQuote = value_of(Stream::inp, "name", "\"");
 constexpr std::uint8_t kApostrophe = value_of(Stream::inp, "name", "'");
 constexpr std::uint8_t kCurlyClosing = value_of(Stream::inp, "name", "\x94");
 static_assert(kDoubleQuote == 96 && kApostrophe == 73 && kCurlyClosing == 168);
-
-// Whether the places two pointer cells hold are the same.
-bool same_place(RuleBody& b, Var x, Var y) {
-    b.lpta_loadpn(x);
-    b.rpta_loadpn(y);
-    return b.compare_ptas() == 0 && b.testeq() == 0;
-}
-
-// One field of the phrase being built := a value of that field.
-void set_phrase_field(RuleBody& b, std::uint8_t field_number, std::uint8_t value) {
-    b.npush_s(value);
-    b.npop(field(global::phrasing::curr_phrase, field_number));
-}
 
 // apply_comma_phr_rules: the start of the stretch being looked at, its end,
 // and the punctuation code that asks set_phrase_defaults for the default phrase.

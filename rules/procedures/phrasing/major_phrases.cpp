@@ -4,10 +4,15 @@
 // it is inserted.
 #include <cstdint>
 
+#include "rules/procedures/phrasing/phrase_fields.h"
+#include "rules/procedures/shared/place_tests.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
+
+using phrasing::set_phrase_field;
+using place_tests::same_value;
 
 constexpr std::uint8_t kType = field_of(Stream::inton_phr, "type");
 constexpr std::uint8_t kNucTone = field_of(Stream::inton_phr, "nuc_tone");
@@ -38,19 +43,6 @@ constexpr std::int16_t kWindowExclam2 = 10;
 
 // One field of the current phrase.
 constexpr Var current(std::uint8_t k) { return field(global::phrasing::curr_phrase, k); }
-
-// The current phrase's field k := the enumerated value v.
-void set_feature(RuleBody& b, std::uint8_t k, std::uint8_t v) {
-    b.npush_s(v);
-    b.npop(current(k));
-}
-
-// Whether two short variables hold the same value.
-bool same_value(RuleBody& b, Var x, Var y) {
-    b.npush_v(x);
-    b.npush_v(y);
-    return b.if_testeq() == 0;
-}
 
 // Whether the current phrase's type is v.
 bool phrase_type_is(RuleBody& b, std::uint8_t v) {
@@ -135,7 +127,7 @@ std::int32_t semicolon_phrase_steps(RuleBody& b) {
     b.no_fence();
     if (!same_value(b, global::phrasing::phrase_punct, global::phrasing::semicolon_punct)) return b.fail();
     // A semicolon phrase is followed by the longer pause.
-    set_feature(b, kType, kTypeSemicolon);
+    set_phrase_field(b, kType, kTypeSemicolon);
     b.copyvar(global::phrasing::phrase_pause, global::phrasing::pause_250);
     return b.succeed();
 }
@@ -156,8 +148,8 @@ std::int32_t exclam_phrase_steps(RuleBody& b) {
     } else {
         return b.fail();
     }
-    set_feature(b, kType, type);
-    set_feature(b, kNucTone, kNucLHS);
+    set_phrase_field(b, kType, type);
+    set_phrase_field(b, kNucTone, kNucLHS);
     b.call<"set_window_size">();
     // An exclamation inside a quotation, right before its closing quote: a
     // short pause, and the next phrase is the one after a quotation.
@@ -185,19 +177,19 @@ std::int32_t set_window_size_steps(RuleBody& b) {
 
 std::int32_t assign_wh_quest_features_steps(RuleBody& b) {
     b.no_fence();
-    set_feature(b, kType, kTypeWh);
-    set_feature(b, kNucTone, kNucL);
-    set_feature(b, kPhrTone, kPhrHigh);
-    set_feature(b, kBoundTone, kBoundHigh);
+    set_phrase_field(b, kType, kTypeWh);
+    set_phrase_field(b, kNucTone, kNucL);
+    set_phrase_field(b, kPhrTone, kPhrHigh);
+    set_phrase_field(b, kBoundTone, kBoundHigh);
     return b.succeed();
 }
 
 std::int32_t assign_alt_quest_features_steps(RuleBody& b) {
     b.no_fence();
-    set_feature(b, kType, kTypeAlt);
-    set_feature(b, kNucTone, kNucHLS);
-    set_feature(b, kPhrTone, kPhrLow);
-    set_feature(b, kBoundTone, kBoundLow);
+    set_phrase_field(b, kType, kTypeAlt);
+    set_phrase_field(b, kNucTone, kNucHLS);
+    set_phrase_field(b, kPhrTone, kPhrLow);
+    set_phrase_field(b, kBoundTone, kBoundLow);
     return b.succeed();
 }
 
@@ -216,16 +208,16 @@ std::int32_t assign_currPhr_vals_steps(RuleBody& b) {
     if (b.test_var_eq(global::phrasing::prev_phr_context, 0) == 0) return b.fail();
     Label first = kDone;
     if (same_value(b, global::phrasing::prev_phr_context, global::phrasing::end_quote_ctx)) {
-        set_feature(b, kNucTone, kNucNone);
+        set_phrase_field(b, kNucTone, kNucNone);
     } else if (same_value(b, global::phrasing::prev_phr_context, global::phrasing::tag_ctx)) {
-        set_feature(b, kNucTone, kNucNoneZero);
-        set_feature(b, kPhrTone, kPhrLow);
+        set_phrase_field(b, kNucTone, kNucNoneZero);
+        set_phrase_field(b, kPhrTone, kPhrLow);
     } else if (same_value(b, global::phrasing::prev_phr_context, global::phrasing::end_quote_quest_ctx)) {
-        set_feature(b, kNucTone, kNucNone);
+        set_phrase_field(b, kNucTone, kNucNone);
         first = kCountWords;
     } else if (same_value(b, global::phrasing::prev_phr_context, global::phrasing::vocative_ctx)) {
-        set_feature(b, kNucTone, kNucNone);
-        set_feature(b, kBoundTone, kBoundHigh);
+        set_phrase_field(b, kNucTone, kNucNone);
+        set_phrase_field(b, kBoundTone, kBoundHigh);
     }
     for (Label step = first;;) {
         switch (step) {
@@ -240,9 +232,9 @@ std::int32_t assign_currPhr_vals_steps(RuleBody& b) {
                 break;
             }
             case kShortPhrase:  // A shorter one ends high, with no nuclear tone.
-                set_feature(b, kNucTone, kNucNoneZero);
-                set_feature(b, kPhrTone, kPhrHigh);
-                set_feature(b, kBoundTone, kBoundHigh);
+                set_phrase_field(b, kNucTone, kNucNoneZero);
+                set_phrase_field(b, kPhrTone, kPhrHigh);
+                set_phrase_field(b, kBoundTone, kBoundHigh);
                 step = kDone;
                 break;
             case kDone:  // The kind is used up.

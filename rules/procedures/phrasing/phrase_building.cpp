@@ -6,19 +6,15 @@
 // phrase variables after each phrase.
 #include <cstdint>
 
+#include "rules/procedures/shared/place_tests.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
-constexpr std::uint8_t kPhraseName = field_of(Stream::inton_phr, "name");
+using place_tests::same_value;
 
-// The value of `a` against that of `b`, as the compiled comparison makes it.
-bool holds_equal(RuleBody& b, Var a, Var c) {
-    b.npush_v(c);
-    b.npush_v(a);
-    return b.if_testeq() == 0;
-}
+constexpr std::uint8_t kPhraseName = field_of(Stream::inton_phr, "name");
 
 // build_phrases: the punctuation token's bounds; the phrases walked in the
 // stress pass (the first, the last, the one at hand and where it ends).
@@ -84,8 +80,8 @@ std::int32_t build_phrases_steps(RuleBody& b) {
                 b.call<"mark_word_categories">();
                 b.call<"apply_comma_phr_rules">();
                 b.call<"insert_major_phrase">(kFrom, kTo);
-                step = holds_equal(b, global::phrasing::language, global::lang_code_6) ||
-                               holds_equal(b, global::phrasing::language, global::lang_code_8)
+                step = same_value(b, global::lang_code_6, global::phrasing::language) ||
+                               same_value(b, global::lang_code_8, global::phrasing::language)
                            ? kSkipBlanks
                            : kStressPass;
                 break;

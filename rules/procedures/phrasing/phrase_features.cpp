@@ -5,11 +5,15 @@
 // Also the test for a quotation that closes right after the phrase.
 #include <cstdint>
 
+#include "rules/procedures/phrasing/phrase_fields.h"
+#include "rules/procedures/shared/place_tests.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
+using phrasing::set_phrase_field;
+using place_tests::same_value;
 
 constexpr std::uint8_t kType = field_of(Stream::inton_phr, "type");
 constexpr std::uint8_t kNucTone = field_of(Stream::inton_phr, "nuc_tone");
@@ -21,19 +25,6 @@ constexpr std::uint8_t kCharacterType = field_of(Stream::inp, "character_type");
 constexpr std::uint8_t kLetter = value_of(Stream::inp, "character_type", "letter");
 constexpr std::uint8_t kStraightDouble = value_of(Stream::inp, "name", "\"");  // 96
 constexpr std::uint8_t kCurlyClosing = value_of(Stream::inp, "name", "\x94");  // 168
-
-// a holds the value of c (the value pushed last is the left operand).
-bool holds_equal(RuleBody& b, Var a, Var c) {
-    b.npush_v(c);
-    b.npush_v(a);
-    return b.if_testeq() == 0;
-}
-
-// One field of the phrase being built := a value of that field.
-void set_phrase_field(RuleBody& b, std::uint8_t field_number, std::uint8_t value) {
-    b.npush_s(value);
-    b.npop(field(global::phrasing::curr_phrase, field_number));
-}
 
 // assign_major_phr_features: the bounds of the major phrase.
 constexpr auto kMajorFeaturesFrame = frame(kPointer, kPointer);
@@ -84,7 +75,7 @@ std::int32_t assign_major_phr_features_steps(RuleBody& b) {
 std::int32_t comma_phrase_steps(RuleBody& b) {
     b.no_fence();
     // A comma phrase starts from the comma phrase's features and pause.
-    if (!holds_equal(b, global::phrasing::phrase_punct, global::phrasing::comma_punct)) return b.fail();
+    if (!same_value(b, global::phrasing::comma_punct, global::phrasing::phrase_punct)) return b.fail();
     b.call<"set_phrase_defaults">(global::phrasing::comma_punct);
     return b.succeed();
 }
@@ -113,13 +104,13 @@ std::int32_t question_phrase_steps(RuleBody& b) {
         switch (step) {
             case kIsQuestion:  // Only a question mark makes a question; a plain one unless
                                // the words say otherwise.
-                if (!holds_equal(b, global::phrasing::phrase_punct, global::phrasing::quest_punct) &&
-                    !holds_equal(b, global::phrasing::phrase_punct, global::phrasing::inner_quest_punct) &&
-                    !holds_equal(b, global::phrasing::phrase_punct, global::phrasing::quest2_punct)) {
+                if (!same_value(b, global::phrasing::quest_punct, global::phrasing::phrase_punct) &&
+                    !same_value(b, global::phrasing::inner_quest_punct, global::phrasing::phrase_punct) &&
+                    !same_value(b, global::phrasing::quest2_punct, global::phrasing::phrase_punct)) {
                     return b.fail();
                 }
                 b.move_i(kQuestKind, 0);
-                step = holds_equal(b, global::phrasing::language, global::lang_code_6) ? kFeatures : kWhHere;
+                step = same_value(b, global::lang_code_6, global::phrasing::language) ? kFeatures : kWhHere;
                 break;
             case kWhHere:  // A wh-question or an alternative question by its own words ...
                 step = b.call<"isitWH">(kStart, kEnd) == 0 ? kWh : kAltHere;
@@ -149,9 +140,9 @@ std::int32_t question_phrase_steps(RuleBody& b) {
                 step = kFeatures;
                 break;
             case kFeatures:  // The kind's tones and type.
-                if (holds_equal(b, kQuestKind, global::phrasing::wh_quest)) {
+                if (same_value(b, global::phrasing::wh_quest, kQuestKind)) {
                     b.call<"assign_wh_quest_features">();
-                } else if (holds_equal(b, kQuestKind, global::phrasing::alt_quest)) {
+                } else if (same_value(b, global::phrasing::alt_quest, kQuestKind)) {
                     b.call<"assign_alt_quest_features">();
                 } else {
                     b.call<"assign_default_quest_features">();
@@ -160,7 +151,7 @@ std::int32_t question_phrase_steps(RuleBody& b) {
                 break;
             case kQuoteEnd:  // A question inside the sentence that a quotation closes:
                              // a short pause, and the next phrase knows of the quote.
-                if (holds_equal(b, global::phrasing::phrase_punct, global::phrasing::inner_quest_punct) &&
+                if (same_value(b, global::phrasing::inner_quest_punct, global::phrasing::phrase_punct) &&
                     b.call<"precedes_end_quote">(kEnd) == 0) {
                     if (b.test_var_eq(kQuestKind, 0) == 0) {
                         b.copyvar(global::phrasing::next_phr_context, global::phrasing::end_quote_quest_ctx);
@@ -179,12 +170,13 @@ std::int32_t question_phrase_steps(RuleBody& b) {
 std::int32_t assign_default_quest_features_steps(RuleBody& b) {
     b.no_fence();
     // A yes/no question: low nucleus, rising to a high boundary.
-    if (holds_equal(b, global::phrasing::phrase_punct, global::phrasing::quest2_punct)) {
+    if (same_value(b, global::phrasing::quest2_punct, global::phrasing::phrase_punct)) {
         set_phrase_field(b, kType, value_of(Stream::inton_phr, "type", "??"));
     } else {
         set_phrase_field(b, kType, value_of(Stream::inton_phr, "type", "?"));
     }
-    if (!holds_equal(b, global::phrasing::language, global::lang_code_5) && !holds_equal(b, global::phrasing::language, global::lang_code_10)) {
+    if (!same_value(b, global::lang_code_5, global::phrasing::language) &&
+        !same_value(b, global::lang_code_10, global::phrasing::language)) {
         set_phrase_field(b, kNucTone, value_of(Stream::inton_phr, "nuc_tone", "L"));
     }
     set_phrase_field(b, kBoundTone, value_of(Stream::inton_phr, "bound_tone", "hb"));
@@ -212,12 +204,12 @@ std::int32_t assign_phr_final_anno_features_steps(RuleBody& b) {
     b.no_fence();
     if (b.test_var_eq(global::phrasing::phr_final_mark, 0) == 0) return b.succeed();
     // An ellipsis leaves the phrase suspended: low phrase tone, high boundary.
-    if (holds_equal(b, global::phrasing::phr_final_mark, global::phr_final_kind_1)) {
+    if (same_value(b, global::phr_final_kind_1, global::phrasing::phr_final_mark)) {
         set_phrase_field(b, kPhrTone, value_of(Stream::inton_phr, "phr_tone", "l"));
         set_phrase_field(b, kBoundTone, value_of(Stream::inton_phr, "bound_tone", "hb"));
     }
     // A phrase-final annotation: the strongest break and the longest pause.
-    if (holds_equal(b, global::phrasing::phr_final_mark, global::phr_final_kind_4)) {
+    if (same_value(b, global::phr_final_kind_4, global::phrasing::phr_final_mark)) {
         b.move_i(field(global::phrasing::curr_phrase, kBkIndex), 3);
         b.copyvar(global::phrasing::phrase_pause, global::phrasing::pause_750);
     }

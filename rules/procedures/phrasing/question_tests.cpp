@@ -4,10 +4,13 @@
 // its own.
 #include <cstdint>
 
+#include "rules/procedures/shared/place_tests.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
+
+using place_tests::same_place;
 
 constexpr std::uint8_t kCategory = field_of(Stream::word, "category");
 constexpr std::uint8_t kCat2 = field_of(Stream::word, "cat2");
@@ -28,13 +31,6 @@ bool unstressed_plain_preposition(RuleBody& b) {
     b.npush_fld(Stream::word, kStressLevel);
     b.npush_i(0);
     return b.if_testgt() == 0;  // stress_level < 0
-}
-
-// Whether the places two pointer cells hold are the same.
-bool same_place(RuleBody& b, Var x, Var y) {
-    b.lpta_loadpn(x);
-    b.rpta_loadpn(y);
-    return b.compare_ptas() == 0 && b.testeq() == 0;
 }
 
 // Across the word ahead of the scan, to the place after it.

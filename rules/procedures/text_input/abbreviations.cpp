@@ -5,13 +5,15 @@
 // and the two small tests on what follows an abbreviation.
 #include <cstdint>
 
-#include "rules/procedures/text_input/place_reads.h"
+#include "rules/procedures/shared/place_tests.h"
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
-using text_input::same_place;
+using place_tests::same_place;
+using scan_steps::takes;
 
 constexpr std::uint8_t kCharacterType = field_of(Stream::inp, "character_type");
 constexpr std::uint8_t kLetter = value_of(Stream::inp, "character_type", "letter");
@@ -22,12 +24,6 @@ constexpr std::uint8_t kUpper = value_of(Stream::inp, "letcase", "upper");
 constexpr Constant kPeriod = constant::text_input::period;
 constexpr Constant kEllipsisOpener = constant::text_input::ellipsis_opener;
 constexpr Constant kSpace = constant::text_input::space_tested;
-
-// Does the next unit of the scan hold `value` in `field`? The scan passes
-// it when it does.
-bool take(RuleBody& b, std::uint8_t field, std::uint8_t value) {
-    return b.testFldeq(Stream::inp, field, value) == 0 && b.advance_tok() == 0;
-}
 
 // abbreviation: the token's start, its end (in and out), the third place
 // handed on to process_trailing_period (in and out), and the end of the
@@ -73,11 +69,11 @@ std::int32_t abbreviation_steps(RuleBody& b) {
                 break;
             case 4:  // The key starts with a letter.
                 b.lpta_loadp(kTok);
-                if (b.setscan_r(Stream::inp) != 0 || !take(b, kCharacterType, kLetter)) return b.fail();
+                if (b.setscan_r(Stream::inp) != 0 || !takes(b, Stream::inp, kCharacterType, kLetter)) return b.fail();
                 step = kLetters;
                 break;
             case kLetters:  // As many letters as follow.
-                step = take(b, kCharacterType, kLetter) ? kLetters : kPeriodGroup;
+                step = takes(b, Stream::inp, kCharacterType, kLetter) ? kLetters : kPeriodGroup;
                 break;
             case kPeriodGroup:  // A period with a letter after it carries the key
                                 // on; without that letter, back before the period.
@@ -154,14 +150,15 @@ std::int32_t acronym_steps(RuleBody& b) {
         switch (step) {
             case 1:  // Two capitals at least, leftward from the end.
                 b.lpta_loadp(kEnd);
-                if (b.setscan_l(Stream::inp) != 0 || !take(b, kLetcase, kUpper) || !take(b, kLetcase, kUpper)) {
+                if (b.setscan_l(Stream::inp) != 0 || !takes(b, Stream::inp, kLetcase, kUpper) ||
+                    !takes(b, Stream::inp, kLetcase, kUpper)) {
                     return b.fail();
                 }
                 step = kMoreCapitals;
                 break;
             case kMoreCapitals:  // Then as many as stand there, each given back in turn.
                 b.bspush_ca_scan(kAtStart);
-                step = take(b, kLetcase, kUpper) ? kMoreCapitals : b.backtrack();
+                step = takes(b, Stream::inp, kLetcase, kUpper) ? kMoreCapitals : b.backtrack();
                 break;
             case kAtStart:  // The capitals reach the start exactly.
                 b.lpta_loadp(kStart);
@@ -218,7 +215,7 @@ std::int32_t abbr_before_num_steps(RuleBody& b) {
                 step = b.test_string_s(Stream::inp, 1, kSpace) == 0 ? kMoreSpaces : b.backtrack();
                 break;
             case kDigitFollows:  // And a digit after them.
-                return take(b, kCharacterType, kDigit) ? b.succeed() : b.fail();
+                return takes(b, Stream::inp, kCharacterType, kDigit) ? b.succeed() : b.fail();
             default:
                 return b.fail_at(step);
         }

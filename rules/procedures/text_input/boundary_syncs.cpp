@@ -3,10 +3,13 @@
 // two where a sentence ends inside it, and a pause that is no phrase break.
 #include <cstdint>
 
+#include "rules/procedures/text_input/place_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
+
+using text_input::insert_separator_before;
 
 constexpr std::uint8_t kCountName = field_of(Stream::char_count, "name");
 constexpr std::uint8_t kPhoneDuration = field_of(Stream::phone, "duration");
@@ -21,14 +24,6 @@ constexpr auto kDivideFrame = frame(kPointer, kPointer, kPointer, kShort, kShort
 // insert_non_phrase_pause: the place, the duration, the pause phone, and
 // the syncs before the two units inserted.
 constexpr auto kPauseFrame = frame(kPointer, kShort, token_of(Stream::phone), kPointer, kPointer);
-
-// One separator unit in inp right before `at`; `before` := the sync before it.
-void insert_separator_before(RuleBody& b, Var at, Var before) {
-    b.lpta_loadp(at);
-    b.rpta_loadp(at);
-    b.insert_l(Stream::inp, 2, constant::text_input::separator, 0);
-    b.lpta_storep(before);
-}
 
 std::int32_t project_word_boundary_sync_steps(RuleBody& b) {
     constexpr Local kSync = kProjectFrame[0];  // parameter 1

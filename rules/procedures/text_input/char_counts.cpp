@@ -4,6 +4,7 @@
 // the count unit before them.
 #include <cstdint>
 
+#include "rules/procedures/shared/place_tests.h"
 #include "rules/procedures/text_input/place_reads.h"
 #include "rules/program/rule_body.h"
 
@@ -98,7 +99,7 @@ std::int32_t insert_char_count_steps(RuleBody& b) {
         switch (step) {
             case 1:  // With no token start, or nothing left to normalise, the count unit
                      // before the token's end is rewritten: its start is one unit left.
-                if (!text_input::is_null(b, global::text::last_token_start) &&
+                if (!place_tests::is_null(b, global::text::last_token_start) &&
                     !text_input::no_unit_between(b, global::text::norm_start, global::text::input_end, Stream::inp)) {
                     b.copyvar(kStart, global::text::last_token_start);
                     step = kGivenStart;

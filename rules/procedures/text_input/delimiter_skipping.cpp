@@ -5,10 +5,13 @@
 // the last mark passed, and stays where it was when none follows.
 #include <cstdint>
 
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
+
+using scan_steps::takes;
 
 constexpr std::uint8_t kCharacterType = field_of(Stream::inp, "character_type");
 constexpr std::uint8_t kPunct = value_of(Stream::inp, "character_type", "punct");
@@ -27,7 +30,7 @@ bool take_delimiter(RuleBody& b) {
 
 // The same, or any punctuation mark.
 bool take_delimiter_or_punct(RuleBody& b) {
-    return take_delimiter(b) || (b.testFldeq(Stream::inp, kCharacterType, kPunct) == 0 && b.advance_tok() == 0);
+    return take_delimiter(b) || takes(b, Stream::inp, kCharacterType, kPunct);
 }
 
 // Both: the place (in and out).

@@ -4,6 +4,8 @@
 // that enough is already there.
 #include <cstdint>
 
+#include "rules/procedures/shared/place_tests.h"
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/procedures/text_input/place_reads.h"
 #include "rules/procedures/text_input/text_input.h"
 #include "rules/program/rule_body.h"
@@ -42,11 +44,10 @@ bool input_is(RuleBody& b, std::int16_t value) {
 // Does inp hold a unit at all? A rightward scan from the structure's
 // start steps over one.
 bool structure_holds_inp(RuleBody& b) {
-    b.lpta_loadp(global::text::structure_start);
-    return b.setscan_r(Stream::inp) == 0 && b.advance_tok() == 0;
+    return scan_steps::scan_right_from(b, Stream::inp, global::text::structure_start) && scan_steps::passes(b);
 }
 
-using text_input::is_null;
+using place_tests::is_null;
 
 // Does no inp unit lie between `from` and `to`?
 bool no_inp_between(RuleBody& b, Var from, Var to) { return text_input::no_unit_between(b, from, to, Stream::inp); }

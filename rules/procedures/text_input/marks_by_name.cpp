@@ -6,10 +6,14 @@
 // money, and has any other character named.
 #include <cstdint>
 
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
+
+using scan_steps::scan_right_from;
+using scan_steps::takes;
 
 constexpr std::uint8_t kCharacterType = field_of(Stream::inp, "character_type");
 constexpr std::uint8_t kPunct = value_of(Stream::inp, "character_type", "punct");
@@ -25,28 +29,16 @@ constexpr Constant kSpace = constant::text_input::space_tested;
 // never backtracks into it.
 constexpr Label kKept = -1;
 
-// A rightward inp scan from `at`; false when none can be set up there.
-bool scan_right_from(RuleBody& b, Var at) {
-    b.lpta_loadp(at);
-    return b.setscan_r(Stream::inp) == 0;
-}
-
-// Does the next unit of the scan hold `value` in `field`? The scan passes
-// it when it does.
-bool take(RuleBody& b, std::uint8_t field, std::uint8_t value) {
-    return b.testFldeq(Stream::inp, field, value) == 0 && b.advance_tok() == 0;
-}
-
 // Is the stretch from `from` to `to` exactly the one character `mark`?
 bool only_mark_between(RuleBody& b, Var from, Var to, Constant mark) {
-    if (!scan_right_from(b, from) || b.test_string_s(Stream::inp, 1, mark) != 0) return false;
+    if (!scan_right_from(b, Stream::inp, from) || b.test_string_s(Stream::inp, 1, mark) != 0) return false;
     b.lpta_loadp(to);
     return b.test_ptr() == 0;
 }
 
 // Is the stretch from `from` to `to` exactly one unit?
 bool one_unit_between(RuleBody& b, Var from, Var to) {
-    if (!scan_right_from(b, from) || b.advance_tok() != 0) return false;
+    if (!scan_right_from(b, Stream::inp, from) || b.advance_tok() != 0) return false;
     b.lpta_loadp(to);
     return b.test_ptr() == 0;
 }
@@ -55,11 +47,12 @@ bool one_unit_between(RuleBody& b, Var from, Var to) {
 // capitals in a row.
 bool period_before_spelled_letters(RuleBody& b, Var at) {
     using constant::text_input::period;
-    if (scan_right_from(b, at) && b.test_string_s(Stream::inp, 1, period) == 0 && take(b, kLetcase, kLower)) {
+    if (scan_right_from(b, Stream::inp, at) && b.test_string_s(Stream::inp, 1, period) == 0 &&
+        takes(b, Stream::inp, kLetcase, kLower)) {
         return true;
     }
-    return scan_right_from(b, at) && b.test_string_s(Stream::inp, 1, period) == 0 && take(b, kLetcase, kUpper) &&
-           take(b, kLetcase, kUpper);
+    return scan_right_from(b, Stream::inp, at) && b.test_string_s(Stream::inp, 1, period) == 0 &&
+           takes(b, Stream::inp, kLetcase, kUpper) && takes(b, Stream::inp, kLetcase, kUpper);
 }
 
 // Does a spelled run end at `at`: maybe one punctuation mark, then a space
@@ -67,11 +60,11 @@ bool period_before_spelled_letters(RuleBody& b, Var at) {
 // input is asked before the space, since a failed match moves the scan
 // over the syncs before the next unit.
 bool run_ends_at(RuleBody& b, Var at) {
-    if (scan_right_from(b, at) && take(b, kCharacterType, kPunct)) {
+    if (scan_right_from(b, Stream::inp, at) && takes(b, Stream::inp, kCharacterType, kPunct)) {
         b.lpta_loadp(global::text::input_end);
         if (b.test_ptr() == 0 || b.test_string_s(Stream::inp, 1, kSpace) == 0) return true;
     }
-    if (!scan_right_from(b, at)) return false;
+    if (!scan_right_from(b, Stream::inp, at)) return false;
     b.lpta_loadp(global::text::input_end);
     return b.test_ptr() == 0 || b.test_string_s(Stream::inp, 1, kSpace) == 0;
 }
@@ -104,14 +97,14 @@ std::int32_t read_punct_by_name_steps(RuleBody& b) {
         switch (step) {
             case 1:  // The punctuation that follows the mark joins it, all of it:
                      // the token's end moves only when a mark was passed.
-                if (!scan_right_from(b, kTokEnd) || !take(b, kCharacterType, kPunct)) {
+                if (!scan_right_from(b, Stream::inp, kTokEnd) || !takes(b, Stream::inp, kCharacterType, kPunct)) {
                     step = kWordEnd;
                     break;
                 }
                 step = kFurther;
                 break;
             case kFurther:  // Each further mark in turn; the end moves after the last.
-                if (take(b, kCharacterType, kPunct)) break;
+                if (takes(b, Stream::inp, kCharacterType, kPunct)) break;
                 b.savescptr(kKept, kTokEnd);
                 step = kWordEnd;
                 break;
@@ -141,12 +134,12 @@ std::int32_t read_punct_by_name_steps(RuleBody& b) {
                     break;
                 }
                 b.bspush_ca_scan(kLetterBefore);
-                step = take(b, kCharacterType, kDigit) ? kDigits : b.backtrack();
+                step = takes(b, Stream::inp, kCharacterType, kDigit) ? kDigits : b.backtrack();
                 break;
             case kDigits:  // As many digits as stand there, the longest run first;
                            // each round leaves the run so far to fall back on.
                 b.bspush_ca_scan(kRunStart);
-                step = take(b, kCharacterType, kDigit) ? kDigits : b.backtrack();
+                step = takes(b, Stream::inp, kCharacterType, kDigit) ? kDigits : b.backtrack();
                 break;
             case kRunStart:  // The run starts where an input token began (a
                              // char_count boundary).
@@ -195,7 +188,7 @@ std::int32_t single_chars_to_punct_steps(RuleBody& b) {
         switch (step) {
             case 1:  // The first place from the start on where the run ends; with
                      // none found the end stays as it came.
-                if (!scan_right_from(b, kStart)) {
+                if (!scan_right_from(b, Stream::inp, kStart)) {
                     step = kSpell;
                     break;
                 }
@@ -256,7 +249,7 @@ std::int32_t misc_chars_steps(RuleBody& b) {
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // The bullet is layout: it is dropped unspoken.
-                if (scan_right_from(b, kTok) && b.test_string_s(Stream::inp, 1, silent_char) == 0) {
+                if (scan_right_from(b, Stream::inp, kTok) && b.test_string_s(Stream::inp, 1, silent_char) == 0) {
                     b.savescptr(kKept, kTokEnd);
                     b.write_back(kTokEnd, 2);
                     return b.succeed();
@@ -264,21 +257,21 @@ std::int32_t misc_chars_steps(RuleBody& b) {
                 step = 2;
                 break;
             case 2:  // The dollar: money in the default currency.
-                if (scan_right_from(b, kTok) && b.test_string_s(Stream::inp, 1, dollar_sign) == 0) {
+                if (scan_right_from(b, Stream::inp, kTok) && b.test_string_s(Stream::inp, 1, dollar_sign) == 0) {
                     b.savescptr(kKept, kTokEnd);
                     return money_or_name(b, kTok, kTokEnd, kAmount, global::text::default_currency);
                 }
                 step = 3;
                 break;
             case 3:  // The euro.
-                if (scan_right_from(b, kTok) && b.test_string_s(Stream::inp, 1, euro_sign) == 0) {
+                if (scan_right_from(b, Stream::inp, kTok) && b.test_string_s(Stream::inp, 1, euro_sign) == 0) {
                     b.savescptr(kKept, kTokEnd);
                     return money_or_name(b, kTok, kTokEnd, kAmount, global::text::currency_code_7);
                 }
                 step = 4;
                 break;
             case 4:  // The pound (libra).
-                if (scan_right_from(b, kTok) && b.test_string_s(Stream::inp, 1, pound_sign) == 0) {
+                if (scan_right_from(b, Stream::inp, kTok) && b.test_string_s(Stream::inp, 1, pound_sign) == 0) {
                     b.savescptr(kKept, kTokEnd);
                     return money_or_name(b, kTok, kTokEnd, kAmount, global::text::currency_code_4);
                 }
@@ -286,7 +279,7 @@ std::int32_t misc_chars_steps(RuleBody& b) {
                 break;
             case 5:  // Any other character is named. With none to pass, the
                      // end stays as it came.
-                if (scan_right_from(b, kTok) && b.advance_tok() == 0) b.savescptr(kKept, kTokEnd);
+                if (scan_right_from(b, Stream::inp, kTok) && b.advance_tok() == 0) b.savescptr(kKept, kTokEnd);
                 b.call<"single_chars">(kTok, kTokEnd);
                 b.write_back(kTokEnd, 2);
                 return b.succeed();

@@ -10,6 +10,7 @@
 // its group in turn.
 #include <cstdint>
 
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/procedures/text_input/place_reads.h"
 #include "rules/program/rule_body.h"
 
@@ -31,14 +32,13 @@ constexpr Constant kHyphen = constant::word_classes::hyphen;
 
 // Is the inp unit right before `at` an apostrophe?
 bool apostrophe_before(RuleBody& b, Var at) {
-    b.lpta_loadp(at);
-    return b.setscan_l(Stream::inp) == 0 && b.testFldeq(Stream::inp, kName, kApostropheName) == 0;
+    return scan_steps::scan_left_from(b, Stream::inp, at) &&
+           scan_steps::unit_has(b, Stream::inp, kName, kApostropheName);
 }
 
 // One hyphen right after `at`, and no second one after it.
 bool one_hyphen_after(RuleBody& b, Var at) {
-    b.lpta_loadp(at);
-    if (b.setscan_r(Stream::inp) != 0 || b.test_string_s(Stream::inp, 1, kHyphen) != 0) return false;
+    if (!scan_steps::scan_right_from(b, Stream::inp, at) || b.test_string_s(Stream::inp, 1, kHyphen) != 0) return false;
     return b.test_string_s(Stream::inp, 1, kHyphen) != 0;
 }
 

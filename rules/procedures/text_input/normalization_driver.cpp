@@ -5,21 +5,17 @@
 // space and the space token itself.
 #include <cstdint>
 
+#include "rules/procedures/shared/place_tests.h"
 #include "rules/procedures/text_input/place_reads.h"
+#include "rules/procedures/text_input/place_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
+using place_tests::same_place;
+using text_input::before_next_unit;
 using text_input::no_unit_between;
-using text_input::same_place;
-
-// `to` := `from` moved right to the last sync before the next inp unit.
-void before_next_unit(RuleBody& b, Var from, Var to) {
-    b.lpta_loadp(from);
-    b.lpta_mover(Stream::inp);
-    b.lpta_storep(to);
-}
 
 // What became of a token position offered to the token procedures.
 enum class Offer : std::uint8_t {
@@ -102,8 +98,8 @@ std::int32_t normalize_text_steps(RuleBody& b) {
             case 3:  // Count the input, then walk it from its first token.
                 b.assign(global::text::token_at_input_end, 0);
                 b.call<"count_input">(global::text::input_char_count);
-                before_next_unit(b, kStart, kTok);
-                before_next_unit(b, kLast, kEnd);
+                before_next_unit(b, Stream::inp, kStart, kTok);
+                before_next_unit(b, Stream::inp, kLast, kEnd);
                 step = kLoopTest;
                 break;
             case kLoopTest:  // Up to the last input read.
@@ -141,7 +137,7 @@ std::int32_t normalize_text_steps(RuleBody& b) {
                     return b.succeed();
                 }
                 if (b.read(global::text::sentence_delimited) == 1) return b.succeed();
-                before_next_unit(b, kTokEnd, kNext);
+                before_next_unit(b, Stream::inp, kTokEnd, kNext);
                 b.copyvar(kTok, kNext);
                 step = kLoopTest;
                 break;

@@ -5,13 +5,15 @@
 // it. The marks stay; the hooks decide what to change.
 #include <cstdint>
 
-#include "rules/procedures/text_input/place_reads.h"
+#include "rules/procedures/shared/place_tests.h"
+#include "rules/procedures/text_input/place_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
-using text_input::same_place;
+using place_tests::same_place;
+using text_input::before_next_unit;
 
 constexpr std::uint8_t kReproc = field_of(Stream::word, "reproc");
 constexpr std::uint8_t kUnmarked = value_of(Stream::word, "reproc", "no");
@@ -23,13 +25,6 @@ constexpr std::uint8_t kRoman = value_of(Stream::word, "reproc", "roman");
 // bound, the end of the run and where the walk goes on; the run's first word.
 constexpr auto kAdjustNumbersFrame =
     frame(kPointer, kPointer, kPointer, kPointer, kPointer, kPointer, token_of(Stream::word));
-
-// `to` := `from` moved right over the word syncs before the next word.
-void before_next_word(RuleBody& b, Var from, Var to) {
-    b.lpta_loadpn(from);
-    b.lpta_mover(Stream::word);
-    b.lpta_storep(to);
-}
 
 std::int32_t adjust_numbers_steps(RuleBody& b) {
     constexpr Local kPhraseStart = kAdjustNumbersFrame[0];  // parameter 1
@@ -66,8 +61,8 @@ std::int32_t adjust_numbers_steps(RuleBody& b) {
         switch (step) {
             case kLoopStart:  // A walk over the phrase's words.
                 b.startloop(kDone);
-                before_next_word(b, kPhraseStart, kAt);
-                before_next_word(b, kPhraseEnd, kStop);
+                before_next_unit(b, Stream::word, kPhraseStart, kAt);
+                before_next_unit(b, Stream::word, kPhraseEnd, kStop);
                 step = kLoopTest;
                 break;
             case kLoopTest:  // Done at the end of the phrase.
@@ -105,7 +100,7 @@ std::int32_t adjust_numbers_steps(RuleBody& b) {
                     b.call<"assign_gend_to_roman_num">(kAt, kRunEnd);
                 }
                 if (same_place(b, kRunEnd, kPhraseEnd)) return b.succeed();
-                before_next_word(b, kRunEnd, kNext);
+                before_next_unit(b, Stream::word, kRunEnd, kNext);
                 if (b.forall_cont_from(kDone, kLoopStart, 0, kAt, kNext) == 2) {
                     b.backtrack();  // takes the loop's pending label: the walk goes on here
                 }

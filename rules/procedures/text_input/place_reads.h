@@ -1,25 +1,21 @@
 // Side-effect-free reads of places in the structure that the text input
-// bodies share: whether two pointers designate one place, whether a unit
-// ends right at a sync or lies anywhere left of it, whether a stretch holds
-// no unit. They move only lpta, rpta and the scan, which every caller sets
-// again before it uses them.
+// bodies share: whether a unit ends right at a sync or lies anywhere left
+// of it, whether a stretch holds no unit. They move only lpta, rpta and the
+// scan, which every caller sets again before it uses them. Whether two
+// pointers hold one place, or none, is place_tests.h's.
 //
 // Threads: the thread that runs the context's rules; no lock.
 #pragma once
 
+#include "rules/procedures/shared/place_tests.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana::text_input {
 
-// Do the pointer cells `x` and `y` hold the same place?
-inline bool same_place(RuleBody& b, Var x, Var y) {
-    b.lpta_loadpn(x);
-    b.rpta_loadpn(y);
-    return b.compare_ptas() == 0 && b.testeq() == 0;
-}
-
-// Does the pointer cell hold the place of `null_ptr`?
-inline bool is_null(RuleBody& b, Var p) { return same_place(b, p, global::text::null_ptr); }
+// For the callers still naming these text_input::, until they name
+// place_tests:: themselves.
+using place_tests::is_null;
+using place_tests::same_place;
 
 // Does a unit of `s` end right at `at`, with no sync of `s` between it
 // and `at`?

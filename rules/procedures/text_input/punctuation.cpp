@@ -5,13 +5,16 @@
 // spoken by name; and the comma's phrase boundary can be taken away again.
 #include <cstdint>
 
-#include "rules/procedures/text_input/place_reads.h"
+#include "rules/procedures/shared/place_tests.h"
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
-using text_input::same_place;
+using place_tests::same_place;
+using scan_steps::scan_right_from;
+using scan_steps::takes;
 
 constexpr std::uint8_t kCharacterType = field_of(Stream::inp, "character_type");
 constexpr std::uint8_t kPunct = value_of(Stream::inp, "character_type", "punct");
@@ -23,22 +26,15 @@ constexpr Constant kExclamation = constant::text_input::exclamation_mark;
 constexpr Constant kSemicolon = constant::text_input::semicolon;
 constexpr Constant kComma = constant::text_input::comma;
 
-// A rightward inp scan from `at`; false when none can be set up there.
-bool scan_right_from(RuleBody& b, Var at) {
-    b.lpta_loadp(at);
-    return b.setscan_r(Stream::inp) == 0;
-}
-
 // Is the character right after `at` the one-character mark `mark`? The
 // scan stands after it when it is.
 bool mark_after(RuleBody& b, Var at, Constant mark) {
-    return scan_right_from(b, at) && b.test_string_s(Stream::inp, 1, mark) == 0;
+    return scan_right_from(b, Stream::inp, at) && b.test_string_s(Stream::inp, 1, mark) == 0;
 }
 
 // Does a punctuation character follow `at`, one the scan can pass?
 bool punct_after(RuleBody& b, Var at) {
-    return scan_right_from(b, at) && b.testFldeq(Stream::inp, kCharacterType, kPunct) == 0 &&
-           b.advance_tok() == 0;
+    return scan_right_from(b, Stream::inp, at) && takes(b, Stream::inp, kCharacterType, kPunct);
 }
 
 // Is the next character of the scan a question or an exclamation mark?
@@ -113,7 +109,7 @@ std::int32_t punctuation_steps(RuleBody& b) {
                 break;
             case kQuestionRun:  // Question and exclamation marks after a question
                                 // mark join it, all of them.
-                if (!scan_right_from(b, kTokEnd) || !question_or_exclamation(b)) {
+                if (!scan_right_from(b, Stream::inp, kTokEnd) || !question_or_exclamation(b)) {
                     step = kQuestionEnds;
                     break;
                 }
@@ -203,7 +199,7 @@ std::int32_t punctuation_steps(RuleBody& b) {
                 break;
             case kPeriodComma:  // A period with a comma right after it breaks as a comma.
                 if (b.read(global::text::phrase_type) == b.read(global::text::phr_type_13) &&
-                    scan_right_from(b, kTok) && b.advance_tok() == 0 &&
+                    scan_right_from(b, Stream::inp, kTok) && b.advance_tok() == 0 &&
                     b.test_string_s(Stream::inp, 1, kComma) == 0) {
                     b.copyvar(global::text::phrase_type, global::text::phr_type_comma);
                 }
@@ -240,14 +236,16 @@ std::int32_t ellipsis_steps(RuleBody& b) {
                        // more spaced steps, or ellipsis characters. Each form is
                        // tried from the token's start.
                 using namespace constant::text_input;
-                if (!scan_right_from(b, kTok)) return b.fail();
+                if (!scan_right_from(b, Stream::inp, kTok)) return b.fail();
                 if (b.test_string_s(Stream::inp, 2, ellipsis_opener) == 0 &&
                     b.test_string_s(Stream::inp, 1, period) == 0) {
                     step = kPeriods;
-                } else if (scan_right_from(b, kTok) && b.test_string_s(Stream::inp, 3, spaced_ellipsis_start) == 0 &&
+                } else if (scan_right_from(b, Stream::inp, kTok) &&
+                           b.test_string_s(Stream::inp, 3, spaced_ellipsis_start) == 0 &&
                            b.test_string_s(Stream::inp, 2, spaced_ellipsis_step) == 0) {
                     step = kSpacedSteps;
-                } else if (scan_right_from(b, kTok) && b.test_string_s(Stream::inp, 1, ellipsis_char) == 0) {
+                } else if (scan_right_from(b, Stream::inp, kTok) &&
+                           b.test_string_s(Stream::inp, 1, ellipsis_char) == 0) {
                     step = kCharacters;
                 } else {
                     return b.fail();

@@ -10,10 +10,13 @@
 // so the next member is tried on the same one.
 #include <cstdint>
 
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
+
+using scan_steps::takes;
 
 constexpr std::uint8_t kCharacterType = field_of(Stream::inp, "character_type");
 constexpr std::uint8_t kLetter = value_of(Stream::inp, "character_type", "letter");
@@ -47,11 +50,6 @@ bool take_closing_quote(RuleBody& b) {
 bool take_opener(RuleBody& b) {
     using namespace constant::text_input;
     return take_one_of(b, quote_mark_1, apostrophe, opening_quote, quote_mark_5, opening_parenthesis);
-}
-
-// Takes the next unit when its field holds the value.
-bool take(RuleBody& b, std::uint8_t field, std::uint8_t value) {
-    return b.testFldeq(Stream::inp, field, value) == 0 && b.advance_tok() == 0;
 }
 
 // Is the scan where the input read so far ends, with syncs at most between?
@@ -158,7 +156,7 @@ std::int32_t end_of_sentence_steps(RuleBody& b) {
                                   // letter after it continues the sentence.
                 b.savescptr(kQuestionAfter, kAfter);
                 b.lpta_loadp(kAfter);
-                if (b.setscan_r(Stream::inp) == 0 && take(b, kLetcase, kLower)) return b.fail();
+                if (b.setscan_r(Stream::inp) == 0 && takes(b, Stream::inp, kLetcase, kLower)) return b.fail();
                 return b.succeed();
             case kMarksBeforePeriod:  // Test 2: closers, a run of ?!, a run of
                                       // trailers and the period: "!\"." ends it.
@@ -244,7 +242,7 @@ std::int32_t end_of_sentence_steps(RuleBody& b) {
                 step = take_opener(b) ? kGapCapital : b.backtrack();
                 break;
             case kGapCapital:
-                if (b.testFldeq(Stream::inp, kCharacterType, kLetter) == 0 ? take(b, kLetcase, kUpper)
+                if (b.testFldeq(Stream::inp, kCharacterType, kLetter) == 0 ? takes(b, Stream::inp, kLetcase, kUpper)
                                                                           : b.advance_tok() == 0) {
                     return b.succeed();
                 }
@@ -281,10 +279,10 @@ std::int32_t end_of_sentence_steps(RuleBody& b) {
                 step = take_opener(b) ? kCapital : b.backtrack();
                 break;
             case kCapital:
-                step = take(b, kLetcase, kUpper) ? kNoSecondCapital : b.backtrack();
+                step = takes(b, Stream::inp, kLetcase, kUpper) ? kNoSecondCapital : b.backtrack();
                 break;
             case kNoSecondCapital:  // "EUA" is a name in capitals, no sentence's start.
-                if (take(b, kLetcase, kUpper)) {
+                if (takes(b, Stream::inp, kLetcase, kUpper)) {
                     step = b.backtrack();
                     break;
                 }

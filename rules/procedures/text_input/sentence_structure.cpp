@@ -2,24 +2,18 @@
 // f61_18, the structural part).
 #include <cstdint>
 
+#include "rules/procedures/shared/place_tests.h"
 #include "rules/procedures/text_input/place_reads.h"
+#include "rules/procedures/text_input/place_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
-
-using text_input::is_null;
+using place_tests::is_null;
+using text_input::insert_separator_before;
 using text_input::unit_ends_at;
 using text_input::unit_left_of;
-
-// One separator unit in inp right before `end`; `start` := the sync before it.
-void insert_separator_before(RuleBody& b, Var end, Var start) {
-    b.lpta_loadp(end);
-    b.rpta_loadp(end);
-    b.insert_l(Stream::inp, 2, constant::text_input::separator, 0);
-    b.lpta_storep(start);
-}
 
 // create_sentence: the end, and the start of the last word segment.
 constexpr auto kCreateSentenceFrame = frame(kPointer, kPointer);

@@ -6,13 +6,16 @@
 // spell-out mode takes effect; and the word classes of a letter's name.
 #include <cstdint>
 
-#include "rules/procedures/text_input/place_reads.h"
+#include "rules/procedures/shared/place_tests.h"
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
-using text_input::same_place;
+using place_tests::same_place;
+using scan_steps::scan_right_from;
+using scan_steps::takes;
 
 constexpr std::uint8_t kName = field_of(Stream::inp, "name");
 constexpr std::uint8_t kCharacterType = field_of(Stream::inp, "character_type");
@@ -26,22 +29,16 @@ constexpr std::uint8_t kSubcat = field_of(Stream::word, "subcat");
 constexpr std::uint8_t kNounAdj = value_of(Stream::word, "category", "nounadj");
 constexpr std::uint8_t kProperName = value_of(Stream::word, "subcat", "prop_name");
 
-// A rightward inp scan from `at`; false when none can be set up there.
-bool scan_right_from(RuleBody& b, Var at) {
-    b.lpta_loadp(at);
-    return b.setscan_r(Stream::inp) == 0;
-}
-
 // Does the text after `at` end a spelled run: a space follows, the input
 // ends (syncs only up to input_end) or a punctuation mark that the scan
 // passes? Each test starts from `at` again, since a failed match may
 // have moved the scan across the syncs before the next character.
 bool delimiter_after(RuleBody& b, Var at) {
-    if (!scan_right_from(b, at)) return false;
+    if (!scan_right_from(b, Stream::inp, at)) return false;
     if (b.test_string_s(Stream::inp, 1, kSpace) == 0) return true;
-    scan_right_from(b, at);
-    if (b.testFldeq(Stream::inp, kCharacterType, kPunct) == 0 && b.advance_tok() == 0) return true;
-    scan_right_from(b, at);
+    scan_right_from(b, Stream::inp, at);
+    if (takes(b, Stream::inp, kCharacterType, kPunct)) return true;
+    scan_right_from(b, Stream::inp, at);
     b.lpta_loadp(global::text::input_end);
     return b.test_ptr() == 0;
 }
@@ -91,7 +88,7 @@ std::int32_t interpret_single_char_modes_steps(RuleBody& b) {
             case 3:  // Modes 1 and 3 spell up to the first delimiter at or after
                      // the start; with none found the end stays as it came.
                      // judgement: space its string constant is matched here, the procedure is not called
-                if (!scan_right_from(b, kStart)) {
+                if (!scan_right_from(b, Stream::inp, kStart)) {
                     step = kCompare;
                     break;
                 }
@@ -184,7 +181,7 @@ std::int32_t single_chars_steps(RuleBody& b) {
             case kCharacter:  // The character after p, and q after it; when there is
                               // none, on over one character (step 9).
                 b.bspush_ca(kSkip);
-                if (!scan_right_from(b, kP) || b.advance_tok() != 0) {
+                if (!scan_right_from(b, Stream::inp, kP) || b.advance_tok() != 0) {
                     step = b.backtrack();
                     break;
                 }
@@ -230,7 +227,8 @@ std::int32_t single_chars_steps(RuleBody& b) {
                              // after a span of letters.
                 if (!delimiter_after(b, kEnd) &&
                     !(b.read(global::text::token_class) == b.read(global::text::token_class_letters) &&
-                      scan_right_from(b, kEnd) && b.testFldeq(Stream::inp, kCharacterType, kLetter) == 0)) {
+                      scan_right_from(b, Stream::inp, kEnd) &&
+                      b.testFldeq(Stream::inp, kCharacterType, kLetter) == 0)) {
                     b.call<"separate_tokens">(kEnd);
                 }
                 step = kFinish;
@@ -256,7 +254,7 @@ std::int32_t single_chars_token_steps(RuleBody& b) {
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // From the start; with no scan there the end stays as it came.
-                step = scan_right_from(b, kStart) ? kLook : kSpell;
+                step = scan_right_from(b, Stream::inp, kStart) ? kLook : kSpell;
                 break;
             case kLook:  // The end is where the scan stands: before the next space,
                          // or after the last character when the stream ends first.

@@ -3,6 +3,7 @@
 // separate_tokens, which splits a token that runs on past a word.
 #include <cstdint>
 
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -14,8 +15,7 @@ constexpr std::uint8_t kDelimiter = value_of(Stream::inp, "character_type", "eow
 
 // Is the unit right before `at` the character `c`?
 bool preceded_by(RuleBody& b, Var at, Constant c) {
-    b.lpta_loadp(at);
-    return b.setscan_l(Stream::inp) == 0 && b.test_string_s(Stream::inp, 1, c) == 0;
+    return scan_steps::scan_left_from(b, Stream::inp, at) && b.test_string_s(Stream::inp, 1, c) == 0;
 }
 
 // Matches one of the characters that may stand between a word and the

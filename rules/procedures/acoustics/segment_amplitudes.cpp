@@ -18,12 +18,8 @@ namespace lorvana {
 namespace {
 
 namespace g = global::acoustics;
+using namespace fixed_point;
 using acoustics::acoustic_fence;
-using fixed_point::fixed_div;
-using fixed_point::fixed_from_int;
-using fixed_point::fixed_mul;
-using fixed_point::kFixedOne;
-using fixed_point::whole_of;
 using place_tests::same_place;
 using voice_settings::klatt_field;
 

@@ -18,14 +18,8 @@
 namespace lorvana {
 namespace {
 
+using namespace fixed_point;
 using acoustics::acoustic_fence;
-using fixed_point::div_nearest;
-using fixed_point::fixed_div;
-using fixed_point::fixed_from_int;
-using fixed_point::fixed_mul;
-using fixed_point::kFixedOne;
-using fixed_point::to_short;
-using fixed_point::whole_of;
 using voice_settings::klatt_field;
 
 constexpr std::uint8_t kSampleRate = field_of(Stream::klatt, "sr");

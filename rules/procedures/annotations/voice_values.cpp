@@ -13,13 +13,7 @@
 namespace lorvana {
 namespace {
 
-using fixed_point::fixed_div;
-using fixed_point::fixed_from_int;
-using fixed_point::fixed_mul;
-using fixed_point::kFixedOne;
-using fixed_point::to_cell;
-using fixed_point::to_short;
-using fixed_point::whole_of;
+using namespace fixed_point;
 
 constexpr std::uint8_t kGainFac = field_of(Stream::klatt, "gain_fac");
 constexpr std::uint8_t kStretchFac = field_of(Stream::klatt, "stretch_fac");

@@ -12,12 +12,7 @@
 namespace lorvana {
 namespace {
 
-using fixed_point::fixed_div;
-using fixed_point::fixed_from_int;
-using fixed_point::fixed_mul;
-using fixed_point::kFixedOne;
-using fixed_point::to_cell;
-using fixed_point::to_short;
+using namespace fixed_point;
 using voice_settings::klatt_field;
 
 constexpr std::uint8_t kMidline = field_of(Stream::klatt, "Midline");

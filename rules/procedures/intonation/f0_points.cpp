@@ -13,12 +13,7 @@
 namespace lorvana {
 namespace {
 
-using fixed_point::fixed_div;
-using fixed_point::fixed_from_int;
-using fixed_point::fixed_mul;
-using fixed_point::kFixedOne;
-using fixed_point::to_cell;
-using fixed_point::whole_of;
+using namespace fixed_point;
 using place_tests::same_place;
 
 constexpr std::uint8_t kPhoneClass = field_of(Stream::phone, "class");

@@ -12,15 +12,19 @@
 // that phone's start, so no millisecond is lost between two hand-overs.
 #include <cstdint>
 
-#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/procedures/acoustics/acoustic_fence.h"
+#include "rules/procedures/shared/fixed_point.h"
+#include "rules/procedures/shared/place_tests.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
-
-using durations::kFixedOne;
-using durations::to_cell;
+using acoustics::acoustic_fence;
+using fixed_point::kFixedOne;
+using fixed_point::to_cell;
+using place_tests::same_place;
+using place_tests::same_value;
 
 constexpr std::uint8_t kBreathi = field_of(Stream::klatt, "breathi");
 constexpr std::uint8_t kSampleRate = field_of(Stream::klatt, "sr");
@@ -55,22 +59,6 @@ constexpr SilenceValue kSilence[] = {
     {global::acoustics::track_A4F, 0},    {global::acoustics::track_A5F, 0},   {global::acoustics::track_AB, 0},
 };
 static_assert(sizeof(kSilence) / sizeof(kSilence[0]) == 28, "one silence value per track");
-
-void acoustic_fence(RuleBody& b) { b.fence(0, constant::acoustics::acoustic_fence); }
-
-// Do the two pointers hold the same place? A comparison only; places that
-// cannot be compared are not the same.
-bool same_place(RuleBody& b, Var a, Var c) {
-    b.lpta_rpta_loadp(a, c);
-    return b.compare_ptas() == 0 && b.testeq() == 0;
-}
-
-// Do the two short cells hold the same number? A read only.
-bool same_value(RuleBody& b, Var a, Var c) {
-    b.npush_v(a);
-    b.npush_v(c);
-    return b.if_testeq() == 0;
-}
 
 // to := base + the whole milliseconds in `ms`, in fixed point.
 void add_ms(RuleBody& b, Var to, Var base, Local ms) {
@@ -302,7 +290,7 @@ std::int32_t handle_pause_steps(RuleBody& b) {
             case kLoopStart:  // The walk crosses every boundary up to the next
                               // word, whose first phone bounds it. The pause is
                               // in progress while it runs.
-                b.fence(0, constant::acoustics::acoustic_fence);
+                acoustic_fence(b);
                 b.lpta_loadp(kP);
                 b.lpta_ctxtr(Stream::word);
                 b.lpta_storep(kWordEnd);

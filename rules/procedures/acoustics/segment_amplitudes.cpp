@@ -8,16 +8,20 @@
 // a phone-final voiced consonant is carried into the phone after it.
 #include <cstdint>
 
-#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/procedures/acoustics/acoustic_fence.h"
+#include "rules/procedures/shared/fixed_point.h"
+#include "rules/procedures/shared/place_tests.h"
+#include "rules/procedures/shared/voice_settings.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
 namespace g = global::acoustics;
-using durations::fixed_div;
-using durations::fixed_from_int;
-using durations::fixed_mul;
+using namespace fixed_point;
+using acoustics::acoustic_fence;
+using place_tests::same_place;
+using voice_settings::klatt_field;
 
 constexpr std::uint8_t kClass = field_of(Stream::phone, "class");
 constexpr std::uint8_t kManner = field_of(Stream::phone, "manner_of_artic");
@@ -38,30 +42,15 @@ constexpr std::uint8_t kVocalTract = field_of(Stream::klatt, "vocal_tract");
 constexpr std::uint8_t kBreathi = field_of(Stream::klatt, "breathi");
 constexpr std::uint8_t kDiplo = field_of(Stream::klatt, "diplo");
 
-constexpr std::int32_t kOneMs = 10000;
 // A phone shorter than this gets one formant value, the mean of its targets.
 constexpr std::int32_t kShortPhone = 160000;
 // The Ms units that mark a position go in with the span widened both ways.
 constexpr std::uint8_t kMarkerMode = 205;
 
-// A fixed value stored into a whole number, as the compiled arithmetic
-// does: one ten-thousandth away from zero first, then truncated.
-constexpr std::int32_t rule_int(std::int32_t x) {
-    return x >= 0 ? (x + 1) / kOneMs : (x - 1) / kOneMs;
-}
-
-// The voice's settings of the word, read from the klatt token.
-std::int32_t klatt_field(RuleBody& b, std::uint8_t k) { return b.read(field(g::cur_klatt, k)); }
+// Does the word's vocal tract take the phone's own tilt and aspiration?
 bool tract_takes_targets(RuleBody& b) {
     const std::int32_t tract = klatt_field(b, kVocalTract);
     return tract == 0 || tract == 1;
-}
-
-// Do lpta and rpta stand at the same place? A position that cannot be
-// compared (a null pointer) is no match.
-bool same_place(RuleBody& b, Var left, Var right) {
-    b.lpta_rpta_loadp(left, right);
-    return b.compare_ptas() == 0 && b.testeq() == 0;
 }
 
 // ---- set_seg_default_acoustic_vals() ----------------------------------------
@@ -104,7 +93,7 @@ const CopiedDefault kCopiedDefaults[] = {
 };
 
 std::int32_t set_seg_default_acoustic_vals_steps(RuleBody& b) {
-    b.fence(0, constant::acoustics::acoustic_fence);
+    acoustic_fence(b);
     for (const ShortDefault& d : kShortDefaults) b.move_i(d.target, d.value);
     for (const CopiedDefault& d : kCopiedDefaults) b.copyvar(d.target, d.source);
     b.move_f(g::release_end_time, 0);
@@ -123,11 +112,11 @@ std::int32_t doF_steps(RuleBody& b) {
     b.bind(kTrack, 1);
     b.bind(kStart, 2);
     b.bind(kEnd, 3);
-    b.fence(0, constant::acoustics::acoustic_fence);
+    acoustic_fence(b);
     if (b.read(kStart) >= 1) {
         // Too short a phone for a movement: the mean of both targets, held.
         if (b.read_fixed(g::phone_duration) < kShortPhone && b.read(kEnd) >= 1) {
-            b.assign(kStart, rule_int(fixed_mul(fixed_from_int(b.read(kStart) + b.read(kEnd)), 5000)));
+            b.assign(kStart, whole_of(fixed_mul(fixed_from_int(b.read(kStart) + b.read(kEnd)), 5000)));
             b.assign(kEnd, -1);
         }
         b.call<"add_filtered_val">(kTrack, kStart, g::phone_start_time, g::phone_start_time, g::phone_start_ptr,
@@ -161,7 +150,7 @@ std::int32_t do_FTZ_FTP_steps(RuleBody& b) {
     constexpr Label kAtMiddle = 4;
     constexpr Label kWholePhone = 5;
     b.numeric_local(kMiddle);
-    b.fence(0, constant::acoustics::acoustic_fence);
+    acoustic_fence(b);
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // The nasal pole over the phone; a nasal consonant has
@@ -276,7 +265,7 @@ std::int32_t do_son_amps_steps(RuleBody& b) {
     b.numeric_local(kGap);
     b.numeric_local(kZero);
     b.numeric_local(kDiploValue);
-    b.fence(0, constant::acoustics::acoustic_fence);
+    acoustic_fence(b);
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // A nucleus phone is voiced from the nucleus points; an
@@ -298,7 +287,7 @@ std::int32_t do_son_amps_steps(RuleBody& b) {
                     step = b.backtrack();
                     break;
                 }
-                b.move_f(kOnsetTime, b.read_fixed(g::prev_phone_end_time) + 5 * kOneMs);
+                b.move_f(kOnsetTime, b.read_fixed(g::prev_phone_end_time) + 5 * kFixedOne);
                 step = kOnsetValues;
                 break;
             case kAfterVoicedTransition:  // After a consonant with a voiced
@@ -342,7 +331,7 @@ std::int32_t do_son_amps_steps(RuleBody& b) {
                     b.copyvar(kStartRef, g::nucleus_start);
                     b.lpta_rpta_loadp(g::nucleus_start, g::phone_start_ptr);
                     b.dur_expr(Stream::Ms, kGap);
-                    b.move_f(kStartTime, b.read_fixed(g::phone_start_time) - fixed_from_int(b.read(kGap)) + kOneMs);
+                    b.move_f(kStartTime, b.read_fixed(g::phone_start_time) - fixed_from_int(b.read(kGap)) + kFixedOne);
                     step = kNucleusEnd;
                     break;
                 }
@@ -360,11 +349,11 @@ std::int32_t do_son_amps_steps(RuleBody& b) {
                     step = b.backtrack();
                     break;
                 }
-                b.move_f(kStartTime, b.read_fixed(g::phone_start_time) - fixed_from_int(b.read(kGap)) + 6 * kOneMs);
+                b.move_f(kStartTime, b.read_fixed(g::phone_start_time) - fixed_from_int(b.read(kGap)) + 6 * kFixedOne);
                 step = kNucleusEnd;
                 break;
             case kPlainNucleusStart:
-                b.move_f(kStartTime, b.read_fixed(g::phone_start_time) - fixed_from_int(b.read(kGap)) + kOneMs);
+                b.move_f(kStartTime, b.read_fixed(g::phone_start_time) - fixed_from_int(b.read(kGap)) + kFixedOne);
                 step = kNucleusEnd;
                 break;
             case kNucleusEnd:  // A vowel right after the nucleus shares the
@@ -388,7 +377,7 @@ std::int32_t do_son_amps_steps(RuleBody& b) {
                                   // span, TL and AH over it.
                 b.lpta_rpta_loadp(kStartRef, kEndRef);
                 b.dur_expr(Stream::Ms, kGap);
-                b.move_f(kEndTime, b.read_fixed(kStartTime) + fixed_from_int(b.read(kGap)) - kOneMs);
+                b.move_f(kEndTime, b.read_fixed(kStartTime) + fixed_from_int(b.read(kGap)) - kFixedOne);
                 if (klatt_field(b, kBreathi) != 100) {
                     b.call<"doAV">(g::nuc_AV_start, kStartTime, kStartTime, g::null_ptr, g::null_ptr);
                     b.call<"doAV">(g::nuc_AV_end, kEndTime, kEndTime, g::null_ptr, g::null_ptr);
@@ -432,7 +421,7 @@ std::int32_t do_non_son_amps_steps(RuleBody& b) {
     b.token_local(kPhone);
     b.numeric_local(kValue);
     b.numeric_local(kZero);
-    b.fence(0, constant::acoustics::acoustic_fence);
+    acoustic_fence(b);
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // The main part is the whole phone, unless a release
@@ -554,7 +543,7 @@ std::int32_t do_fric_amps_steps(RuleBody& b) {
     constexpr Local kFrom = kFricAmpsFrame[9];
     constexpr Local kTo = kFricAmpsFrame[10];
     for (std::uint32_t k = 0; k < 11; ++k) b.bind(kFricAmpsFrame[k], k + 1);
-    b.fence(0, constant::acoustics::acoustic_fence);
+    acoustic_fence(b);
     b.call<"addStreamArraySsVal">(g::track_A1F, kA1F, kFromTime, kToTime);
     b.call<"addStreamArraySsVal">(g::track_A2F, kA2F, kFromTime, kToTime);
     b.call<"addStreamArraySsVal">(g::track_A3F, kA3F, kFromTime, kToTime);
@@ -574,7 +563,7 @@ std::int32_t do_pt_voicing_steps(RuleBody& b) {
     constexpr Local kZero = kPtVoicingFrame[1];
     b.numeric_local(kPointTime);
     b.numeric_local(kZero);
-    b.fence(0, constant::acoustics::acoustic_fence);
+    acoustic_fence(b);
     // One AV point at the time point mode holds; the mode is used up.
     b.call<"doAV">(g::AV_target, g::av_point_mode, g::av_point_mode, g::null_ptr, g::null_ptr);
     b.copyvar(kPointTime, g::av_point_mode);
@@ -598,9 +587,9 @@ std::int32_t final_voiced_release_steps(RuleBody& b) {
     b.bind(kAV, 1);
     b.bind(kAH, 2);
     b.numeric_local(kNext);
-    b.fence(0, constant::acoustics::acoustic_fence);
+    acoustic_fence(b);
     // The release voices half the following phone, 30 ms at most.
-    b.assign(kNext, rule_int(b.read_fixed(g::next_phone_end_time) - b.read_fixed(g::phone_end_time)));
+    b.assign(kNext, whole_of(b.read_fixed(g::next_phone_end_time) - b.read_fixed(g::phone_end_time)));
     const std::int32_t release = b.read(kNext) > 30 ? 30 : b.read(kNext) * 5 / 10;
     b.move_f(g::release_end_time, b.read_fixed(g::phone_end_time) + fixed_from_int(release));
     b.copyvar(g::release_AV, kAV);
@@ -625,7 +614,7 @@ std::int32_t do_release_steps(RuleBody& b) {
     b.pointer_local(kReleaseEnd);
     b.numeric_local(kZero);
     b.numeric_local(kValue);
-    b.fence(0, constant::acoustics::acoustic_fence);
+    acoustic_fence(b);
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // The last nucleus of the sentence breathes out into
@@ -657,10 +646,10 @@ std::int32_t do_release_steps(RuleBody& b) {
                     b.assign(kValue, release_ah != 0 ? release_ah : 35);
                 } else if (klatt_field(b, kVocalTract) == 1 && b.read(g::AH_set) == 1) {
                     if (release_ah != 0) return b.succeed();
-                    b.assign(kValue, rule_int(fixed_from_int(30) + fixed_mul(fixed_from_int(b.read(g::AH_target)), 1000)));
+                    b.assign(kValue, whole_of(fixed_from_int(30) + fixed_mul(fixed_from_int(b.read(g::AH_target)), 1000)));
                 } else {
                     b.assign(kValue, release_ah != 0 ? release_ah
-                                                     : rule_int(fixed_from_int(30) +
+                                                     : whole_of(fixed_from_int(30) +
                                                                 fixed_mul(fixed_from_int(b.read(g::AH_default)), 1000)));
                 }
                 b.call<"addStreamArraySsVal">(g::track_AH, kValue, g::phone_end_time, g::next_phone_end_time);
@@ -693,7 +682,7 @@ std::int32_t do_release_steps(RuleBody& b) {
                                   // in Ms, silence after it to the next
                                   // phone's end.
                 if (b.read_fixed(g::release_end_time) == 0) return b.succeed();
-                b.assign(kRelease, rule_int(b.read_fixed(g::release_end_time) - b.read_fixed(g::phone_end_time)));
+                b.assign(kRelease, whole_of(b.read_fixed(g::release_end_time) - b.read_fixed(g::phone_end_time)));
                 if (b.read(kRelease) < 1) return b.succeed();
                 b.lpta_loadp(g::phone_end_ptr);
                 b.lpta_loadv(Stream::Ms, kRelease);
@@ -718,7 +707,7 @@ std::int32_t do_release_steps(RuleBody& b) {
 // can call it, and what it would set (AV or TL targets of 35) reaches no
 // track. It answers success and does nothing.
 std::int32_t do_voice_bar_steps(RuleBody& b) {
-    b.fence(0, constant::acoustics::acoustic_fence);
+    acoustic_fence(b);
     return b.succeed();
 }
 

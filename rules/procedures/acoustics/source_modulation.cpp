@@ -7,20 +7,19 @@
 // phone. extend_vals does nothing and nothing calls it. None of them fails.
 #include <cstdint>
 
-#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/procedures/acoustics/acoustic_fence.h"
+#include "rules/procedures/shared/fixed_point.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
-using durations::fixed_from_int;
-using durations::fixed_mul;
-using durations::to_cell;
+using acoustics::acoustic_fence;
+using fixed_point::fixed_from_int;
+using fixed_point::fixed_mul;
+using fixed_point::to_cell;
+using fixed_point::to_short;
 
-// What a 16-bit sum keeps.
-constexpr std::int32_t wrap16(std::int32_t x) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(x)));
-}
 // A fixed time plus a fixed offset.
 constexpr std::int32_t later(std::int32_t t, std::int32_t offset) { return to_cell(std::int64_t{t} + offset); }
 
@@ -43,15 +42,15 @@ std::int32_t modulate_burst_steps(RuleBody& b) {
     b.numeric_local(kValue);
     b.numeric_local(kTime);
     b.pointer_local(kNowhere);
-    b.fence(0, constant::acoustics::acoustic_fence);
+    acoustic_fence(b);
     // The burst: 5 dB above the release's level for its first 5 ms, the
     // level itself at 6 ms, falling 10 dB by the phone's end.
-    b.assign(kValue, wrap16(b.read(g::burst_AF) + 5));
+    b.assign(kValue, to_short(b.read(g::burst_AF) + 5));
     b.move_f(kTime, later(b.read_fixed(kStart), fixed_from_int(5)));
     b.call<"doAF">(kValue, kStart, kTime, g::burst_start_ptr, kNowhere);
     b.move_f(kTime, later(b.read_fixed(kStart), fixed_from_int(6)));
     b.call<"doAF">(g::burst_AF, kTime, kTime, kNowhere, kNowhere);
-    b.assign(kValue, wrap16(b.read(g::burst_AF) - 10));
+    b.assign(kValue, to_short(b.read(g::burst_AF) - 10));
     b.call<"doAF">(kValue, g::phone_end_time, g::phone_end_time, g::phone_end_ptr, g::phone_end_ptr);
     // The parallel amplitudes of the release, held over it.
     b.call<"addStreamArraySsVal">(g::track_A1F, g::burst_A1F, kStart, g::phone_end_time);
@@ -76,15 +75,15 @@ std::int32_t modulate_noise_steps(RuleBody& b) {
     b.numeric_local(kValue);
     b.numeric_local(kMiddle);
     b.pointer_local(kNowhere);
-    b.fence(0, constant::acoustics::acoustic_fence);
+    acoustic_fence(b);
     // The frication swells 10 dB from either edge to the middle of the
     // fricative; the track runs straight between the three points.
     b.move_f(kMiddle, later(b.read_fixed(g::phone_start_time), fixed_mul(b.read_fixed(g::phone_duration), 5000)));
-    b.assign(kValue, wrap16(b.read(g::AF_target) - 5));
+    b.assign(kValue, to_short(b.read(g::AF_target) - 5));
     b.call<"doAF">(kValue, g::phone_start_time, g::phone_start_time, g::phone_start_ptr, g::phone_start_ptr);
-    b.assign(kValue, wrap16(b.read(g::AF_target) + 5));
+    b.assign(kValue, to_short(b.read(g::AF_target) + 5));
     b.call<"doAF">(kValue, kMiddle, kMiddle, kNowhere, kNowhere);
-    b.assign(kValue, wrap16(b.read(g::AF_target) - 5));
+    b.assign(kValue, to_short(b.read(g::AF_target) - 5));
     b.call<"doAF">(kValue, g::phone_end_time, g::phone_end_time, g::phone_end_ptr, g::phone_end_ptr);
     // The parallel amplitudes held over the whole phone.
     b.call<"addStreamArraySsVal">(g::track_AB, g::AB_target, g::phone_start_time, g::phone_end_time);
@@ -103,7 +102,7 @@ std::int32_t modulate_nas_AV_steps(RuleBody& b) {
     namespace g = global::acoustics;
     b.numeric_local(kTime);
     b.pointer_local(kNowhere);
-    b.fence(0, constant::acoustics::acoustic_fence);
+    acoustic_fence(b);
     // Once per phone: one voicing target at 80 % of the nasal.
     if (b.read(g::AV_off) != 0) return b.succeed();
     b.move_f(kTime, later(b.read_fixed(g::phone_start_time), fixed_mul(b.read_fixed(g::phone_duration), 8000)));
@@ -113,7 +112,7 @@ std::int32_t modulate_nas_AV_steps(RuleBody& b) {
 }
 
 std::int32_t extend_vals_steps(RuleBody& b) {
-    b.fence(0, constant::acoustics::acoustic_fence);
+    acoustic_fence(b);
     return b.succeed();
 }
 

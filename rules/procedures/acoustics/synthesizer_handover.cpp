@@ -5,14 +5,18 @@
 // entries and constant-block values, the gain).
 #include <cstdint>
 
-#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/procedures/acoustics/acoustic_fence.h"
+#include "rules/procedures/shared/fixed_point.h"
+#include "rules/procedures/shared/voice_settings.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
-using durations::fixed_from_int;
-using durations::fixed_mul;
+using acoustics::acoustic_fence;
+using fixed_point::fixed_from_int;
+using fixed_point::fixed_mul;
+using voice_settings::klatt_field;
 
 constexpr std::uint8_t kSampleRate = field_of(Stream::klatt, "sr");
 constexpr std::uint8_t kVocalTract = field_of(Stream::klatt, "vocal_tract");
@@ -44,10 +48,6 @@ constexpr auto kHandOverFrame = frame(kShort, kPointer, kPointer, kFixed, kFixed
                                       kShort, kShort, kShort);
 // print_F_trans: the value.
 constexpr auto kPrintFrame = frame(kShort);
-
-void acoustic_fence(RuleBody& b) { b.fence(0, constant::acoustics::acoustic_fence); }
-
-std::int32_t voice_field(RuleBody& b, std::uint8_t f) { return b.read(field(global::acoustics::cur_klatt, f)); }
 
 std::int32_t synthesize_range_steps(RuleBody& b) {
     constexpr Local kFile = kRangeFrame[0];
@@ -113,9 +113,9 @@ std::int32_t call_internal_synthesizer_steps(RuleBody& b) {
 
 std::int32_t set_num_formants_steps(RuleBody& b) {
     acoustic_fence(b);
-    const std::int32_t rate = voice_field(b, kSampleRate);
-    const std::int32_t tract = voice_field(b, kVocalTract);
-    const std::int32_t head = voice_field(b, kHedSize);
+    const std::int32_t rate = klatt_field(b, kSampleRate);
+    const std::int32_t tract = klatt_field(b, kVocalTract);
+    const std::int32_t head = klatt_field(b, kHedSize);
     // The count by rate, tract and head size; a tract of another kind keeps
     // the count it had.
     if (rate == kWideRate) {
@@ -153,10 +153,10 @@ std::int32_t set_klattparms_steps(RuleBody& b) {
     // The rate, and the tract class with its small-head flag.
     b.copyvar(global::acoustics::synth_sample_rate, field(global::acoustics::cur_klatt, kSampleRate));
     b.move_i(global::acoustics::small_head_female, 0);
-    const std::int32_t tract = voice_field(b, kVocalTract);
+    const std::int32_t tract = klatt_field(b, kVocalTract);
     if (tract == kFemaleTract) {
         b.copyvar(global::acoustics::vocal_tract_class, global::acoustics::vocal_tract_class_1);
-        if (voice_field(b, kHedSize) < 30) b.move_i(global::acoustics::small_head_female, 1);
+        if (klatt_field(b, kHedSize) < 30) b.move_i(global::acoustics::small_head_female, 1);
     } else {
         b.copyvar(global::acoustics::vocal_tract_class, global::acoustics::vocal_tract_class_0);
     }

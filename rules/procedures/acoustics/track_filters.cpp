@@ -10,15 +10,17 @@
 // None of these procedures can fail.
 #include <cstdint>
 
-#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/procedures/acoustics/acoustic_fence.h"
+#include "rules/procedures/shared/fixed_point.h"
+#include "rules/procedures/shared/voice_settings.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
-using durations::fixed_div;
-using durations::fixed_from_int;
-using durations::fixed_mul;
+using namespace fixed_point;
+using acoustics::acoustic_fence;
+using voice_settings::klatt_field;
 
 constexpr std::uint8_t kSampleRate = field_of(Stream::klatt, "sr");
 constexpr std::uint8_t kVocalTract = field_of(Stream::klatt, "vocal_tract");
@@ -33,29 +35,20 @@ constexpr auto kFilterFrame = frame(kShort, kShort);
 constexpr Local kTrack = kFilterFrame[0];  // parameter 1
 constexpr Local kValue = kFilterFrame[1];  // parameter 2, written back
 
-// A fixed-point value put into a 16-bit variable: one ten-thousandth away
-// from zero, then truncated toward zero.
-constexpr std::int32_t short_of_fixed(std::int64_t x) {
-    return static_cast<std::int32_t>(x + 1 > 0 ? (x + 1) / durations::kFixedOne : (x - 1) / durations::kFixedOne);
-}
-// What a 16-bit product keeps.
-constexpr std::int32_t wrap16(std::int32_t x) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(x)));
-}
-// value times factor (a fixed-point factor: 10700 is 1.07), into a short.
+// value times factor (a fixed-point factor: 10700 is 1.07), as a whole
+// number for a short.
 constexpr std::int32_t times_factor(std::int32_t value, std::int32_t factor) {
-    return short_of_fixed(fixed_mul(fixed_from_int(value), factor));
+    return whole_of(fixed_mul(fixed_from_int(value), factor));
 }
-// whole / divisor in fixed point, into a short.
-constexpr std::int32_t over(std::int32_t whole, std::int32_t divisor) {
-    return short_of_fixed(fixed_div(fixed_from_int(whole), fixed_from_int(divisor)));
+// whole / divisor in fixed point, as a whole number for a short.
+constexpr std::int32_t whole_quotient(std::int32_t whole, std::int32_t divisor) {
+    return whole_of(fixed_div(fixed_from_int(whole), fixed_from_int(divisor)));
 }
 
 static_assert(times_factor(350, 10700) == 374 && times_factor(351, 11000) == 386);
 static_assert(times_factor(3650, 11500) == 4197 && times_factor(400, 11000) == 440);
-static_assert(over(100 * 36, 100) == 36 && over(36 * 8, 10) == 28);
+static_assert(whole_quotient(100 * 36, 100) == 36 && whole_quotient(36 * 8, 10) == 28);
 
-std::int32_t read_voice(RuleBody& b, std::uint8_t f) { return b.read(field(global::acoustics::cur_klatt, f)); }
 bool female_class(RuleBody& b) {
     return b.read(global::acoustics::vocal_tract_class) == b.read(global::acoustics::vocal_tract_class_1);
 }
@@ -63,10 +56,10 @@ bool female_class(RuleBody& b) {
 std::int32_t run_filters_steps(RuleBody& b) {
     b.bind(kTrack, 1);
     b.bind(kValue, 2);
-    b.fence(0, constant::acoustics::acoustic_fence);
+    acoustic_fence(b);
     const std::int32_t track = b.read(kTrack);
     // Head size: the formants F0 to F5 and the upper bandwidths.
-    if (read_voice(b, kHedSize) != kNeutralHead &&
+    if (klatt_field(b, kHedSize) != kNeutralHead &&
         (track <= b.read(global::acoustics::track_F5) || track == b.read(global::acoustics::track_B4) ||
          track == b.read(global::acoustics::track_B5))) {
         b.call<"size_filter">(kTrack, kValue);
@@ -77,7 +70,7 @@ std::int32_t run_filters_steps(RuleBody& b) {
         b.call<"filter_by_range">(kTrack, kValue);
     }
     // A narrow-band voice keeps F3, F4 and their bandwidths inside the band.
-    if (read_voice(b, kSampleRate) == kNarrowBand &&
+    if (klatt_field(b, kSampleRate) == kNarrowBand &&
         (track == b.read(global::acoustics::track_F3) || track == b.read(global::acoustics::track_F4) ||
          track == b.read(global::acoustics::track_B3) || track == b.read(global::acoustics::track_B4))) {
         b.call<"eightkHz_filter">(kTrack, kValue);
@@ -89,27 +82,27 @@ std::int32_t run_filters_steps(RuleBody& b) {
 std::int32_t size_filter_steps(RuleBody& b) {
     b.bind(kTrack, 1);
     b.bind(kValue, 2);
-    b.fence(0, constant::acoustics::acoustic_fence);
+    acoustic_fence(b);
     const std::int32_t track = b.read(kTrack);
     const std::int32_t value = b.read(kValue);
-    const std::int32_t head = read_voice(b, kHedSize);
+    const std::int32_t head = klatt_field(b, kHedSize);
     if (track <= b.read(global::acoustics::track_F5)) {
         // Scaled by the head: the product, then the quotient by 100.
         // judgement: size_filter the product and the quotient are carried in
         // 64 bits; an F5 of 4600 at scale 125 would not fit a fixed cell.
         const std::int64_t product = std::int64_t{value} * b.read(global::acoustics::formant_scale);
-        const std::int64_t quotient = durations::div_nearest(product * durations::kFixedOne, 100);
-        b.assign(kValue, short_of_fixed(quotient));
+        const std::int64_t quotient = div_nearest(product * kFixedOne, 100);
+        b.assign(kValue, whole_of(quotient));
     } else if (track == b.read(global::acoustics::track_B5)) {
         // A small male head widens the fifth bandwidth.
         if (head <= 40 && b.read(global::acoustics::vocal_tract_class) ==
                               b.read(global::acoustics::vocal_tract_class_0)) {
-            b.assign(kValue, wrap16(value * 8));
+            b.assign(kValue, to_short(value * 8));
         }
     } else if (track == b.read(global::acoustics::track_B4)) {
         // Any voice but the male one: a small head widens the fourth
         // bandwidth, which stays at 3000 Hz at most.
-        if (read_voice(b, kVocalTract) != 0) {
+        if (klatt_field(b, kVocalTract) != 0) {
             if (head <= 40) b.assign(kValue, times_factor(value, 16000));  // times 1.6
             if (b.read(kValue) > 3000) b.assign(kValue, 3000);
         }
@@ -143,7 +136,7 @@ std::int32_t raised(const RangeRow (&rows)[N], std::int32_t value) {
 std::int32_t filter_by_range_steps(RuleBody& b) {
     b.bind(kTrack, 1);
     b.bind(kValue, 2);
-    b.fence(0, constant::acoustics::acoustic_fence);
+    acoustic_fence(b);
     const std::int32_t track = b.read(kTrack);
     const std::int32_t value = b.read(kValue);
     if (track == b.read(global::acoustics::track_F1)) {
@@ -169,7 +162,7 @@ std::int32_t filter_by_range_steps(RuleBody& b) {
 std::int32_t eightkHz_filter_steps(RuleBody& b) {
     b.bind(kTrack, 1);
     b.bind(kValue, 2);
-    b.fence(0, constant::acoustics::acoustic_fence);
+    acoustic_fence(b);
     const std::int32_t track = b.read(kTrack);
     const std::int32_t value = b.read(kValue);
     if (track == b.read(global::acoustics::track_F3)) {
@@ -179,7 +172,7 @@ std::int32_t eightkHz_filter_steps(RuleBody& b) {
     } else if (track == b.read(global::acoustics::track_B4)) {
         // Widened by half; a female voice takes 1000 Hz whatever it was.
         b.assign(kValue, times_factor(value, 15000));
-        if (read_voice(b, kVocalTract) == 1) {
+        if (klatt_field(b, kVocalTract) == 1) {
             b.assign(kValue, 1000);
         } else if (b.read(kValue) > 3000) {
             b.assign(kValue, 3000);
@@ -187,13 +180,13 @@ std::int32_t eightkHz_filter_steps(RuleBody& b) {
     } else if (track == b.read(global::acoustics::track_B3)) {
         // A female voice widens B3, the more the smaller the head.
         if (female_class(b)) {
-            const std::int32_t head = read_voice(b, kHedSize);
+            const std::int32_t head = klatt_field(b, kHedSize);
             if (head < 30) {
-                b.assign(kValue, wrap16(value * 8) < 3000 ? wrap16(value * 8) : 3000);
+                b.assign(kValue, to_short(value * 8) < 3000 ? to_short(value * 8) : 3000);
             } else if (head <= 40) {
-                b.assign(kValue, wrap16(value * 4) < 1000 ? wrap16(value * 4) : 1000);
+                b.assign(kValue, to_short(value * 4) < 1000 ? to_short(value * 4) : 1000);
             } else {
-                b.assign(kValue, wrap16(value * 2) < 500 ? wrap16(value * 2) : 500);
+                b.assign(kValue, to_short(value * 2) < 500 ? to_short(value * 2) : 500);
             }
         }
     }
@@ -221,37 +214,39 @@ void put_defaults(RuleBody& b, const VoiceDefaults& d) {
 }
 
 std::int32_t set_word_default_acoustic_vals_steps(RuleBody& b) {
-    b.fence(0, constant::acoustics::acoustic_fence);
-    const std::int32_t tract = read_voice(b, kVocalTract);
-    const std::int32_t breathi = read_voice(b, kBreathi);
+    acoustic_fence(b);
+    const std::int32_t tract = klatt_field(b, kVocalTract);
+    const std::int32_t breathi = klatt_field(b, kBreathi);
     // The source defaults: open quotient, tilt and aspiration. Any other
     // vocal tract keeps the previous word's.
     if (tract == 1) {
         const std::int32_t formants = b.read(global::acoustics::num_cascade_formants);
         b.assign(global::acoustics::OQ_default, formants == 3 ? 70 : formants == 4 ? 85 : 100);
-        b.assign(global::acoustics::TL_default, over(wrap16(breathi * 36), 100));
-        b.assign(global::acoustics::AH_default, over(wrap16(breathi * 50), 100));
+        b.assign(global::acoustics::TL_default, whole_quotient(to_short(breathi * 36), 100));
+        b.assign(global::acoustics::AH_default, whole_quotient(to_short(breathi * 50), 100));
         // The narrow band takes four fifths of tilt and aspiration.
-        if (read_voice(b, kSampleRate) == kNarrowBand) {
-            b.assign(global::acoustics::TL_default, over(wrap16(b.read(global::acoustics::TL_default) * 8), 10));
-            b.assign(global::acoustics::AH_default, over(wrap16(b.read(global::acoustics::AH_default) * 8), 10));
+        if (klatt_field(b, kSampleRate) == kNarrowBand) {
+            b.assign(global::acoustics::TL_default,
+                     whole_quotient(to_short(b.read(global::acoustics::TL_default) * 8), 10));
+            b.assign(global::acoustics::AH_default,
+                     whole_quotient(to_short(b.read(global::acoustics::AH_default) * 8), 10));
         }
         if (b.read(global::acoustics::small_head_female) == 1) {
-            b.assign(global::acoustics::TL_default, wrap16(b.read(global::acoustics::TL_default) + 18));
+            b.assign(global::acoustics::TL_default, to_short(b.read(global::acoustics::TL_default) + 18));
         }
     } else if (tract == 0) {
         const std::int32_t share = fixed_div(fixed_from_int(breathi), fixed_from_int(100));
         b.assign(global::acoustics::OQ_default,
-                 short_of_fixed(std::int64_t{fixed_from_int(56)} + fixed_mul(share, fixed_from_int(43))));
-        b.assign(global::acoustics::TL_default, over(wrap16(breathi * 35), 100));
+                 whole_of(std::int64_t{fixed_from_int(56)} + fixed_mul(share, fixed_from_int(43))));
+        b.assign(global::acoustics::TL_default, whole_quotient(to_short(breathi * 35), 100));
         b.assign(global::acoustics::AH_default,
-                 short_of_fixed(std::int64_t{fixed_from_int(34)} +
-                                fixed_div(fixed_from_int(wrap16(breathi * 20)), fixed_from_int(100))));
+                 whole_of(std::int64_t{fixed_from_int(34)} +
+                          fixed_div(fixed_from_int(to_short(breathi * 20)), fixed_from_int(100))));
     }
     // The head size of the word stays within 0 to 100.
-    if (read_voice(b, kHedSize) > 100) {
+    if (klatt_field(b, kHedSize) > 100) {
         b.assign(field(global::acoustics::cur_klatt, kHedSize), 100);
-    } else if (read_voice(b, kHedSize) < 0) {
+    } else if (klatt_field(b, kHedSize) < 0) {
         b.assign(field(global::acoustics::cur_klatt, kHedSize), 0);
     }
     // Bandwidths, F4 and F5: the first kind of voice that fits.
@@ -265,8 +260,8 @@ std::int32_t set_word_default_acoustic_vals_steps(RuleBody& b) {
         put_defaults(b, kMale);
     }
     // The formant scale: 125 % at head size 0, 100 % at 50, 75 % at 100.
-    const std::int32_t half_head = fixed_mul(fixed_from_int(read_voice(b, kHedSize)), 5000);
-    b.assign(global::acoustics::formant_scale, short_of_fixed(std::int64_t{fixed_from_int(125)} - half_head));
+    const std::int32_t half_head = fixed_mul(fixed_from_int(klatt_field(b, kHedSize)), 5000);
+    b.assign(global::acoustics::formant_scale, whole_of(std::int64_t{fixed_from_int(125)} - half_head));
     return b.succeed();
 }
 

@@ -5,10 +5,17 @@
 // succeed anyway, so that a caller's rule goes on.
 #include <cstdint>
 
+#include "rules/procedures/acoustics/acoustic_fence.h"
+#include "rules/procedures/shared/place_tests.h"
+#include "rules/procedures/shared/voice_settings.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
+
+using acoustics::acoustic_fence;
+using place_tests::same_place;
+using voice_settings::klatt_field;
 
 constexpr std::uint8_t kBreathi = field_of(Stream::klatt, "breathi");
 constexpr std::uint8_t kSonority = field_of(Stream::phone, "sonority");
@@ -23,8 +30,6 @@ constexpr auto kPointFrame = frame(kShort, kShort, kFixed, kShort, kPointer);
 constexpr auto kFilteredFrame = frame(kShort, kShort, kFixed, kFixed, kPointer, kPointer);
 // doAV, doAF, doFNP, doFNZ: value, start and end time, from, to.
 constexpr auto kTrackFrame = frame(kShort, kFixed, kFixed, kPointer, kPointer);
-
-void acoustic_fence(RuleBody& b) { b.fence(0, constant::acoustics::acoustic_fence); }
 
 // Equal times as fixed values: a read of the two cells only.
 bool same_time(RuleBody& b, Var a, Var c) { return b.read_fixed(a) == b.read_fixed(c); }
@@ -102,7 +107,7 @@ std::int32_t do_av_steps(RuleBody& b) {
     bind_track_params(b);
     acoustic_fence(b);
     // A fully breathy voice has no voicing, except while a pause is written.
-    if (b.read(field(global::acoustics::cur_klatt, kBreathi)) == kFullyBreathy &&
+    if (klatt_field(b, kBreathi) == kFullyBreathy &&
         b.read(global::acoustics::pause_in_progress) == 0) {
         return b.succeed();
     }
@@ -126,13 +131,7 @@ std::int32_t do_af_steps(RuleBody& b) {
     acoustic_fence(b);
     // Frication asked for exactly at the phone's end is one point at the
     // phone's end time, whatever the times passed say.
-    b.lpta_rpta_loadp(kFrom, kTo);
-    bool at_phone_end = b.compare_ptas() == 0 && b.testeq() == 0;
-    if (at_phone_end) {
-        b.lpta_rpta_loadp(kFrom, global::acoustics::phone_end_ptr);
-        at_phone_end = b.compare_ptas() == 0 && b.testeq() == 0;
-    }
-    if (at_phone_end) {
+    if (same_place(b, kFrom, kTo) && same_place(b, kFrom, global::acoustics::phone_end_ptr)) {
         b.call<"addStreamArrayPtVal">(global::acoustics::track_AF, kValue, global::acoustics::phone_end_time,
                                       global::acoustics::point_kind_2, global::acoustics::phone_end_ptr);
     } else {

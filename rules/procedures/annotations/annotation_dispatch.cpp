@@ -4,15 +4,18 @@
 // and a break put after an annotation glued to the text that follows it.
 #include <cstdint>
 
+#include "rules/procedures/shared/place_tests.h"
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/procedures/text_input/place_reads.h"
-#include "rules/procedures/annotations/annotation_reads.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
+using place_tests::same_place;
+using scan_steps::scan_right_from;
+using scan_steps::takes;
 using text_input::no_unit_between;
-using text_input::same_place;
 
 constexpr std::uint8_t kAfterslash = field_of(Stream::inp, "afterslash");
 constexpr std::uint8_t kAfterslashYes = value_of(Stream::inp, "afterslash", "yes");
@@ -20,14 +23,6 @@ constexpr std::uint8_t kCharacterType = field_of(Stream::inp, "character_type");
 constexpr std::uint8_t kLetter = value_of(Stream::inp, "character_type", "letter");
 constexpr std::uint8_t kDigit = value_of(Stream::inp, "character_type", "digit");
 constexpr std::uint8_t kPunct = value_of(Stream::inp, "character_type", "punct");
-
-using annotations::scan_right_from;
-
-// Is the next inp unit of the scan of this character type? If so the
-// scan passes it.
-bool pass_unit_of(RuleBody& b, std::uint8_t type) {
-    return b.testFldeq(Stream::inp, kCharacterType, type) == 0 && b.advance_tok() == 0;
-}
 
 // process_annotation: the token and the annotation's end (out), and the
 // place after the opener.
@@ -61,8 +56,7 @@ std::int32_t process_annotation_steps(RuleBody& b) {
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // The token opens with the backquote,
-                b.lpta_loadp(kStart);
-                step = b.setscan_r(Stream::inp) == 0 &&
+                step = scan_right_from(b, Stream::inp, kStart) &&
                                b.test_string_s(Stream::inp, 1, constant::annotations::anno_opener) == 0
                            ? kOpened
                            : kPairOpener;
@@ -70,8 +64,7 @@ std::int32_t process_annotation_steps(RuleBody& b) {
             case kPairOpener:  // or with the opener's second form; otherwise it
                                // is no annotation and goes on to the other
                                // token procedures.
-                b.lpta_loadp(kStart);
-                if (b.setscan_r(Stream::inp) != 0 ||
+                if (!scan_right_from(b, Stream::inp, kStart) ||
                     b.test_string_s(Stream::inp, 2, constant::annotations::anno_opener_pair) != 0) {
                     return b.fail();
                 }
@@ -96,13 +89,13 @@ std::int32_t process_annotation_steps(RuleBody& b) {
             case kExtent:  // The other annotations reach over the letters after
                            // the opener and the digits after them; with no scan
                            // at p the end stays as it came.
-                step = scan_right_from(b, kP) ? kLetters : kAlone;
+                step = scan_right_from(b, Stream::inp, kP) ? kLetters : kAlone;
                 break;
             case kLetters:
-                step = pass_unit_of(b, kLetter) ? kLetters : kDigits;
+                step = takes(b, Stream::inp, kCharacterType, kLetter) ? kLetters : kDigits;
                 break;
             case kDigits:
-                step = pass_unit_of(b, kDigit) ? kDigits : kExtentEnd;
+                step = takes(b, Stream::inp, kCharacterType, kDigit) ? kDigits : kExtentEnd;
                 break;
             case kExtentEnd:  // The end is where the scan stopped.
                 b.savescptr(kExtentEnd, kEnd);
@@ -148,8 +141,7 @@ std::int32_t is_afterslash_char_steps(RuleBody& b) {
     b.no_fence();
     // A first character marked as coming after a slash is spoken up to a
     // final punctuation mark, whatever that answers.
-    if (!scan_right_from(b, kStart) || b.testFldeq(Stream::inp, kAfterslash, kAfterslashYes) != 0 ||
-        b.advance_tok() != 0) {
+    if (!scan_right_from(b, Stream::inp, kStart) || !takes(b, Stream::inp, kAfterslash, kAfterslashYes)) {
         return b.fail();
     }
     b.call<"single_chars_to_punct">(kStart, kEnd);
@@ -186,10 +178,10 @@ std::int32_t legal_end_of_anno_steps(RuleBody& b) {
     // annotation; each is looked for from the end again, since a failed
     // match may have moved the scan.
     // judgement: test_ptr no_unit_between makes the test of the input's end
-    if (!scan_right_from(b, kEnd)) return b.fail();
+    if (!scan_right_from(b, Stream::inp, kEnd)) return b.fail();
     if (b.test_string_s(Stream::inp, 1, constant::annotations::anno_end_char) == 0) return b.succeed();
-    scan_right_from(b, kEnd);
-    if (pass_unit_of(b, kPunct)) return b.succeed();
+    scan_right_from(b, Stream::inp, kEnd);
+    if (takes(b, Stream::inp, kCharacterType, kPunct)) return b.succeed();
     if (no_unit_between(b, kEnd, global::text::input_end, Stream::inp)) return b.succeed();
     return b.fail();
 }

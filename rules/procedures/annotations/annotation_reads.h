@@ -1,26 +1,38 @@
-// Reads of an annotation's text that the annotation handlers share: a scan
-// from a place, a code or value string right after it, and the steps that
-// take a run of digits reaching the annotation's end exactly.
+// Reads of an annotation's text that the annotation handlers share: a code
+// or value string right after a place, a value that ends the annotation,
+// and the steps that take a run of digits reaching the annotation's end
+// exactly; and the parameters every handler binds.
 //
 // Threads: the thread that runs the context's rules; no lock.
 #pragma once
 
 #include <cstdint>
 
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana::annotations {
 
-// A rightward inp scan from `at`; false when none can be set up there.
-inline bool scan_right_from(RuleBody& b, Var at) {
-    b.lpta_loadp(at);
-    return b.setscan_r(Stream::inp) == 0;
+// The three parameters of a handler: the sync before the opener, the sync
+// after what is read already, and the annotation's end (in and out).
+inline void bind_annotation_params(RuleBody& b, Local start, Local at, Local end) {
+    b.bind(start, 1);
+    b.bind(at, 2);
+    b.bind(end, 3);
 }
 
 // Does the string `s` of `length` characters follow `at`? The scan then
 // stands right after it.
 inline bool string_follows(RuleBody& b, Var at, std::uint8_t length, Constant s) {
-    return scan_right_from(b, at) && b.test_string_s(Stream::inp, length, s) == 0;
+    return scan_steps::scan_right_from(b, Stream::inp, at) && b.test_string_s(Stream::inp, length, s) == 0;
+}
+
+// Does the annotation end right after the one-character string `c`, which
+// follows `at`?
+inline bool ends_after(RuleBody& b, Var at, Constant c, Var end) {
+    if (!string_follows(b, at, 1, c)) return false;
+    b.lpta_loadp(end);
+    return b.test_ptr() == 0;
 }
 
 // The steps of "one or more digits from `from` up to `end` exactly": the
@@ -32,14 +44,14 @@ inline Label digits_up_to_end(RuleBody& b, Label step, Label digits, Label at_en
     constexpr std::uint8_t kCharacterType = field_of(Stream::inp, "character_type");
     constexpr std::uint8_t kDigit = value_of(Stream::inp, "character_type", "digit");
     if (step == digits) {  // One more digit.
-        return b.testFldeq(Stream::inp, kCharacterType, kDigit) != 0 || b.advance_tok() != 0 ? b.backtrack() : at_end;
+        return scan_steps::takes(b, Stream::inp, kCharacterType, kDigit) ? at_end : b.backtrack();
     }
     if (step == at_end) {  // At the end, or a further digit.
         b.lpta_loadp(end);
         return b.test_ptr() == 0 ? next : digits;
     }
     b.starttest(invalid);
-    return scan_right_from(b, from) ? digits : b.backtrack();
+    return scan_steps::scan_right_from(b, Stream::inp, from) ? digits : b.backtrack();
 }
 
 }  // namespace lorvana::annotations

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "rules/procedures/annotations/annotation_reads.h"
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -32,7 +33,8 @@ constexpr Var kNewAccent = field(global::text::new_word, kAccValu);
 constexpr Var kNewDownStep = field(global::text::new_word, kDStep);
 constexpr Var kNewAnnot = field(global::text::new_word, kAnnot);
 
-using annotations::scan_right_from;
+using scan_steps::scan_right_from;
+using scan_steps::takes;
 
 // Does the one-character string `c` follow `at`? The scan then stands
 // right after it.
@@ -124,8 +126,8 @@ std::int32_t emphasis_anno_steps(RuleBody& b) {
             case 1:  // A digit, kept; when the digit form does not hold
                      // anywhere, the fixed form is tried.
                 b.starttest(kFixed);
-                if (!scan_right_from(b, kP) || b.testFldeq(Stream::inp, kCharacterType, kDigit) != 0 ||
-                    b.advance_tok() != 0 || b.savetok(global::text::anno_token) != 0) {
+                if (!scan_right_from(b, Stream::inp, kP) || !takes(b, Stream::inp, kCharacterType, kDigit) ||
+                    b.savetok(global::text::anno_token) != 0) {
                     step = b.backtrack();
                     break;
                 }
@@ -156,7 +158,7 @@ std::int32_t emphasis_anno_steps(RuleBody& b) {
                 break;
             }
             case kFixed:  // The fixed form: its code,
-                if (!scan_right_from(b, kP) ||
+                if (!scan_right_from(b, Stream::inp, kP) ||
                     b.test_string_s(Stream::inp, 2, constant::annotations::emphasis_code) != 0) {
                     return b.fail();
                 }
@@ -221,8 +223,7 @@ std::int32_t word_accent_anno_steps(RuleBody& b) {
             case kLetterStep:  // Once the code is there the annotation is taken:
                                // a letter must follow it, and end the annotation.
                 b.starttest(kInvalid);
-                if (!scan_right_from(b, kQ) || b.testFldeq(Stream::inp, kCharacterType, kLetter) != 0 ||
-                    b.advance_tok() != 0) {
+                if (!scan_right_from(b, Stream::inp, kQ) || !takes(b, Stream::inp, kCharacterType, kLetter)) {
                     step = b.backtrack();
                     break;
                 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "rules/procedures/annotations/annotation_reads.h"
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -31,7 +32,11 @@ constexpr std::int16_t kRateOf0 = 8000;
 constexpr std::int16_t kRateOf1 = 11025;
 constexpr std::int16_t kRateOf2 = 16000;
 
+using annotations::bind_annotation_params;
+using annotations::ends_after;
 using annotations::string_follows;
+using scan_steps::scan_right_from;
+using scan_steps::takes;
 
 // Keeps the place the scan stands at in `place`; only the place is
 // wanted, not a way back to it.
@@ -40,18 +45,10 @@ void keep_place(RuleBody& b, Label step, Var place) {
     b.bsclear();
 }
 
-// Is the character right after `at` the value character `value`, with
-// the annotation's end directly after it?
-bool value_is(RuleBody& b, Var at, Var end, Constant value) {
-    if (!string_follows(b, at, 1, value)) return false;
-    b.lpta_loadp(end);
-    return b.test_ptr() == 0;
-}
-
 // The choice the value after `at` makes, 0 or 1, or -1 for neither.
 std::int16_t on_or_off(RuleBody& b, Var at, Var end) {
-    if (value_is(b, at, end, constant::annotations::value_char_0)) return 0;
-    if (value_is(b, at, end, constant::annotations::value_char_1)) return 1;
+    if (ends_after(b, at, constant::annotations::value_char_0, end)) return 0;
+    if (ends_after(b, at, constant::annotations::value_char_1, end)) return 1;
     return -1;
 }
 
@@ -66,10 +63,9 @@ constexpr Local kAfter = kHandlerFrame[3];     // after the code
 constexpr Local kSelected = kHandlerFrame[4];  // after a second code or the selector
 constexpr Local kCode = kHandlerFrame[5];      // what the client is told
 
-void bind_handler(RuleBody& b) {
-    b.bind(kStart, 1);
-    b.bind(kP, 2);
-    b.bind(kEnd, 3);
+// A mode handler's start: its parameters and its own locals, and no fence.
+void bind_mode_handler(RuleBody& b) {
+    bind_annotation_params(b, kStart, kP, kEnd);
     b.pointer_local(kAfter);
     b.pointer_local(kSelected);
     b.numeric_local(kCode);
@@ -89,7 +85,7 @@ std::int32_t spelled(RuleBody& b) {
 }
 
 std::int32_t SPR_anno_steps(RuleBody& b) {
-    bind_handler(b);
+    bind_mode_handler(b);
     // The code of phonetic input, then the transcription to its own rules;
     // one they refuse is spelled out.
     if (!string_follows(b, kP, 1, constant::annotations::spr_code)) return b.fail();
@@ -100,7 +96,7 @@ std::int32_t SPR_anno_steps(RuleBody& b) {
 }
 
 std::int32_t textnorm_anno_steps(RuleBody& b) {
-    bind_handler(b);
+    bind_mode_handler(b);
     // The family's letter, then the spell-out mode or the year mode.
     if (!string_follows(b, kP, 1, constant::annotations::textnorm_code)) return b.fail();
     keep_place(b, 1, kAfter);
@@ -113,7 +109,7 @@ std::int32_t textnorm_anno_steps(RuleBody& b) {
 std::int32_t spellout_mode_anno_steps(RuleBody& b) {
     constexpr Label kDigitRead = 2;
     constexpr Label kMode = 3;
-    bind_handler(b);
+    bind_mode_handler(b);
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // The spell-out letter.
@@ -122,9 +118,7 @@ std::int32_t spellout_mode_anno_steps(RuleBody& b) {
                 step = kDigitRead;
                 break;
             case kDigitRead:  // One digit, the annotation ending right after it.
-                b.lpta_loadp(kAfter);
-                if (b.setscan_r(Stream::inp) != 0 || b.testFldeq(Stream::inp, kCharacterType, kDigit) != 0 ||
-                    b.advance_tok() != 0) {
+                if (!scan_right_from(b, Stream::inp, kAfter) || !takes(b, Stream::inp, kCharacterType, kDigit)) {
                     return spelled(b);
                 }
                 b.savetok(global::text::anno_token);
@@ -148,7 +142,7 @@ std::int32_t spellout_mode_anno_steps(RuleBody& b) {
 }
 
 std::int32_t year_mode_anno_steps(RuleBody& b) {
-    bind_handler(b);
+    bind_mode_handler(b);
     // The year letter and 0 or 1; the client is told.
     if (!string_follows(b, kP, 1, constant::annotations::year_code)) return b.fail();
     keep_place(b, 1, kAfter);
@@ -166,7 +160,7 @@ std::int32_t environment_anno_steps(RuleBody& b) {
     constexpr Label kSpeech = 3;
     constexpr Label kSampleRate = 4;
     constexpr Label kSpare = 5;
-    bind_handler(b);
+    bind_mode_handler(b);
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // The family's letter.
@@ -186,19 +180,19 @@ std::int32_t environment_anno_steps(RuleBody& b) {
                     break;
                 }
                 keep_place(b, kSpeech, kS);
-                if (value_is(b, kS, kEnd, constant::annotations::value_char_0)) {
+                if (ends_after(b, kS, constant::annotations::value_char_0, kEnd)) {
                     if (b.read(field(global::text::new_word, kWordName)) == 1) {
                         b.copyvar(global::text::speech_on, global::text::false_value);
                     }
                     return taken(b);
                 }
-                if (value_is(b, kS, kEnd, constant::annotations::value_char_1)) {
+                if (ends_after(b, kS, constant::annotations::value_char_1, kEnd)) {
                     if (b.read(field(global::text::new_word, kWordName)) == 1) {
                         b.copyvar(global::text::speech_on, global::text::speech_on_value);
                     }
                     return taken(b);
                 }
-                if (value_is(b, kS, kEnd, constant::annotations::value_char_2)) return taken(b);
+                if (ends_after(b, kS, constant::annotations::value_char_2, kEnd)) return taken(b);
                 return spelled(b);
             case kSampleRate:  // The synthesizer's sample rate.
                 if (!string_follows(b, kAfter, 2, constant::annotations::sample_rate_code)) {
@@ -206,11 +200,11 @@ std::int32_t environment_anno_steps(RuleBody& b) {
                     break;
                 }
                 keep_place(b, kSampleRate, kS);
-                if (value_is(b, kS, kEnd, constant::annotations::value_char_2)) {
+                if (ends_after(b, kS, constant::annotations::value_char_2, kEnd)) {
                     b.move_i(kRate, kRateOf2);
-                } else if (value_is(b, kS, kEnd, constant::annotations::value_char_1)) {
+                } else if (ends_after(b, kS, constant::annotations::value_char_1, kEnd)) {
                     b.move_i(kRate, kRateOf1);
-                } else if (value_is(b, kS, kEnd, constant::annotations::value_char_0)) {
+                } else if (ends_after(b, kS, constant::annotations::value_char_0, kEnd)) {
                     b.move_i(kRate, kRateOf0);
                 } else {
                     return spelled(b);
@@ -228,7 +222,7 @@ std::int32_t environment_anno_steps(RuleBody& b) {
 }
 
 std::int32_t spr_output_anno_steps(RuleBody& b) {
-    bind_handler(b);
+    bind_mode_handler(b);
     // The code of phonetic output and 0 or 1; the client is not told.
     if (!string_follows(b, kP, 3, constant::annotations::spr_output_code)) return b.fail();
     keep_place(b, 1, kAfter);
@@ -241,7 +235,7 @@ std::int32_t spr_output_anno_steps(RuleBody& b) {
 std::int32_t dict_anno_steps(RuleBody& b) {
     constexpr Label kSelector = 2;
     constexpr Label kValue = 3;
-    bind_handler(b);
+    bind_mode_handler(b);
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // The dictionary letter.

@@ -7,6 +7,8 @@
 
 #include "rules/procedures/annotations/annotation_reads.h"
 #include "rules/procedures/annotations/voice_arithmetic.h"
+#include "rules/procedures/shared/fixed_point.h"
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -29,24 +31,24 @@ constexpr std::int64_t kFullStretch = 1000000;
 // The fill phone's length: its type, then the phone.
 constexpr std::uint8_t kFillLength = 2;
 
+using annotations::bind_annotation_params;
 using annotations::digits_up_to_end;
+using annotations::ends_after;
+using annotations::fixed_from_int_unwrapped;
 using annotations::string_follows;
-
-// Does the annotation end right after `letter`, which follows `at`?
-bool ends_after(RuleBody& b, Var at, Constant letter, Var end) {
-    if (!string_follows(b, at, 1, letter)) return false;
-    b.lpta_loadp(end);
-    return b.test_ptr() == 0;
-}
+using fixed_point::div_nearest;
+using fixed_point::kFixedOne;
+using fixed_point::to_cell;
+using scan_steps::takes;
 
 // A pause of `ms` milliseconds under the speech stretch `stretch` (times
 // 10000): each step rounds to the nearest, the last truncates. The
 // intermediate values need 64 bits near the longest pause.
 constexpr std::int32_t stretched(std::int32_t ms, std::int64_t stretch) {
-    const std::int64_t a = std::int64_t{ms} * annotations::kFixedUnit;
-    const std::int64_t scaled = annotations::divide_rounded(a * stretch, annotations::kFixedUnit);
-    const std::int64_t c = annotations::divide_rounded(scaled * annotations::kFixedUnit, kFullStretch);
-    return annotations::wrap32((c + 1) / annotations::kFixedUnit);
+    const std::int64_t a = fixed_from_int_unwrapped(ms);
+    const std::int64_t scaled = div_nearest(a * stretch, kFixedOne);
+    const std::int64_t c = div_nearest(scaled * kFixedOne, kFullStretch);
+    return to_cell((c + 1) / kFixedOne);
 }
 static_assert(stretched(150, 1500000) == 225 && stretched(300000, 500000) == 150000 &&
               stretched(2000, 1500000) == 3000 && stretched(kLongestPause, 1500000) == 491505);
@@ -68,16 +70,10 @@ constexpr Local kP = kPhrFinalFrame[1];      // parameter 2
 constexpr Local kEnd = kPhrFinalFrame[2];    // parameter 3 (in and out)
 static_assert(kPredictionFrame[2].offset == kEnd.offset && kPauseFrame[2].offset == kEnd.offset);
 
-void bind_handler(RuleBody& b) {
-    b.bind(kStart, 1);
-    b.bind(kP, 2);
-    b.bind(kEnd, 3);
-}
-
 std::int32_t phr_final_anno_steps(RuleBody& b) {
     constexpr Label kRepeated = 2;
     constexpr Label kPunctForm = 4;
-    bind_handler(b);
+    bind_annotation_params(b, kStart, kP, kEnd);
     b.no_fence();
     for (Label step = 1;;) {
         switch (step) {
@@ -110,7 +106,7 @@ std::int32_t phr_final_anno_steps(RuleBody& b) {
             case 5:  // A punctuation mark right after it makes the phrase end
                      // in a break of its own kind; with none the mark is still
                      // taken.
-                if (b.testFldeq(Stream::inp, kCharacterType, kPunct) == 0 && b.advance_tok() == 0) {
+                if (takes(b, Stream::inp, kCharacterType, kPunct)) {
                     b.copyvar(global::text::phr_final_anno_type, global::text::phr_final_anno_4);
                 }
                 b.write_back(kEnd, 3);
@@ -126,7 +122,7 @@ std::int32_t phr_prediction_anno_steps(RuleBody& b) {
     constexpr Local kCode = kPredictionFrame[4];
     constexpr Local kValue = kPredictionFrame[5];
     constexpr Label kCodeEnd = 2;
-    bind_handler(b);
+    bind_annotation_params(b, kStart, kP, kEnd);
     b.pointer_local(kQ);
     b.numeric_local(kCode);
     b.numeric_local(kValue);
@@ -181,7 +177,7 @@ std::int32_t pause_anno_steps(RuleBody& b) {
     constexpr Label kPiece = 7;
     constexpr Label kDone = 8;
     constexpr Label kInvalid = 9;
-    bind_handler(b);
+    bind_annotation_params(b, kStart, kP, kEnd);
     b.numeric_local(kMs);
     b.numeric_local(kChunk);
     b.token_local(kPhone);
@@ -214,7 +210,7 @@ std::int32_t pause_anno_steps(RuleBody& b) {
                     break;
                 }
                 if (b.read(kMs) > kLongestPause) b.assign(kMs, kLongestPause);
-                if (const std::int32_t stretch = annotations::fixed_global(b, global::text::speech_stretch);
+                if (const std::int32_t stretch = b.read_fixed(global::text::speech_stretch);
                     stretch != kFullStretch) {
                     b.assign(kMs, stretched(b.read(kMs), stretch));
                 }

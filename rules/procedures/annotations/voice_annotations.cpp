@@ -12,13 +12,21 @@
 
 #include "rules/procedures/annotations/annotation_reads.h"
 #include "rules/procedures/annotations/voice_arithmetic.h"
-#include "rules/procedures/text_input/place_reads.h"
+#include "rules/procedures/shared/fixed_point.h"
+#include "rules/procedures/shared/place_tests.h"
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
-using text_input::is_null;
+using annotations::bind_annotation_params;
+using annotations::fixed_from_int_unwrapped;
+using fixed_point::fixed_div;
+using place_tests::is_null;
+using scan_steps::scan_right_from;
+using scan_steps::takes;
+using scan_steps::unit_has;
 
 constexpr std::uint8_t kCharacterType = field_of(Stream::inp, "character_type");
 constexpr std::uint8_t kDigit = value_of(Stream::inp, "character_type", "digit");
@@ -97,15 +105,9 @@ constexpr Local kAfter = kVoiceAnnoFrame[3];  // the sync after a letter, in the
 static_assert(kPrestoredFrame[2].offset == kEnd.offset && kVocalTractFrame[3].offset == kAfter.offset &&
               kWpmFrame[3].offset == kAfter.offset && kFeatureFrame[2].offset == kEnd.offset);
 
-void bind_parser(RuleBody& b) {
-    b.bind(kStart, 1);
-    b.bind(kQ, 2);
-    b.bind(kEnd, 3);
-}
-
 std::int32_t voice_anno_steps(RuleBody& b) {
     constexpr Local kR = kAfter;
-    bind_parser(b);
+    bind_annotation_params(b, kStart, kQ, kEnd);
     b.pointer_local(kR);
     b.no_fence();
     for (Label step = 1;;) {
@@ -133,22 +135,20 @@ std::int32_t voice_anno_steps(RuleBody& b) {
 
 std::int32_t prestored_voice_anno_steps(RuleBody& b) {
     constexpr Local kN = kPrestoredFrame[3];
-    bind_parser(b);
+    bind_annotation_params(b, kStart, kQ, kEnd);
     b.numeric_local(kN);
     b.no_fence();
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // One digit, kept.
-                b.lpta_loadp(kQ);
-                if (b.setscan_r(Stream::inp) != 0 || b.testFldeq(Stream::inp, kCharacterType, kDigit) != 0 ||
-                    b.advance_tok() != 0) {
+                if (!scan_right_from(b, Stream::inp, kQ) || !takes(b, Stream::inp, kCharacterType, kDigit)) {
                     return b.fail();
                 }
                 b.savetok(global::text::voice_digit_token);
                 step = 2;
                 break;
             case 2:  // No second digit: two are no preset.
-                if (b.testFldeq(Stream::inp, kCharacterType, kDigit) == 0) return b.fail();
+                if (unit_has(b, Stream::inp, kCharacterType, kDigit)) return b.fail();
                 step = 3;
                 break;
             case 3:  // The preset of that number, whatever becomes of it.
@@ -166,7 +166,7 @@ std::int32_t vocal_tract_anno_steps(RuleBody& b) {
     constexpr Local kR = kAfter;
     constexpr Label kInvalid = 5;
     constexpr Label kDone = 4;
-    bind_parser(b);
+    bind_annotation_params(b, kStart, kQ, kEnd);
     b.pointer_local(kR);
     b.no_fence();
     for (Label step = 1;;) {
@@ -178,9 +178,7 @@ std::int32_t vocal_tract_anno_steps(RuleBody& b) {
                 break;
             case 2:  // One digit after it, and the annotation ends there.
                 b.starttest(kInvalid);
-                b.lpta_loadp(kR);
-                if (b.setscan_r(Stream::inp) != 0 || b.testFldeq(Stream::inp, kCharacterType, kDigit) != 0 ||
-                    b.advance_tok() != 0) {
+                if (!scan_right_from(b, Stream::inp, kR) || !takes(b, Stream::inp, kCharacterType, kDigit)) {
                     step = b.backtrack();
                     break;
                 }
@@ -217,7 +215,7 @@ std::int32_t voice_feature_anno_steps(RuleBody& b) {
     constexpr Label kAtEnd = 4;
     constexpr Label kDone = 7;
     constexpr Label kInvalid = 8;
-    bind_parser(b);
+    bind_annotation_params(b, kStart, kQ, kEnd);
     b.pointer_local(kPauseFlag);
     b.pointer_local(kSpeedFlag);
     b.pointer_local(kLetterEnd);
@@ -275,7 +273,7 @@ std::int32_t wpm_anno_steps(RuleBody& b) {
     constexpr Label kAtEnd = 4;
     constexpr Label kDone = 6;
     constexpr Label kInvalid = 7;
-    bind_parser(b);
+    bind_annotation_params(b, kStart, kQ, kEnd);
     b.pointer_local(kCodeEnd);
     b.no_fence();
     for (Label step = 1;;) {
@@ -295,10 +293,11 @@ std::int32_t wpm_anno_steps(RuleBody& b) {
                      // no stretch: the one in force stays. The client is not
                      // told, and no pause is made.
                 b.call<"string_to_number">(kCodeEnd, kEnd, global::text::anno_value);
+                // The rate (a 32-bit number from the text) and 100 x ref_wpm
+                // are taken whole, in 64 bits (voice_arithmetic.h).
                 if (const std::int32_t rate = b.read(global::text::anno_value); rate != 0) {
-                    const std::int64_t scaled = annotations::fixed_of_int(100 * b.read(global::text::ref_wpm));
-                    b.move_f(global::text::speech_stretch,
-                             annotations::fixed_over(scaled, annotations::fixed_of_int(rate)));
+                    const std::int64_t scaled = fixed_from_int_unwrapped(100 * b.read(global::text::ref_wpm));
+                    b.move_f(global::text::speech_stretch, fixed_div(scaled, fixed_from_int_unwrapped(rate)));
                     b.copyvar(field(global::text::voice_template, kStretchFac), global::text::speech_stretch);
                 }
                 step = kDone;

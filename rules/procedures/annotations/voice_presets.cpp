@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "rules/procedures/shared/place_tests.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
+
+using place_tests::same_value;
 
 // The eight values of a voice in the order get_formant_voice_vals answers
 // them: vocal tract (0 male, 1 female), head size, pitch baseline, pitch
@@ -149,13 +152,6 @@ constexpr std::array<std::uint8_t, 4> kAudibleFields = {
     field_of(Stream::klatt, "hed_size"), field_of(Stream::klatt, "vocal_tract"), field_of(Stream::klatt, "Midline"),
     field_of(Stream::klatt, "Rangeval")};
 
-// Do the voice in force and the klatt unit `prev` agree in field k?
-bool same_setting(RuleBody& b, Var prev, std::uint8_t k) {
-    b.npush_v(field(global::text::voice_template, k));
-    b.npush_v(field(prev, k));
-    return b.if_testeq() == 0;
-}
-
 std::int32_t insert_voice_change_pause_steps(RuleBody& b) {
     constexpr Local kStart = kPauseFrame[0];  // parameter 1
     constexpr Local kEnd = kPauseFrame[1];    // parameter 2
@@ -200,7 +196,9 @@ std::int32_t insert_voice_change_pause_steps(RuleBody& b) {
                 break;
             case kCompare: {  // A change that is not heard makes no pause.
                 bool unchanged = true;
-                for (std::uint8_t k : kAudibleFields) unchanged = unchanged && same_setting(b, kPrev, k);
+                for (std::uint8_t k : kAudibleFields) {
+                    unchanged = unchanged && same_value(b, field(global::text::voice_template, k), field(kPrev, k));
+                }
                 if (unchanged) return b.fail();
                 step = 5;
                 break;

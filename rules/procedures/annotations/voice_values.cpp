@@ -7,20 +7,13 @@
 // value: the annotation parsers clamp it.
 #include <cstdint>
 
-#include "rules/procedures/annotations/voice_arithmetic.h"
+#include "rules/procedures/shared/fixed_point.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
-using annotations::fixed_global;
-using annotations::fixed_of_int;
-using annotations::fixed_over;
-using annotations::fixed_times;
-using annotations::short_of_fixed;
-using annotations::wrap32;
-
-constexpr std::int64_t kOne = annotations::kFixedUnit;
+using namespace fixed_point;
 
 constexpr std::uint8_t kGainFac = field_of(Stream::klatt, "gain_fac");
 constexpr std::uint8_t kStretchFac = field_of(Stream::klatt, "stretch_fac");
@@ -89,10 +82,10 @@ void set_template_field(RuleBody& b) {
 // midline = offset + scale x 2^(factor x v): 0 gives 400.0, 100 about 4230.7.
 void set_pitch_midline(RuleBody& b) {
     const std::int32_t exponent =
-        fixed_times(fixed_of_int(b.read(kValue)), fixed_global(b, global::text::pitch_exp_factor));
+        fixed_mul(fixed_from_int(b.read(kValue)), b.read_fixed(global::text::pitch_exp_factor));
     const std::int32_t power = b.fixed_exp2(exponent);
-    const std::int32_t scaled = fixed_times(fixed_global(b, global::text::pitch_exp_scale), power);
-    const std::int32_t midline = wrap32(std::int64_t{scaled} + fixed_global(b, global::text::pitch_midline_offset));
+    const std::int32_t scaled = fixed_mul(b.read_fixed(global::text::pitch_exp_scale), power);
+    const std::int32_t midline = to_cell(std::int64_t{scaled} + b.read_fixed(global::text::pitch_midline_offset));
     b.move_f(global::text::pitch_midline, midline);
     b.copyvar(field(global::text::voice_template, kMidline), global::text::pitch_midline);
 }
@@ -100,18 +93,18 @@ void set_pitch_midline(RuleBody& b) {
 // 0.4 of the value; the voice template has no field for it.
 void set_roughness_level(RuleBody& b) {
     b.assign(global::text::roughness_level,
-             short_of_fixed(fixed_over(fixed_of_int(4 * b.read(kValue)), fixed_of_int(10))));
+             to_short(whole_of(fixed_div(fixed_from_int(4 * b.read(kValue)), fixed_from_int(10)))));
 }
 
 // The speed is halved around 50 (0 becomes 25, 250 becomes 150), then
 // stretch = 100 x e^(-2v / 50) / e^-2 + 0.5, with e^-2 at four decimals:
 // 50 gives 100, and a larger stretch means slower speech.
 void set_speech_stretch(RuleBody& b) {
-    const std::int32_t halved = fixed_times(fixed_of_int(b.read(kValue) - 50), 5000);
-    b.assign(kValue, short_of_fixed(wrap32(fixed_of_int(50) + halved)));
-    const std::int32_t exponent = fixed_over(-fixed_of_int(2 * b.read(kValue)), fixed_of_int(50));
-    const std::int32_t ratio = fixed_over(b.fixed_exp(exponent), 1353);
-    b.move_f(global::text::speech_stretch, wrap32(100 * std::int64_t{ratio} + 5000));
+    const std::int32_t halved = fixed_mul(fixed_from_int(b.read(kValue) - 50), 5000);
+    b.assign(kValue, to_short(whole_of(to_cell(std::int64_t{fixed_from_int(50)} + halved))));
+    const std::int32_t exponent = fixed_div(-std::int64_t{fixed_from_int(2 * b.read(kValue))}, fixed_from_int(50));
+    const std::int32_t ratio = fixed_div(b.fixed_exp(exponent), 1353);
+    b.move_f(global::text::speech_stretch, to_cell(100 * std::int64_t{ratio} + 5000));
     b.copyvar(field(global::text::voice_template, kStretchFac), global::text::speech_stretch);
 }
 
@@ -120,15 +113,15 @@ void set_speech_stretch(RuleBody& b) {
 // to max_ps_gain at 100.
 void set_volume_gain(RuleBody& b) {
     b.numeric_local(kPressureGain);
-    b.move_f(kPressureGain, kOne);
+    b.move_f(kPressureGain, kFixedOne);
     const std::int32_t volume = b.read(kValue);
     if (volume <= 80) {
-        b.assign(global::text::volume_gain, short_of_fixed(fixed_times(fixed_of_int(volume), 12500)));
+        b.assign(global::text::volume_gain, to_short(whole_of(fixed_mul(fixed_from_int(volume), 12500))));
     } else {
         b.assign(global::text::volume_gain, 100);
         const std::int32_t rise =
-            fixed_times(fixed_global(b, global::text::max_ps_gain) - kOne, fixed_of_int(volume - 80));
-        b.move_f(kPressureGain, wrap32(kOne + fixed_over(rise, fixed_of_int(20))));
+            fixed_mul(b.read_fixed(global::text::max_ps_gain) - kFixedOne, fixed_from_int(volume - 80));
+        b.move_f(kPressureGain, to_cell(kFixedOne + fixed_div(rise, fixed_from_int(20))));
     }
     b.copyvar(field(global::text::voice_template, kGainFac), global::text::volume_gain);
     b.copyvar(field(global::text::voice_template, kPSgain), kPressureGain);

@@ -5,17 +5,15 @@
 // are tenths of a hertz, as the voice's midline is.
 #include <cstdint>
 
-#include "rules/procedures/intonation/f0_arithmetic.h"
+#include "rules/procedures/shared/fixed_point.h"
+#include "rules/procedures/shared/voice_settings.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
-using intonation::fixed_div;
-using intonation::fixed_from_int;
-using intonation::fixed_mul;
-using intonation::kFixedOne;
-using intonation::to_cell;
+using namespace fixed_point;
+using voice_settings::klatt_field;
 
 constexpr std::uint8_t kMidline = field_of(Stream::klatt, "Midline");
 constexpr std::uint8_t kRangeval = field_of(Stream::klatt, "Rangeval");
@@ -27,7 +25,7 @@ constexpr std::uint8_t kRangeval = field_of(Stream::klatt, "Rangeval");
 std::int32_t set_f0_wind_and_base_steps(RuleBody& b) {
     b.fence(0, constant::intonation::intonation_fence);
     const std::int32_t midline = b.read_fixed(field(global::intonation::klatt_vals, kMidline));
-    const std::int32_t range = b.read(field(global::intonation::klatt_vals, kRangeval));
+    const std::int32_t range = klatt_field(b, kRangeval);
     const std::int32_t window = fixed_div(fixed_mul(fixed_from_int(range), midline), 100 * kFixedOne);
     b.move_f(global::intonation::f0_window, window);
     const std::int32_t lowered = fixed_div(fixed_mul(window, -9 * kFixedOne), 10 * kFixedOne);
@@ -56,7 +54,7 @@ std::int32_t f0_step_steps(RuleBody& b) {
     const std::int32_t value = b.read(kValue);
     if (value == 0) return b.fail();
     // The end value in 16 bits, as the rule computes it.
-    std::int32_t end = static_cast<std::int16_t>(value + b.read(kLevel) * b.read(kScale));
+    std::int32_t end = to_short(value + b.read(kLevel) * b.read(kScale));
     if (end <= 10) end = 10;
     const std::int32_t ratio = fixed_div(fixed_from_int(value), fixed_from_int(end));
     const std::int32_t count = b.read(kCount);

@@ -6,30 +6,20 @@
 // time.
 #include <cstdint>
 
-#include "rules/procedures/intonation/f0_arithmetic.h"
+#include "rules/procedures/shared/fixed_point.h"
+#include "rules/procedures/shared/place_tests.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
-using intonation::fixed_div;
-using intonation::fixed_from_int;
-using intonation::fixed_mul;
-using intonation::kFixedOne;
-using intonation::to_cell;
-using intonation::whole_of;
+using namespace fixed_point;
+using place_tests::same_place;
 
 constexpr std::uint8_t kPhoneClass = field_of(Stream::phone, "class");
 constexpr std::uint8_t kVowel = value_of(Stream::phone, "class", "vow");
 constexpr std::uint8_t kManner = field_of(Stream::phone, "manner_of_artic");
 constexpr std::uint8_t kNasal = value_of(Stream::phone, "manner_of_artic", "nas");
-
-// Whether two pointers hold the same place (two that hold none do too).
-bool same_place(RuleBody& b, Var x, Var y) {
-    b.lpta_loadpn(x);
-    b.rpta_loadpn(y);
-    return b.compare_ptas() == 0 && b.testeq() == 0;
-}
 
 // ---- set_f0_range_ptrs(anchor, span_start, span_end, syllable_index) ---------
 

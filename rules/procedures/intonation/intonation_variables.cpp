@@ -4,10 +4,13 @@
 // from.
 #include <cstdint>
 
+#include "rules/procedures/shared/place_tests.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
+
+using place_tests::same_place;
 
 constexpr std::uint8_t kNucTone = field_of(Stream::inton_phr, "nuc_tone");
 constexpr std::uint8_t kStressLevel = field_of(Stream::word, "stress_level");
@@ -48,12 +51,6 @@ bool copy_tone(RuleBody& b, Stream s, std::uint8_t k, const ToneOf (&table)[N], 
         }
     }
     return false;
-}
-
-bool same_place(RuleBody& b, Var x, Var y) {
-    b.lpta_loadpn(x);
-    b.rpta_loadpn(y);
-    return b.compare_ptas() == 0 && b.testeq() == 0;
 }
 
 // ---- init_phrase_inton_vars() ------------------------------------------------------

@@ -6,15 +6,19 @@
 // height in percent of the range above the baseline.
 #include <cstdint>
 
-#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/procedures/shared/fixed_point.h"
+#include "rules/procedures/shared/place_tests.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
-using durations::fixed_div;
-using durations::fixed_from_int;
-using durations::fixed_mul;
+using fixed_point::fixed_div;
+using fixed_point::fixed_from_int;
+using fixed_point::fixed_mul;
+using fixed_point::whole_of;
+using place_tests::same_place;
+using place_tests::same_value;
 
 namespace g = global::intonation;
 
@@ -31,22 +35,12 @@ constexpr std::uint8_t kPhoneStress = field_of(Stream::phone, "stress");
 
 void intonation_fence(RuleBody& b) { b.fence(0, constant::intonation::intonation_fence); }
 
-// Whether two 16-bit cells hold the same number (a plain read).
-bool same(RuleBody& b, Var v, Var w) { return b.read(v) == b.read(w); }
-
 // Whether the numeric field of the unit at the scan equals k (pushed field
 // first, so the comparison reads field = k).
 bool field_is(RuleBody& b, Stream s, std::uint8_t f, std::int16_t k) {
     b.npush_fld(s, f);
     b.npush_i(k);
     return b.if_testeq() == 0;
-}
-
-// Whether two pointers designate the same position; false when either
-// designates nothing.
-bool same_position(RuleBody& b, Var p, Var q) {
-    b.lpta_rpta_loadp(p, q);
-    return b.compare_ptas() == 0 && b.testeq() == 0;
 }
 
 // ---- set_first_postnuc_value -------------------------------------------------
@@ -68,18 +62,18 @@ std::int32_t set_first_postnuc_value_steps(RuleBody& b) {
     constexpr Label kDone = 11;
     b.bind(kValue, 1);
     intonation_fence(b);
-    for (Label step = same(b, g::phrase_tone_code, g::tone_high) ? kHigh : kLow;;) {
+    for (Label step = same_value(b, g::phrase_tone_code, g::tone_high) ? kHigh : kLow;;) {
         switch (step) {
             case kHigh:  // A high phrase tone: a low start for a yes/no question
                          // without nuclear accent and after LH*, higher
                          // after a comma, and by the kind of question.
-                if ((same(b, g::nuclear_tone_kind, g::nuclear_tone_none) &&
-                     same(b, g::phrase_kind, g::phrase_kind_yn_question)) ||
-                    same(b, g::nuclear_tone_kind, g::tone_low_high_star)) {
+                if ((same_value(b, g::nuclear_tone_kind, g::nuclear_tone_none) &&
+                     same_value(b, g::phrase_kind, g::phrase_kind_yn_question)) ||
+                    same_value(b, g::nuclear_tone_kind, g::tone_low_high_star)) {
                     b.assign(kValue, 20);
-                } else if (same(b, g::phrase_kind, g::phrase_kind_comma)) {
+                } else if (same_value(b, g::phrase_kind, g::phrase_kind_comma)) {
                     b.assign(kValue, 85);
-                } else if (same(b, g::phrase_kind, g::phrase_kind_wh_question)) {
+                } else if (same_value(b, g::phrase_kind, g::phrase_kind_wh_question)) {
                     b.assign(kValue, 30);
                 } else {
                     b.assign(kValue, 70);
@@ -96,7 +90,7 @@ std::int32_t set_first_postnuc_value_steps(RuleBody& b) {
                 break;
             case kExclamation:  // An exclamation whose nuclear word has at
                                 // least one more word of the phrase after it.
-                if (!same(b, g::phrase_kind, g::phrase_kind_exclamation)) {
+                if (!same_value(b, g::phrase_kind, g::phrase_kind_exclamation)) {
                     step = kBreakNot2;
                     break;
                 }
@@ -175,9 +169,9 @@ std::int32_t por_first_postnucl_accent_steps(RuleBody& b) {
     intonation_fence(b);
     // Early after a high phrase tone; late in an exclamation's last word,
     // earlier in its other words; halfway otherwise.
-    if (same(b, g::phrase_tone_code, g::tone_high)) {
+    if (same_value(b, g::phrase_tone_code, g::tone_high)) {
         b.assign(kTime, 7);
-    } else if (!same(b, g::phrase_kind, g::phrase_kind_exclamation)) {
+    } else if (!same_value(b, g::phrase_kind, g::phrase_kind_exclamation)) {
         b.assign(kTime, 50);
     } else if (b.test_var_eq(g::word_is_phrase_final, 1) == 0) {
         b.assign(kTime, 90);
@@ -215,7 +209,7 @@ std::int32_t por_postnucl_f0_steps(RuleBody& b) {
     intonation_fence(b);
     b.call<"first_postnucl_accent">();
     b.call<"por_position_t_ptrs">();
-    for (Label step = same(b, g::nuclear_tone_kind, g::nuclear_tone_none) ? kNoNuclear : kNuclear;;) {
+    for (Label step = same_value(b, g::nuclear_tone_kind, g::nuclear_tone_none) ? kNoNuclear : kNuclear;;) {
         switch (step) {
             case kNuclear:  // After a nuclear accent: accented words keep their high tone.
                 if (b.test_var_gt(g::word_stress_level, 0) == 0) b.call<"por_postnucl_high_tone">();
@@ -267,13 +261,10 @@ std::int32_t por_postnucl_f0_steps(RuleBody& b) {
 
 constexpr auto kInitialFrame = frame(kShort, kShort, kPointer, kPointer, kShort);
 
-// height := first + step x height / 100 in fixed point, made a whole number
-// one ten-thousandth away from zero and cut toward zero.
+// height := first + step x height / 100 in fixed point, made a whole number.
 std::int32_t stepped_height(std::int32_t first, std::int32_t step, std::int32_t height) {
     const std::int64_t share = fixed_div(fixed_mul(fixed_from_int(step), fixed_from_int(height)), fixed_from_int(100));
-    const std::int64_t sum = std::int64_t{fixed_from_int(first)} + share;
-    const std::int64_t moved = sum > 0 ? sum + 1 : (sum < 0 ? sum - 1 : 0);
-    return static_cast<std::int32_t>(moved / durations::kFixedOne);
+    return whole_of(std::int64_t{fixed_from_int(first)} + share);
 }
 
 std::int32_t por_phr_initial_F0_steps(RuleBody& b) {
@@ -309,7 +300,7 @@ std::int32_t por_phr_initial_F0_steps(RuleBody& b) {
     b.copyvar(kAnchor, g::syll_start);
     b.copyvar(kProbe, g::nil_ptr);
     Label first = kUnaccented;
-    if (same(b, g::nuclear_tone_kind, g::nuclear_tone_none)) {
+    if (same_value(b, g::nuclear_tone_kind, g::nuclear_tone_none)) {
         first = kNoNuclear;
     } else if (b.test_var_gt(g::word_stress_level, 0) == 0) {
         first = kAccented;
@@ -386,7 +377,7 @@ std::int32_t por_phr_initial_F0_steps(RuleBody& b) {
                 b.move_i(kHeight, 130);
                 b.call<"insert_f0">(kAnchor, kTime, kHeight);
                 b.copyvar(kProbe, g::syll_end);
-                if (!same_position(b, kProbe, g::word_end)) {
+                if (!same_place(b, kProbe, g::word_end)) {
                     step = kLate;
                     break;
                 }
@@ -426,7 +417,7 @@ std::int32_t por_phr_initial_F0_steps(RuleBody& b) {
                 step = b.backtrack();
                 break;
             case kLatePoint:  // A syllable of one phone at a word's end has no room for it.
-                if (!same_position(b, kAnchor, kProbe)) b.call<"insert_f0">(kAnchor, kTime, kHeight);
+                if (!same_place(b, kAnchor, kProbe)) b.call<"insert_f0">(kAnchor, kTime, kHeight);
                 return b.succeed();
             case kNoTarget:
                 return b.succeed();

@@ -5,14 +5,16 @@
 // in the pause between them.
 #include <cstdint>
 
-#include "rules/procedures/intonation/f0_arithmetic.h"
+#include "rules/procedures/shared/fixed_point.h"
+#include "rules/procedures/shared/voice_settings.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
-using intonation::fixed_mul;
-using intonation::whole_of;
+using fixed_point::fixed_mul;
+using fixed_point::whole_of;
+using voice_settings::klatt_field;
 
 constexpr std::uint8_t kMidline = field_of(Stream::klatt, "Midline");
 constexpr std::uint8_t kRangeval = field_of(Stream::klatt, "Rangeval");
@@ -22,9 +24,10 @@ constexpr std::uint8_t kADeclnLevel = field_of(Stream::klatt, "ADeclnLevel");
 constexpr std::uint8_t kADeclnScale = field_of(Stream::klatt, "ADeclnScale");
 constexpr std::int32_t kUnset = -9999;  // a klatt field the voice leaves open
 
-// A 16-bit field of the current word's voice, or `fallback` when unset.
-std::int32_t voice_field(RuleBody& b, std::uint8_t k, std::int32_t fallback) {
-    const std::int32_t v = b.read(field(global::intonation::klatt_vals, k));
+// A 16-bit field of the current word's voice, or `fallback` when the voice
+// leaves it unset.
+std::int32_t klatt_field_or(RuleBody& b, std::uint8_t k, std::int32_t fallback) {
+    const std::int32_t v = klatt_field(b, k);
     return v == kUnset ? fallback : v;
 }
 
@@ -41,14 +44,14 @@ std::int32_t init_voice_vars_steps(RuleBody& b) {
     b.call<"set_f0_wind_and_base">();
     const std::int32_t floor = whole_of(fixed_mul(b.read_fixed(field(global::intonation::klatt_vals, kMidline)), 5000));
     b.assign(global::intonation::voice_f0_floor, floor);
-    b.assign(global::intonation::base_decl_level, voice_field(b, kBDeclnLevel, -1));
+    b.assign(global::intonation::base_decl_level, klatt_field_or(b, kBDeclnLevel, -1));
     // By default the baseline falls 3 per estimated syllable, never by more
     // than the floor.
-    std::int32_t scale = voice_field(b, kBDeclnScale, 3 * b.read(global::intonation::phrase_syll_estimate));
+    std::int32_t scale = klatt_field_or(b, kBDeclnScale, 3 * b.read(global::intonation::phrase_syll_estimate));
     if (scale > floor) scale = floor;
     b.assign(global::intonation::base_decl_scale, scale);
-    b.assign(global::intonation::range_decl_level, voice_field(b, kADeclnLevel, 0));
-    b.assign(global::intonation::range_decl_scale, voice_field(b, kADeclnScale, 10));
+    b.assign(global::intonation::range_decl_level, klatt_field_or(b, kADeclnLevel, 0));
+    b.assign(global::intonation::range_decl_scale, klatt_field_or(b, kADeclnScale, 10));
     // A voice without a range keeps the rates it had.
     if (b.read_fixed(global::intonation::f0_window) != 0) {
         b.call<"f0_step">(global::intonation::phrase_syll_estimate, global::intonation::f0_base,

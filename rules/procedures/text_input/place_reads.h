@@ -12,11 +12,6 @@
 
 namespace lorvana::text_input {
 
-// For the callers still naming these text_input::, until they name
-// place_tests:: themselves.
-using place_tests::is_null;
-using place_tests::same_place;
-
 // Does a unit of `s` end right at `at`, with no sync of `s` between it
 // and `at`?
 inline bool unit_ends_at(RuleBody& b, Var at, Stream s) {

@@ -302,7 +302,7 @@ std::int32_t por_velar_Fv_steps(RuleBody& b) {
             {
                 const std::int16_t start = step == kVelarBack800 ? 800 : 1100;
                 b.starttest(kVelarSmooth);
-                if (!phone_before(b) || !named_by(b, kc::context_pause)) {
+                if (!phone_before(b) || !pause_phone(b)) {
                     step = b.backtrack();
                     break;
                 }

@@ -50,6 +50,8 @@ inline bool back_high_or_w(RuleBody& b) {
 }
 // The tap, the phone of its dispatch row.
 inline bool tap(RuleBody& b) { return phone_tests::named_by(b, constant::consonants::row_tap); }
+// The pause, as the context rules name it.
+inline bool pause_phone(RuleBody& b) { return phone_tests::named_by(b, constant::consonants::context_pause); }
 
 // ---- Target arithmetic ------------------------------------------------------
 

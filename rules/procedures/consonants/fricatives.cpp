@@ -7,6 +7,7 @@
 // v and z leave it to the obstruent writer.
 #include <cstdint>
 
+#include "rules/procedures/consonants/consonant_steps.h"
 #include "rules/procedures/consonants/phone_targets.h"
 #include "rules/procedures/shared/fixed_point.h"
 #include "rules/procedures/shared/phone_tests.h"
@@ -20,6 +21,7 @@ namespace {
 namespace g = global::intonation;
 namespace c = constant::consonants;
 using namespace phone_tests;
+using consonant_steps::pause_phone;
 using fixed_point::fixed_div;
 using fixed_point::fixed_from_int;
 using fixed_point::fixed_mul;
@@ -52,7 +54,7 @@ void voicing_point_at_middle(RuleBody& b) {
 Label partial_voicing(RuleBody& b, Label next) {
     voicing_point_at_middle(b);
     b.starttest(next);
-    if (!scan_right_from(b, Stream::phone, g::after_next_phone_pos) || !named_by(b, c::context_pause)) {
+    if (!scan_right_from(b, Stream::phone, g::after_next_phone_pos) || !pause_phone(b)) {
         return b.backtrack();
     }
     b.move_i(g::partial_voicing_off, 1);
@@ -192,7 +194,7 @@ std::int32_t por_ph_Z_steps(RuleBody& b) {
                 break;
             case kAfterPause:  // ... or after a pause.
                 b.starttest(kFullNoise);
-                step = phone_before(b) && named_by(b, c::context_pause) ? kWeakNoise : b.backtrack();
+                step = phone_before(b) && pause_phone(b) ? kWeakNoise : b.backtrack();
                 break;
             case kWeakNoise:
                 b.move_i(g::seg_af, 50);

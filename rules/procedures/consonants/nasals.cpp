@@ -30,6 +30,7 @@ using namespace phone_tests;
 using namespace rule_lists;
 using cell_arithmetic::add_to;
 using consonant_steps::hold_flat;
+using consonant_steps::pause_phone;
 using consonant_steps::scaled_cut;
 using consonant_steps::value;
 using phone_targets::current_phone;
@@ -62,7 +63,6 @@ bool sonorant(RuleBody& b) { return has_and_passes(b, kSonority, kSonorant); }
 bool low(RuleBody& b) { return has_and_passes(b, kPlace, kLow); }
 bool front_high(RuleBody& b) { return has(b, kBackness, kFront) && has(b, kPlace, kHigh) && passes(b); }
 bool stop(RuleBody& b) { return has_and_passes(b, kManner, kStop); }
-bool pause(RuleBody& b) { return named_by(b, c::context_pause); }
 bool voiceless(RuleBody& b) { return a_phone(b) && !has(b, kVoicing, kVoiced) && passes(b); }
 bool voiceless_not_pause(RuleBody& b) {
     return a_phone(b) && !has(b, kVoicing, kVoiced) && !has(b, kName, kNamePause) && passes(b);
@@ -155,21 +155,21 @@ Label tail_step(RuleBody& b, Label step, std::int16_t lead) {
         case kModulate:  // Into a pause after a sonorant the voicing is modulated ...
             return open_anchored(b, kModulate, Anchor::left_edge, kRelease);
         case kModulateTest:
-            if (!neighbours(b, Anchor::left_edge, sonorant, pause)) return b.backtrack();
+            if (!neighbours(b, Anchor::left_edge, sonorant, pause_phone)) return b.backtrack();
             b.call<"modulate_nas_AV">();
             return kRelease;
         case kRelease:  // ... and released voiced; two phones before a pause
                         // the release is fixed.
             return open_anchored(b, kRelease, Anchor::left_edge, kReleaseSecondPhone);
         case kReleaseTest:
-            if (!neighbours(b, Anchor::left_edge, sonorant, pause)) return b.backtrack();
+            if (!neighbours(b, Anchor::left_edge, sonorant, pause_phone)) return b.backtrack();
             b.move_i(kReleaseFirst, static_cast<std::int16_t>(value(b, g::seg_av) - 2));
             b.move_i(kReleaseSecond, static_cast<std::int16_t>(value(b, g::seg_av) + lead));
             b.call<"final_voiced_release">(kReleaseFirst, kReleaseSecond);
             return kFlatten;
         case kReleaseSecondPhone:
             b.starttest(kFlatten);
-            if (!scan_right_from(b, Stream::phone, g::after_next_phone_pos) || !pause(b)) return b.backtrack();
+            if (!scan_right_from(b, Stream::phone, g::after_next_phone_pos) || !pause_phone(b)) return b.backtrack();
             b.move_i(kReleaseFirst, 45);
             b.move_i(kReleaseSecond, 45);
             b.call<"final_voiced_release">(kReleaseFirst, kReleaseSecond);
@@ -346,7 +346,7 @@ std::int32_t por_ph_m_steps(RuleBody& b) {
                 step = open_anchored(b, kLowered, Anchor::left_edge, kZero);
                 break;
             case kLoweredTest:
-                if (!neighbours(b, Anchor::left_edge, low, pause)) {
+                if (!neighbours(b, Anchor::left_edge, low, pause_phone)) {
                     step = b.backtrack();
                     break;
                 }
@@ -375,7 +375,7 @@ std::int32_t por_ph_m_steps(RuleBody& b) {
 
 constexpr Label kNVoicing = 20;  // the neighbour tests of n: labels 20 .. 29
 constexpr std::array<VoicingTest, 5> kNVoicingTests = {{
-    {false, Anchor::left_edge, sonorant, pause, Voicing::av_42},
+    {false, Anchor::left_edge, sonorant, pause_phone, Voicing::av_42},
     {false, Anchor::left_edge, sonorant, voiceless, Voicing::av_45},
     {true, Anchor::left_edge, sonorant, sonorant, Voicing::av_47},
     {false, Anchor::left_edge, sonorant, sonorant_or_voiced_stop, Voicing::done},

@@ -6,6 +6,7 @@
 // voiceless stop before a pause is released with aspiration.
 #include <cstdint>
 
+#include "rules/procedures/consonants/consonant_steps.h"
 #include "rules/procedures/consonants/phone_targets.h"
 #include "rules/procedures/shared/phone_tests.h"
 #include "rules/procedures/shared/scan_steps.h"
@@ -17,6 +18,7 @@ namespace {
 namespace g = global::intonation;
 namespace c = constant::consonants;
 using namespace phone_tests;
+using consonant_steps::pause_phone;
 using phone_targets::current_phone;
 using phone_targets::phone_after;
 using phone_targets::phone_before;
@@ -91,7 +93,7 @@ std::int32_t por_ph_p_steps(RuleBody& b) {
                 break;
             case 5:  // Released with aspiration into a pause.
                 b.starttest(6);
-                if (!phone_after(b) || !named_by(b, c::context_pause)) {
+                if (!phone_after(b) || !pause_phone(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -165,7 +167,7 @@ std::int32_t por_ph_t_steps(RuleBody& b) {
                 break;
             case 5:  // Released with aspiration into a pause.
                 b.starttest(6);
-                if (!phone_after(b) || !named_by(b, c::context_pause)) {
+                if (!phone_after(b) || !pause_phone(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -249,7 +251,7 @@ std::int32_t por_ph_k_steps(RuleBody& b) {
                 break;
             case 4:  // Released with aspiration into a pause.
                 b.starttest(5);
-                if (!phone_after(b) || !named_by(b, c::context_pause)) {
+                if (!phone_after(b) || !pause_phone(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -555,7 +557,7 @@ std::int32_t por_ph_g_steps(RuleBody& b) {
                 break;
             case 6:  // A g two phones before a pause ends voiced into it.
                 b.starttest(7);
-                if (!scan_right_from(b, Stream::phone, g::after_next_phone_pos) || !named_by(b, c::context_pause)) {
+                if (!scan_right_from(b, Stream::phone, g::after_next_phone_pos) || !pause_phone(b)) {
                     step = b.backtrack();
                     break;
                 }

@@ -20,6 +20,7 @@ using namespace phone_tests;
 using consonant_steps::front;
 using phone_targets::phone_after;
 using phone_targets::phone_before;
+using phone_targets::takes_value;
 
 constexpr std::uint8_t kVoicing = field_of(Stream::phone, "voicing");
 
@@ -32,19 +33,14 @@ struct OnsetRow {
     std::int16_t f2;
     std::int16_t f3;
 };
-// The phone has name `Name`, and the scan steps past it.
-template <std::uint8_t Name>
-bool takes_name(RuleBody& b) {
-    return has_and_passes(b, kName, Name);
-}
 bool high_back_u(RuleBody& b) { return has(b, kName, phone("u")) || has(b, kName, phone("u~")) ? passes(b) : false; }
 constexpr OnsetRow kOnsetRows[] = {
     {&front, 1750, 2450},
-    {&takes_name<phone("a")>, 1250, 2350},
-    {&takes_name<phone("a~")>, 1400, 2400},
-    {&takes_name<phone("c")>, 1000, 2400},
-    {&takes_name<phone("o")>, 900, 2500},
-    {&takes_name<phone("o~")>, 850, 2800},
+    {&takes_value<kName, phone("a")>, 1250, 2350},
+    {&takes_value<kName, phone("a~")>, 1400, 2400},
+    {&takes_value<kName, phone("c")>, 1000, 2400},
+    {&takes_value<kName, phone("o")>, 900, 2500},
+    {&takes_value<kName, phone("o~")>, 850, 2800},
     {&high_back_u, 1100, 2300},
 };
 constexpr Label kOnsetRowCount = static_cast<Label>(sizeof(kOnsetRows) / sizeof(kOnsetRows[0]));

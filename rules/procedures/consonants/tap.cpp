@@ -9,6 +9,7 @@
 // writers. Its tilt comes from add_TL_to_trill, as for the strong r.
 #include <cstdint>
 
+#include "rules/procedures/consonants/consonant_steps.h"
 #include "rules/procedures/consonants/phone_targets.h"
 #include "rules/procedures/shared/fixed_point.h"
 #include "rules/procedures/shared/phone_tests.h"
@@ -22,6 +23,7 @@ namespace {
 namespace g = global::intonation;
 namespace c = constant::consonants;
 using namespace phone_tests;
+using consonant_steps::pause_phone;
 using fixed_point::fixed_div;
 using fixed_point::fixed_from_int;
 using fixed_point::fixed_mul;
@@ -68,10 +70,9 @@ bool front_of_place(RuleBody& b, std::uint8_t place) {
 static_assert(whole_of(35000) == 3 && whole_of(-35000) == -3);
 static_assert(whole_of(1002000) == 100 && whole_of(798000) == 79 && whole_of(366000) == 36);
 
-// a / b of two whole numbers as a fixed-point value, to the nearest
-// ten-thousandth.
-constexpr std::int32_t ratio10000(std::int32_t a, std::int32_t b) { return fixed_div(a, b); }
-static_assert(ratio10000(60 * 167, 100) == 1002000 && ratio10000(60 * 61, 100) == 366000);
+// a / b of two whole numbers as a fixed-point value (fixed_div), to the
+// nearest ten-thousandth.
+static_assert(fixed_div(60 * 167, 100) == 1002000 && fixed_div(60 * 61, 100) == 366000);
 
 // A fixed-point value times num / den, in the rules' fixed point.
 constexpr std::int32_t fixed_ratio(std::int32_t value, std::int32_t num, std::int32_t den) {
@@ -324,7 +325,7 @@ std::int32_t por_ph_r_steps(RuleBody& b) {
                 break;
             case kCtxF:  // A pause, then a word that begins with a vowel.
                 b.starttest(kCtxG);
-                step = phone_after(b) && named_by(b, c::context_pause)
+                step = phone_after(b) && pause_phone(b)
                            ? kCtxFBoundary
                            : b.backtrack();
                 break;
@@ -414,10 +415,10 @@ std::int32_t por_ph_r_steps(RuleBody& b) {
                     step = b.backtrack();
                     break;
                 }
-                b.assign(g::seg_b1, whole_of(ratio10000(b.read(g::default_b1) * 167, 100)));
-                b.assign(g::seg_b2, whole_of(ratio10000(b.read(g::default_b2) * 200, 100)));
-                b.assign(g::seg_b3, whole_of(ratio10000(b.read(g::default_b3) * 133, 100)));
-                b.assign(g::seg_b4, whole_of(ratio10000(b.read(g::default_b4) * 61, 100)));
+                b.assign(g::seg_b1, whole_of(fixed_div(b.read(g::default_b1) * 167, 100)));
+                b.assign(g::seg_b2, whole_of(fixed_div(b.read(g::default_b2) * 200, 100)));
+                b.assign(g::seg_b3, whole_of(fixed_div(b.read(g::default_b3) * 133, 100)));
+                b.assign(g::seg_b4, whole_of(fixed_div(b.read(g::default_b4) * 61, 100)));
                 step = 9;
                 break;
             case 9:

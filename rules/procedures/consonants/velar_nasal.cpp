@@ -5,9 +5,10 @@
 // body is there for a caller that does.
 //
 // The velar-back phone that the velar locus tests (the pause) is the one
-// these tests name too.
+// these tests name too: pause_phone.
 #include <cstdint>
 
+#include "rules/procedures/consonants/consonant_steps.h"
 #include "rules/procedures/consonants/phone_targets.h"
 #include "rules/procedures/shared/fixed_point.h"
 #include "rules/procedures/shared/phone_tests.h"
@@ -21,6 +22,7 @@ namespace {
 namespace g = global::intonation;
 namespace c = constant::consonants;
 using namespace phone_tests;
+using consonant_steps::pause_phone;
 using fixed_point::fixed_div;
 using fixed_point::fixed_from_int;
 using fixed_point::fixed_mul;
@@ -48,7 +50,6 @@ constexpr std::uint8_t kHedSize = field_of(Stream::klatt, "hed_size");
 
 // Phone tests at the scan (phone_tests.h); a phone matches only when the
 // scan can also move past it.
-bool velar_back(RuleBody& b) { return named_by(b, c::context_pause); }
 // Not voiced, or a stop, or the pause: the nasal's voicing stops after it.
 bool voicing_stops(RuleBody& b) {
     return (!has(b, kVoicing, kVoiced) || has(b, kManner, kStop) || has(b, kName, kNamePause)) && passes(b);
@@ -105,7 +106,7 @@ std::int32_t por_ph_ng_steps(RuleBody& b) {
             }
             case kFlatF2: {  // Before the velar-back phone F2 flat at the mean.
                 b.starttest(kBandwidths);
-                if (!phone_after(b) || !velar_back(b)) {
+                if (!phone_after(b) || !pause_phone(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -163,12 +164,12 @@ std::int32_t por_ph_ng_steps(RuleBody& b) {
                 break;
             case kBeforeVelarBack:  // The velar-back phone next, or after one consonant.
                 b.starttest(kBeforeObstruent);
-                if (phone_after(b) && velar_back(b)) {
+                if (phone_after(b) && pause_phone(b)) {
                     b.move_i(g::seg_av, 43);
                     step = kVoice;
                     break;
                 }
-                if (!phone_after(b) || !has_and_passes(b, kClass, kConsonant) || !velar_back(b)) {
+                if (!phone_after(b) || !has_and_passes(b, kClass, kConsonant) || !pause_phone(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -221,7 +222,7 @@ std::int32_t por_ph_ng_steps(RuleBody& b) {
             case kModulateAt:
                 b.savescptr(kModulateAt, kScanMark);
                 if (!has_and_passes(b, kSonority, kSonorant) || !from_scan_mark(b) || !passes(b) ||
-                    !velar_back(b)) {
+                    !pause_phone(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -230,7 +231,7 @@ std::int32_t por_ph_ng_steps(RuleBody& b) {
                 break;
             case kRelease:  // The velar-back phone two places on: a release.
                 b.starttest(kDone);
-                if (!scan_right_from(b, Stream::phone, g::after_next_phone_pos) || !velar_back(b)) {
+                if (!scan_right_from(b, Stream::phone, g::after_next_phone_pos) || !pause_phone(b)) {
                     step = b.backtrack();
                     break;
                 }

@@ -30,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "rules/procedures/consonants/phone_targets.h"
 #include "rules/procedures/shared/cell_arithmetic.h"
 #include "rules/procedures/shared/fixed_point.h"
 #include "rules/procedures/shared/phone_tests.h"
@@ -47,6 +48,7 @@ using cell_arithmetic::add_to;
 using fixed_point::fixed_from_int;
 using fixed_point::fixed_mul;
 using fixed_point::whole_of;
+using phone_targets::takes_value;
 using scan_steps::scan_left_from;
 using scan_steps::scan_right_from;
 using vowel_chains::ChainSide;
@@ -64,35 +66,31 @@ constexpr Local kSaved = kBackVowelFrame[0];
 
 using PhoneTest = bool (*)(RuleBody&);
 
-// The tests as function pointers: a field value (has_and_passes), or the
-// phone of a one-phone constant (named_by).
-template <std::uint8_t Field, std::uint8_t Value>
-bool field_is(RuleBody& b) {
-    return has_and_passes(b, Field, Value);
-}
+// The tests as function pointers: a field value (takes_value of
+// phone_targets.h), or the phone of a one-phone constant (named_by).
 template <const Constant& Phone>
 bool constant_phone(RuleBody& b) {
     return named_by(b, Phone);
 }
 
-constexpr PhoneTest kLab = &field_is<kPlace, place("lab")>;
-constexpr PhoneTest kAlv = &field_is<kPlace, place("alv")>;
-constexpr PhoneTest kPal = &field_is<kPlace, place("pal")>;
-constexpr PhoneTest kBack = &field_is<kBackness, backness("back")>;
-constexpr PhoneTest kFront = &field_is<kBackness, backness("front")>;
+constexpr PhoneTest kLab = &takes_value<kPlace, place("lab")>;
+constexpr PhoneTest kAlv = &takes_value<kPlace, place("alv")>;
+constexpr PhoneTest kPal = &takes_value<kPlace, place("pal")>;
+constexpr PhoneTest kBack = &takes_value<kBackness, backness("back")>;
+constexpr PhoneTest kFront = &takes_value<kBackness, backness("front")>;
 
-constexpr PhoneTest kI = &field_is<kName, phone("i")>;
-constexpr PhoneTest kY = &field_is<kName, phone("y")>;
-constexpr PhoneTest kNasalI = &field_is<kName, phone("i~")>;
-constexpr PhoneTest kW = &field_is<kName, phone("w")>;
-constexpr PhoneTest kNasalW = &field_is<kName, phone("W")>;
-constexpr PhoneTest kU = &field_is<kName, phone("u")>;
-constexpr PhoneTest kNasalU = &field_is<kName, phone("u~")>;
-constexpr PhoneTest kPalatalN = &field_is<kName, phone("N")>;
-constexpr PhoneTest kPalatalL = &field_is<kName, phone("ly")>;
-constexpr PhoneTest kN = &field_is<kName, phone("n")>;
-constexpr PhoneTest kL = &field_is<kName, phone("l")>;
-constexpr PhoneTest kA = &field_is<kName, phone("a")>;
+constexpr PhoneTest kI = &takes_value<kName, phone("i")>;
+constexpr PhoneTest kY = &takes_value<kName, phone("y")>;
+constexpr PhoneTest kNasalI = &takes_value<kName, phone("i~")>;
+constexpr PhoneTest kW = &takes_value<kName, phone("w")>;
+constexpr PhoneTest kNasalW = &takes_value<kName, phone("W")>;
+constexpr PhoneTest kU = &takes_value<kName, phone("u")>;
+constexpr PhoneTest kNasalU = &takes_value<kName, phone("u~")>;
+constexpr PhoneTest kPalatalN = &takes_value<kName, phone("N")>;
+constexpr PhoneTest kPalatalL = &takes_value<kName, phone("ly")>;
+constexpr PhoneTest kN = &takes_value<kName, phone("n")>;
+constexpr PhoneTest kL = &takes_value<kName, phone("l")>;
+constexpr PhoneTest kA = &takes_value<kName, phone("a")>;
 
 // The phones of the dispatch (the phone of por_ph_i ...) and the neighbours
 // the vowel rules name by constant.
@@ -156,9 +154,9 @@ struct Row {
     bool at_boundary = false;      // the first element is a sync test over `boundary`
     Constant boundary{0};
 };
-constexpr Row before(Element e, std::array<Change, 3> c = {}) { return {ChainSide::previous, e, c}; }
-constexpr Row after(Element e, std::array<Change, 3> c = {}) { return {ChainSide::next, e, c}; }
-constexpr Row then(Row r, Element second) {
+constexpr Row rule_before(Element e, std::array<Change, 3> c = {}) { return {ChainSide::previous, e, c}; }
+constexpr Row rule_after(Element e, std::array<Change, 3> c = {}) { return {ChainSide::next, e, c}; }
+constexpr Row with_second(Row r, Element second) {
     r.second = second;
     return r;
 }
@@ -284,11 +282,12 @@ std::int32_t mean_plus(std::int32_t a, std::int32_t b, std::int32_t extra) {
 // otherwise F2 and F3 are levelled over the vowel.
 
 constexpr std::array<Row, 4> kMidFinalRows{{
-    then(before(any(kLab, kBack), {assigns(ga::F2_start, -2), assigns(ga::F3_start, -2)}), across(none_of(any(kPause)))),
-    then(before(any(kAlv, kPal), {adds_if_positive(ga::F2_start, 100), adds_if_positive(ga::F2_end, 100)}),
-         across(any(kPause))),
-    then(after(any(kLab, kBack), {assigns(ga::F2_end, -2), assigns(ga::F3_end, -2)}), none_of(any(kI, kY))),
-    after(any(kPause), {adds_if_positive(ga::F2_end, 50)}),
+    with_second(rule_before(any(kLab, kBack), {assigns(ga::F2_start, -2), assigns(ga::F3_start, -2)}),
+                across(none_of(any(kPause)))),
+    with_second(rule_before(any(kAlv, kPal), {adds_if_positive(ga::F2_start, 100), adds_if_positive(ga::F2_end, 100)}),
+                across(any(kPause))),
+    with_second(rule_after(any(kLab, kBack), {assigns(ga::F2_end, -2), assigns(ga::F3_end, -2)}), none_of(any(kI, kY))),
+    rule_after(any(kPause), {adds_if_positive(ga::F2_end, 50)}),
 }};
 
 // The levelling of the last closing rule: F2 and F3 held at their mean, F2
@@ -357,19 +356,19 @@ std::int32_t mid_vowel_steps(RuleBody& b, const std::array<Row, L>& left_rows, c
 // ---- por_ph_o() ---------------------------------------------------------------------
 
 constexpr std::array<Row, 5> kOLeftRows{{
-    weak(before(any(kNasalPalatal, kLateralPalatal), {adds(ga::F1_start, -75), adds(ga::F2_start, 300)})),
-    before(any(kPhoneI, kPhoneY, kPhoneNasalY), {adds(ga::F2_start, 200), adds(ga::F3_start, 50)}),
-    before(any(kPal, kFront), {adds(ga::F2_start, 200)}),
-    before(any(kTap), {adds(ga::F1_start, -30), assigns(ga::F3_start, -2), adds(ga::F2_start, 150)}),
-    before(any(kAlv), {adds(ga::F2_start, 100)}),
+    weak(rule_before(any(kNasalPalatal, kLateralPalatal), {adds(ga::F1_start, -75), adds(ga::F2_start, 300)})),
+    rule_before(any(kPhoneI, kPhoneY, kPhoneNasalY), {adds(ga::F2_start, 200), adds(ga::F3_start, 50)}),
+    rule_before(any(kPal, kFront), {adds(ga::F2_start, 200)}),
+    rule_before(any(kTap), {adds(ga::F1_start, -30), assigns(ga::F3_start, -2), adds(ga::F2_start, 150)}),
+    rule_before(any(kAlv), {adds(ga::F2_start, 100)}),
 }};
 constexpr std::array<Row, 6> kORightRows{{
-    after(any(kPhoneW), {assigns(ga::F2_end, -2), assigns(ga::F3_end, -2)}),
-    after(any(kNasalPalatal, kLateralPalatal), {adds(ga::F1_end, -75), adds(ga::F2_end, 300)}),
-    after(any(kPhoneI, kPhoneY, kPhoneNasalY), {adds(ga::F2_end, 300), adds(ga::F3_end, 50)}),
-    after(any(kPal, kFront), {adds(ga::F2_end, 200)}),
-    after(any(kTap), {adds(ga::F1_end, -30), adds(ga::F2_end, 150), adds(ga::F3_end, -200)}),
-    after(any(kAlv), {adds(ga::F2_end, 200)}),
+    rule_after(any(kPhoneW), {assigns(ga::F2_end, -2), assigns(ga::F3_end, -2)}),
+    rule_after(any(kNasalPalatal, kLateralPalatal), {adds(ga::F1_end, -75), adds(ga::F2_end, 300)}),
+    rule_after(any(kPhoneI, kPhoneY, kPhoneNasalY), {adds(ga::F2_end, 300), adds(ga::F3_end, 50)}),
+    rule_after(any(kPal, kFront), {adds(ga::F2_end, 200)}),
+    rule_after(any(kTap), {adds(ga::F1_end, -30), adds(ga::F2_end, 150), adds(ga::F3_end, -200)}),
+    rule_after(any(kAlv), {adds(ga::F2_end, 200)}),
 }};
 
 std::int32_t por_ph_o_steps(RuleBody& b) {
@@ -383,18 +382,18 @@ std::int32_t por_ph_o_steps(RuleBody& b) {
 // ---- por_ph_c() ---------------------------------------------------------------------
 
 constexpr std::array<Row, 4> kCLeftRows{{
-    weak(before(any(kPalatalN, kPalatalL),
+    weak(rule_before(any(kPalatalN, kPalatalL),
                 {adds(ga::F2_start, -100), adds(ga::F2_end, 300), adds(ga::F3_start, -250)})),
-    before(any(kLab, kBack, kW, kU), {adds(ga::F2_start, -100)}),
-    before(any(kPal, kFront), {adds(ga::F2_start, 100)}),
-    before(any(kTap), {adds(ga::F1_start, -30), adds(ga::F2_start, 150), assigns(ga::F3_start, -2)}),
+    rule_before(any(kLab, kBack, kW, kU), {adds(ga::F2_start, -100)}),
+    rule_before(any(kPal, kFront), {adds(ga::F2_start, 100)}),
+    rule_before(any(kTap), {adds(ga::F1_start, -30), adds(ga::F2_start, 150), assigns(ga::F3_start, -2)}),
 }};
 constexpr std::array<Row, 5> kCRightRows{{
-    after(any(kPalatalN, kPalatalL), {adds(ga::F2_end, 200), adds(ga::F3_end, -250)}),
-    after(any(kPhoneW), {assigns(ga::F2_end, -2), assigns(ga::F3_end, -2)}),
-    after(any(kPal, kFront), {adds(ga::F2_end, 100)}),
-    after(any(kBack, kU), {adds(ga::F2_end, -100)}),
-    after(any(kTap), {adds(ga::F1_end, -30), adds(ga::F2_end, 200), adds(ga::F3_end, -300)}),
+    rule_after(any(kPalatalN, kPalatalL), {adds(ga::F2_end, 200), adds(ga::F3_end, -250)}),
+    rule_after(any(kPhoneW), {assigns(ga::F2_end, -2), assigns(ga::F3_end, -2)}),
+    rule_after(any(kPal, kFront), {adds(ga::F2_end, 100)}),
+    rule_after(any(kBack, kU), {adds(ga::F2_end, -100)}),
+    rule_after(any(kTap), {adds(ga::F1_end, -30), adds(ga::F2_end, 200), adds(ga::F3_end, -300)}),
 }};
 
 std::int32_t por_ph_c_steps(RuleBody& b) {
@@ -409,28 +408,28 @@ std::int32_t por_ph_c_steps(RuleBody& b) {
 
 constexpr std::array<Row, 10> kULeftRows{{
     boundary_before(kv::phrase_sync, {adds(ga::F2_start, -100), adds(ga::F3_start, -50)}),
-    before(any(kLateralPalatal, kNasalPalatal), {adds(ga::F2_start, 700), adds(ga::F3_start, 200)}),
-    before(any(kPhoneI, kPhoneY), {adds(ga::F2_start, 300), adds(ga::F3_start, 100)}),
-    before(any(kPhoneW, kPhoneU), {adds(ga::F2_start, -50), adds(ga::F3_start, -100)}),
-    before(any(kLab, kBack)),
-    before(any(kPal, kFront), {adds(ga::F2_start, 200)}),
-    before(any(kStrongR), {adds(ga::F2_start, 50), assigns(ga::F3_start, -2)}),
-    before(any(kTap), {adds(ga::F2_start, 250), assigns(ga::F3_start, -2)}),
-    before(any(kN), {adds(ga::F2_start, 150)}),
-    before(any(kA), {adds(ga::F2_start, 80)}),
+    rule_before(any(kLateralPalatal, kNasalPalatal), {adds(ga::F2_start, 700), adds(ga::F3_start, 200)}),
+    rule_before(any(kPhoneI, kPhoneY), {adds(ga::F2_start, 300), adds(ga::F3_start, 100)}),
+    rule_before(any(kPhoneW, kPhoneU), {adds(ga::F2_start, -50), adds(ga::F3_start, -100)}),
+    rule_before(any(kLab, kBack)),
+    rule_before(any(kPal, kFront), {adds(ga::F2_start, 200)}),
+    rule_before(any(kStrongR), {adds(ga::F2_start, 50), assigns(ga::F3_start, -2)}),
+    rule_before(any(kTap), {adds(ga::F2_start, 250), assigns(ga::F3_start, -2)}),
+    rule_before(any(kN), {adds(ga::F2_start, 150)}),
+    rule_before(any(kA), {adds(ga::F2_start, 80)}),
 }};
 constexpr std::array<Row, 11> kURightRows{{
-    after(any(kPalatalL, kPalatalN), {adds(ga::F2_end, 200)}),
-    after(any(kI, kY), {adds(ga::F2_end, 200), adds(ga::F3_end, 100)}),
-    after(any(kNasalU), {adds(ga::F1_end, 50), adds(ga::F2_end, -200)}),
-    after(any(kW, kNasalW, kU), {adds(ga::F2_start, -50), adds(ga::F3_end, -100)}),
-    then(after(any(kLab, kBack), {adds(ga::F2_end, 50)}), any(kI, kY)),
-    after(any(kLab, kBack)),
-    after(any(kPal, kFront), {adds(ga::F2_end, 170)}),
-    after(any(kStrongR), {adds(ga::F2_end, 50), assigns(ga::F3_end, -2)}),
-    after(any(kTap), {adds(ga::F2_end, 250), adds(ga::F3_end, -150)}),
-    after(any(kN, kL), {adds(ga::F2_end, 100)}),
-    after(any(kPhoneA), {adds(ga::F2_end, 50)}),
+    rule_after(any(kPalatalL, kPalatalN), {adds(ga::F2_end, 200)}),
+    rule_after(any(kI, kY), {adds(ga::F2_end, 200), adds(ga::F3_end, 100)}),
+    rule_after(any(kNasalU), {adds(ga::F1_end, 50), adds(ga::F2_end, -200)}),
+    rule_after(any(kW, kNasalW, kU), {adds(ga::F2_start, -50), adds(ga::F3_end, -100)}),
+    with_second(rule_after(any(kLab, kBack), {adds(ga::F2_end, 50)}), any(kI, kY)),
+    rule_after(any(kLab, kBack)),
+    rule_after(any(kPal, kFront), {adds(ga::F2_end, 170)}),
+    rule_after(any(kStrongR), {adds(ga::F2_end, 50), assigns(ga::F3_end, -2)}),
+    rule_after(any(kTap), {adds(ga::F2_end, 250), adds(ga::F3_end, -150)}),
+    rule_after(any(kN, kL), {adds(ga::F2_end, 100)}),
+    rule_after(any(kPhoneA), {adds(ga::F2_end, 50)}),
 }};
 
 std::int32_t por_ph_u_steps(RuleBody& b) {

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "rules/procedures/consonants/phone_targets.h"
+#include "rules/procedures/shared/fixed_point.h"
 #include "rules/procedures/shared/phone_tests.h"
 #include "rules/procedures/shared/scan_steps.h"
 #include "rules/procedures/vowels/vowel_chains.h"
@@ -137,11 +138,10 @@ constexpr std::array<Rule, 1> kCloseEGlide{{
 }};
 
 // The held F2 of a weak e: the mean of its two targets, lowered by 100, in
-// the rules' fixed point (a fixed value into a short moves one ten-
-// thousandth away from zero, then truncates).
+// the rules' fixed point (half the sum is exact there), stored as the
+// rules' whole number.
 constexpr std::int32_t lowered_mean(std::int32_t start, std::int32_t end) {
-    const std::int32_t t = (start + end) * 5000 - 1000000 + 1;
-    return t > 0 ? t / 10000 : (t - 2) / 10000;
+    return fixed_point::whole_of((start + end) * 5000 - 1000000);
 }
 static_assert(lowered_mean(1900, 1900) == 1800 && lowered_mean(1901, 1900) == 1800);
 static_assert(lowered_mean(100, 100) == 0 && lowered_mean(50, 50) == -50);

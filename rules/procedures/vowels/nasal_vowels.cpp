@@ -83,6 +83,7 @@ bool labial_or_back(RuleBody& b) { return place_is(b, kLab) || backness_is(b, kB
 bool the_r(RuleBody& b) { return named_by(b, v::tap_r) || named_by(b, v::strong_r); }
 bool i_or_y(RuleBody& b) { return named_by(b, v::phone_i) || named_by(b, v::phone_y); }
 bool w_or_u(RuleBody& b) { return named_by(b, v::phone_w) || named_by(b, v::phone_u); }
+bool s_or_z(RuleBody& b) { return name_is(b, kS) || name_is(b, kZ); }
 bool palatal_sonorant_or_i(RuleBody& b) {
     return named_by(b, v::phone_y) || named_by(b, v::phone_i) || named_by(b, v::palatal_nasal) ||
            named_by(b, v::palatal_lateral) || named_by(b, v::phone_nasal_y);
@@ -264,30 +265,21 @@ const Target kANasBase[] = {
 
 // The F2 start from the previous phone.
 constexpr ListRule kANasLeftRules[] = {
-    {[](RuleBody& b) { return palatal_sonorant_or_i(b); },
-     [](RuleBody& b) { add_to(b, g::F2_start, 150); }},
-    {[](RuleBody& b) { return (name_is(b, kS) || name_is(b, kZ)); },
-     [](RuleBody& b) { add_to(b, g::F2_start, 50); }},
-    {[](RuleBody& b) { return palatal_or_front(b); },
-     [](RuleBody& b) { add_to(b, g::F2_start, 120); }},
-    {[](RuleBody& b) { return w_or_u(b); },
-     [](RuleBody& b) { add_to(b, g::F2_start, -150); }},
-    {[](RuleBody& b) { return labial_or_back(b); },
-     [](RuleBody& b) { add_to(b, g::F2_start, -200); }},
+    {palatal_sonorant_or_i, [](RuleBody& b) { add_to(b, g::F2_start, 150); }},
+    {s_or_z, [](RuleBody& b) { add_to(b, g::F2_start, 50); }},
+    {palatal_or_front, [](RuleBody& b) { add_to(b, g::F2_start, 120); }},
+    {w_or_u, [](RuleBody& b) { add_to(b, g::F2_start, -150); }},
+    {labial_or_back, [](RuleBody& b) { add_to(b, g::F2_start, -200); }},
 };
 
 bool after_nucleus(RuleBody& b) { return scan_right_from(b, Stream::phone, g::nucleus_end); }
 
 // The F2 end from the phone after the nucleus.
 constexpr ListRule kANasRightRules[] = {
-    {[](RuleBody& b) { return palatal_sonorant_or_i(b); },
-     [](RuleBody& b) { add_to(b, g::F2_end, 100); }},
-    {[](RuleBody& b) { return (name_is(b, kS) || name_is(b, kZ)); },
-     [](RuleBody& b) { add_to(b, g::F2_end, 50); }},
-    {[](RuleBody& b) { return palatal_or_front(b); },
-     [](RuleBody& b) { add_to(b, g::F2_end, 100); }},
-    {[](RuleBody& b) { return w_or_u(b); },
-     [](RuleBody& b) { add_to(b, g::F2_end, -150); }},
+    {palatal_sonorant_or_i, [](RuleBody& b) { add_to(b, g::F2_end, 100); }},
+    {s_or_z, [](RuleBody& b) { add_to(b, g::F2_end, 50); }},
+    {palatal_or_front, [](RuleBody& b) { add_to(b, g::F2_end, 100); }},
+    {w_or_u, [](RuleBody& b) { add_to(b, g::F2_end, -150); }},
     {[](RuleBody& b) { return place_is(b, kLab); },
      [](RuleBody& b) { add_to(b, g::F2_end, -200); }},
     {[](RuleBody& b) { return backness_is(b, kBack); },
@@ -567,31 +559,31 @@ const Target kUNasBase[] = {
 
 // The start targets from the previous phone.
 constexpr ListRule kUNasLeftRules[] = {
-    {[](RuleBody& b) { return i_or_y(b); },
+    {i_or_y,
      [](RuleBody& b) {
          add_to(b, g::F2_start, 200);
          add_to(b, g::F3_start, 100);
      }},
-    {[](RuleBody& b) { return (named_by(b, v::palatal_lateral) || named_by(b, v::palatal_nasal)); },
+    {[](RuleBody& b) { return named_by(b, v::palatal_lateral) || named_by(b, v::palatal_nasal); },
      [](RuleBody& b) {
          add_to(b, g::F2_start, 500);
          add_to(b, g::F3_start, 200);
      }},
-    {[](RuleBody& b) { return w_or_u(b); }, [](RuleBody& b) { add_to(b, g::F3_start, 400); }},
-    {[](RuleBody& b) { return labial_or_back(b); }, [](RuleBody&) {}},
-    {[](RuleBody& b) { return palatal_or_front(b); },
+    {w_or_u, [](RuleBody& b) { add_to(b, g::F3_start, 400); }},
+    {labial_or_back, [](RuleBody&) {}},
+    {palatal_or_front,
      [](RuleBody& b) {
          add_to(b, g::F2_start, 150);
          add_to(b, g::F3_start, -150);
      }},
-    {[](RuleBody& b) { return the_r(b); },
+    {the_r,
      [](RuleBody& b) {
          add_to(b, g::F1_start, 50);
          b.move_i(g::F3_start, -2);
          add_to(b, g::F2_start, 100);
      }},
     {[](RuleBody& b) { return name_is(b, kL); }, [](RuleBody& b) { add_to(b, g::F2_start, 250); }},
-    {[](RuleBody& b) { return (place_is(b, kAlv) || name_is(b, kA)); },
+    {[](RuleBody& b) { return place_is(b, kAlv) || name_is(b, kA); },
      [](RuleBody& b) { add_to(b, g::F2_start, 80); }},
 };
 

@@ -327,8 +327,7 @@ std::int32_t por_ph_m_steps(RuleBody& b) {
                 step = current_phone(b) ? kWordSyncE : b.backtrack();
                 break;
             case kWordSyncE:
-                if (b.test_synch(kWordSyncE, 1, c::m_word_sync) != 0 ||
-                    b.test_string_s(Stream::phone, 1, c::row_m) != 0) {
+                if (b.test_synch(kWordSyncE, 1, c::m_word_sync) != 0 || !named_by(b, c::row_m)) {
                     step = b.backtrack();
                     break;
                 }

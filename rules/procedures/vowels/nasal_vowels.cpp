@@ -199,8 +199,7 @@ std::int32_t por_ph_e_nas_steps(RuleBody& b) {
                                  // with one phone after it? Look left from
                                  // its start.
                 b.starttest(kBaseOnly);
-                b.lpta_loadp(g::phone_start_ptr);
-                step = b.setscan_l(Stream::phone) == 0 ? kSaveStart : b.backtrack();
+                step = phone_before(b) ? kSaveStart : b.backtrack();
                 break;
             case kSaveStart:  // A: the vowel's start (retried at the next mark
                               // of the same gap).
@@ -212,8 +211,7 @@ std::int32_t por_ph_e_nas_steps(RuleBody& b) {
                 break;
             case kOverVowel:  // From A, step over the vowel; should the word
                               // not end there, one phone more is tried.
-                b.lpta_loadp(kStartA);
-                if (b.setscan_r(Stream::phone) != 0 || b.advance_tok() != 0) {
+                if (!scan_right_from(b, Stream::phone, kStartA) || !passes(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -228,7 +226,7 @@ std::int32_t por_ph_e_nas_steps(RuleBody& b) {
                 step = b.test_synch(kEndsWord, 1, v::word_sync) == 0 ? kOneWord : b.backtrack();
                 break;
             case kOneMore:  // Over the phone after the vowel.
-                step = b.advance_tok() == 0 ? kSaveLaterEnd : b.backtrack();
+                step = passes(b) ? kSaveLaterEnd : b.backtrack();
                 break;
             case kSaveLaterEnd:  // B: after that phone.
                 b.savescptr(kSaveLaterEnd, kEndB);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "rules/procedures/consonants/phone_targets.h"
+#include "rules/procedures/shared/cell_arithmetic.h"
 #include "rules/procedures/shared/phone_tests.h"
 #include "rules/procedures/shared/voice_settings.h"
 #include "rules/program/rule_body.h"
@@ -16,6 +17,7 @@ namespace {
 
 namespace g = global::acoustics;
 using namespace phone_tests;
+using cell_arithmetic::add_to;
 using phone_targets::phone_after;
 using phone_targets::phone_before;
 using phone_targets::tenths_of;
@@ -133,7 +135,7 @@ std::int32_t por_ph_M_steps(RuleBody& b) {
                     step = b.backtrack();
                     break;
                 }
-                b.assign(g::FNZ_target, static_cast<std::int16_t>(b.read(g::FNZ_target) - 50));
+                add_to(b, g::FNZ_target, -50);
                 step = kAfterFrontHigh;
                 break;
             case kAfterFrontHigh:

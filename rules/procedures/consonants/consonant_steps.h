@@ -1,6 +1,6 @@
 // Steps that several consonant procedures share: the classes of neighbour
-// phones their context rules name, and the 16-bit arithmetic on their
-// targets and voice defaults.
+// phones their context rules name, whether the syllable is the stressed
+// one, and the 16-bit arithmetic on their targets and voice defaults.
 //
 // A class test holds when the phone at the scan belongs to the class and
 // the scan steps past it (phone_tests.h); a one-phone constant moves the
@@ -52,6 +52,13 @@ inline bool back_high_or_w(RuleBody& b) {
 inline bool tap(RuleBody& b) { return phone_tests::named_by(b, constant::consonants::row_tap); }
 // The pause, as the context rules name it.
 inline bool pause_phone(RuleBody& b) { return phone_tests::named_by(b, constant::consonants::context_pause); }
+
+// ---- The syllable ------------------------------------------------------------
+
+// Is the consonant's syllable the stressed one of its word?
+inline bool stressed_syllable(RuleBody& b) {
+    return b.read(global::intonation::syll_stress_position) == b.read(global::intonation::position_at);
+}
 
 // ---- Target arithmetic ------------------------------------------------------
 

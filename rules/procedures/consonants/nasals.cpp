@@ -32,6 +32,7 @@ using cell_arithmetic::add_to;
 using consonant_steps::hold_flat;
 using consonant_steps::pause_phone;
 using consonant_steps::scaled_cut;
+using consonant_steps::stressed_syllable;
 using consonant_steps::value;
 using phone_targets::current_phone;
 using phone_targets::phone_after;
@@ -114,8 +115,6 @@ bool neighbours(RuleBody& b, Anchor edge, RuleTest before, RuleTest after) {
 }
 
 // ---- Shared steps ---------------------------------------------------------------------
-
-bool stressed_syllable(RuleBody& b) { return b.read(g::syll_stress_position) == b.read(g::position_at); }
 
 // Labels shared by both bodies, from the nasal zero on: the female-tract
 // correction, the modulation and the release before a pause.

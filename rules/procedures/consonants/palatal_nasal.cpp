@@ -23,6 +23,7 @@ using namespace phone_tests;
 using cell_arithmetic::add_to;
 using consonant_steps::hold_flat;
 using consonant_steps::scaled_cut;
+using consonant_steps::stressed_syllable;
 using consonant_steps::value;
 using phone_targets::phone_after;
 using phone_targets::phone_before;
@@ -122,7 +123,7 @@ std::int32_t por_ph_N_steps(RuleBody& b) {
                 break;
             case 6:  // Full voicing in the stressed syllable or beside an
                      // obstruent, a little less between sonorants.
-                step = b.read(g::syll_stress_position) == b.read(g::position_at) ? kFullVoice : kSonorantAnchor;
+                step = stressed_syllable(b) ? kFullVoice : kSonorantAnchor;
                 break;
             case kSonorantAnchor:
                 b.starttest(kFullVoice);

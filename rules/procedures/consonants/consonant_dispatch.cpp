@@ -7,6 +7,8 @@
 // the same.
 #include <cstdint>
 
+#include "rules/procedures/consonants/phone_targets.h"
+#include "rules/procedures/shared/phone_tests.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -14,18 +16,10 @@ namespace {
 
 namespace g = global::intonation;
 namespace c = constant::consonants;
-
-using RowCall = std::int32_t (*)(RuleBody&);
-
-template <SymbolName Name>
-std::int32_t call_row(RuleBody& b) {
-    return b.call<Name>();
-}
-
-struct DispatchRow {
-    Constant phone;  // the one phone the row selects
-    RowCall procedure;
-};
+using phone_targets::call_row;
+using phone_targets::current_phone;
+using phone_targets::DispatchRow;
+using phone_tests::named_by;
 
 // Tried in this order; each names another phone, so the order only
 // decides how many comparisons a phone costs.
@@ -71,8 +65,7 @@ std::int32_t por_con_vals_steps(RuleBody& b) {
                 // if not, the next row.
                 const DispatchRow& row = kRows[step - 1];
                 b.starttest(step + 1);
-                b.lpta_loadp(g::cur_phone_pos);
-                if (b.setscan_r(Stream::phone) != 0 || b.test_string_s(Stream::phone, 1, row.phone) != 0) {
+                if (!current_phone(b) || !named_by(b, row.phone)) {
                     step = b.backtrack();
                     break;
                 }

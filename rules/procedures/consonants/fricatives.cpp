@@ -7,7 +7,12 @@
 // v and z leave it to the obstruent writer.
 #include <cstdint>
 
-#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/procedures/consonants/consonant_steps.h"
+#include "rules/procedures/consonants/phone_targets.h"
+#include "rules/procedures/shared/fixed_point.h"
+#include "rules/procedures/shared/phone_tests.h"
+#include "rules/procedures/shared/scan_steps.h"
+#include "rules/procedures/shared/voice_settings.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -15,34 +20,24 @@ namespace {
 
 namespace g = global::intonation;
 namespace c = constant::consonants;
-using durations::fixed_div;
-using durations::fixed_from_int;
-using durations::fixed_mul;
-using durations::to_cell;
+using namespace phone_tests;
+using consonant_steps::pause_phone;
+using fixed_point::fixed_div;
+using fixed_point::fixed_from_int;
+using fixed_point::fixed_mul;
+using fixed_point::to_cell;
+using phone_targets::phone_after;
+using phone_targets::phone_before;
+using scan_steps::scan_right_from;
+using voice_settings::female_voice;
+using voice_settings::klatt_field;
 
-constexpr std::uint8_t kPlace = field_of(Stream::phone, "place_of_artic");
-constexpr std::uint8_t kHigh = value_of(Stream::phone, "place_of_artic", "high");
 constexpr std::uint8_t kSampleRate = field_of(Stream::klatt, "sr");
-constexpr std::uint8_t kVocalTract = field_of(Stream::klatt, "vocal_tract");
 constexpr std::uint8_t kHedSize = field_of(Stream::klatt, "hed_size");
-
-// Phone tests at the scan; a phone matches only when the scan can also
-// move past it.
-bool scan_over(RuleBody& b) { return b.advance_tok() == 0; }
-bool is_named(RuleBody& b, Constant phone) { return b.test_string_s(Stream::phone, 1, phone) == 0; }
-bool scan_right_from(RuleBody& b, Var from) {
-    b.lpta_loadp(from);
-    return b.setscan_r(Stream::phone) == 0;
-}
-bool scan_left_from(RuleBody& b, Var from) {
-    b.lpta_loadp(from);
-    return b.setscan_l(Stream::phone) == 0;
-}
 
 // The 11025 Hz female tract with a head below 30, tested in that order.
 bool small_voice(RuleBody& b) {
-    return b.read(field(g::klatt_vals, kSampleRate)) == 11025 && b.read(field(g::klatt_vals, kVocalTract)) == 1 &&
-           b.read(field(g::klatt_vals, kHedSize)) < 30;
+    return klatt_field(b, kSampleRate) == 11025 && female_voice(b) && klatt_field(b, kHedSize) < 30;
 }
 
 // The voicing of a voiced fricative is one point at the middle of the
@@ -59,7 +54,9 @@ void voicing_point_at_middle(RuleBody& b) {
 Label partial_voicing(RuleBody& b, Label next) {
     voicing_point_at_middle(b);
     b.starttest(next);
-    if (!scan_right_from(b, g::after_next_phone_pos) || !is_named(b, c::context_pause)) return b.backtrack();
+    if (!scan_right_from(b, Stream::phone, g::after_next_phone_pos) || !pause_phone(b)) {
+        return b.backtrack();
+    }
     b.move_i(g::partial_voicing_off, 1);
     return next;
 }
@@ -174,8 +171,7 @@ std::int32_t por_ph_Z_steps(RuleBody& b) {
             case 1:  // A lower F1 before a high phone; the end holds.
                 b.move_i(g::seg_f1_start, 300);
                 b.starttest(kFormants);
-                if (!scan_right_from(b, g::next_phone_pos) || b.testFldeq(Stream::phone, kPlace, kHigh) != 0 ||
-                    !scan_over(b)) {
+                if (!phone_after(b) || !has_and_passes(b, kPlace, place("high"))) {
                     step = b.backtrack();
                     break;
                 }
@@ -194,14 +190,11 @@ std::int32_t por_ph_Z_steps(RuleBody& b) {
                 break;
             case kAtPhraseStart:  // Weaker noise at the start of a phrase ...
                 b.starttest(kAfterPause);
-                step = scan_left_from(b, g::cur_phone_pos) && b.test_synch(kAfterPause, 1, c::row_k) == 0
-                           ? kWeakNoise
-                           : b.backtrack();
+                step = phone_before(b) && b.test_synch(kAfterPause, 1, c::row_k) == 0 ? kWeakNoise : b.backtrack();
                 break;
             case kAfterPause:  // ... or after a pause.
                 b.starttest(kFullNoise);
-                step = scan_left_from(b, g::cur_phone_pos) && is_named(b, c::context_pause) ? kWeakNoise
-                                                                                             : b.backtrack();
+                step = phone_before(b) && pause_phone(b) ? kWeakNoise : b.backtrack();
                 break;
             case kWeakNoise:
                 b.move_i(g::seg_af, 50);
@@ -215,7 +208,7 @@ std::int32_t por_ph_Z_steps(RuleBody& b) {
                 b.move_i(g::fric_a4f, 60);
                 b.move_i(g::fric_a3f, 65);
                 b.starttest(kVoicing);
-                if (!scan_left_from(b, g::cur_phone_pos) || !is_named(b, c::row_d)) {
+                if (!phone_before(b) || !named_by(b, c::row_d)) {
                     step = b.backtrack();
                     break;
                 }

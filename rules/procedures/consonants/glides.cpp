@@ -6,7 +6,11 @@
 // glide that stands as the nucleus of its syllable.
 #include <cstdint>
 
-#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/procedures/consonants/consonant_steps.h"
+#include "rules/procedures/consonants/phone_targets.h"
+#include "rules/procedures/shared/cell_arithmetic.h"
+#include "rules/procedures/shared/phone_tests.h"
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -14,40 +18,17 @@ namespace {
 
 namespace gi = global::intonation;
 namespace kc = constant::consonants;
-using durations::fixed_div;
-using durations::fixed_from_int;
+using namespace phone_tests;
+using cell_arithmetic::add_to;
+using consonant_steps::tap;
+using phone_targets::phone_after;
+using phone_targets::phone_before;
+using phone_targets::tenths_of;
+using scan_steps::scan_left_from;
+using scan_steps::scan_right_from;
 
-constexpr std::uint8_t kName = field_of(Stream::phone, "name");
-constexpr std::uint8_t kClass = field_of(Stream::phone, "class");
-constexpr std::uint8_t kPlace = field_of(Stream::phone, "place_of_artic");
-
-consteval std::uint8_t phone(std::string_view name) { return value_of(Stream::phone, "name", name); }
-
-bool has(RuleBody& b, std::uint8_t f, std::uint8_t v) { return b.testFldeq(Stream::phone, f, v) == 0; }
-bool named(RuleBody& b, std::uint8_t v) { return has(b, kName, v); }
-// A phone matches only when the scan can move past it.
-bool passes(RuleBody& b) { return b.advance_tok() == 0; }
-bool vowel(RuleBody& b) { return has(b, kClass, value_of(Stream::phone, "class", "vow")) && passes(b); }
-bool high(RuleBody& b) { return has(b, kPlace, value_of(Stream::phone, "place_of_artic", "high")) && passes(b); }
-// The tap of the dispatch: the match moves the scan past it.
-bool tap(RuleBody& b) { return b.test_string_s(Stream::phone, 1, kc::row_tap) == 0; }
-
-bool phone_before(RuleBody& b) {
-    b.lpta_loadp(gi::cur_phone_pos);
-    return b.setscan_l(Stream::phone) == 0;
-}
-bool phone_after(RuleBody& b) {
-    b.lpta_loadp(gi::next_phone_pos);
-    return b.setscan_r(Stream::phone) == 0;
-}
-
-// A whole number of Hz times tenths/10, in fixed point, as the rules
-// store it (one ten-thousandth away from zero, then truncated).
-constexpr std::int32_t rule_int(std::int32_t x) { return x >= 0 ? (x + 1) / 10000 : (x - 1) / 10000; }
-std::int32_t tenths_of(RuleBody& b, Var value, std::int32_t tenths) {
-    return rule_int(fixed_div(fixed_from_int(tenths * b.read(value)), fixed_from_int(10)));
-}
-void lower(RuleBody& b, Var v, std::int16_t by) { b.assign(v, static_cast<std::int16_t>(b.read(v) - by)); }
+bool vowel(RuleBody& b) { return has_and_passes(b, kClass, value_of(Stream::phone, "class", "vow")); }
+bool high(RuleBody& b) { return has_and_passes(b, kPlace, place("high")); }
 
 // ---- por_ph_w() ---------------------------------------------------------------
 
@@ -95,7 +76,7 @@ std::int32_t por_ph_w_steps(RuleBody& b) {
                     step = b.backtrack();
                     break;
                 }
-                lower(b, gi::seg_f2_end, 300);
+                add_to(b, gi::seg_f2_end, -300);
                 step = kWHighBefore;
                 break;
             case kWHighBefore:
@@ -104,7 +85,7 @@ std::int32_t por_ph_w_steps(RuleBody& b) {
                     step = b.backtrack();
                     break;
                 }
-                lower(b, gi::seg_f2_start, 300);
+                add_to(b, gi::seg_f2_start, -300);
                 step = kWFlatF3;
                 break;
             case kWFlatF3:
@@ -165,8 +146,7 @@ std::int32_t por_ph_y_steps(RuleBody& b) {
             case kYAnchor:  // Between vowels (or a vowel and r + vowel)?
                             // Anchored at the glide's right edge.
                 b.starttest(kYDone);
-                b.lpta_loadp(gi::next_phone_pos);
-                if (b.setscan_l(Stream::phone) != 0 || b.savescptr(kYBetween, kScanMark) != 0) {
+                if (!scan_left_from(b, Stream::phone, gi::next_phone_pos) || b.savescptr(kYBetween, kScanMark) != 0) {
                     step = b.backtrack();
                     break;
                 }
@@ -179,16 +159,14 @@ std::int32_t por_ph_y_steps(RuleBody& b) {
                     step = b.backtrack();
                     break;
                 }
-                b.lpta_loadp(kScanMark);
-                if (b.setscan_r(Stream::phone) != 0) {
+                if (!scan_right_from(b, Stream::phone, kScanMark)) {
                     step = b.backtrack();
                     break;
                 }
                 const bool vowel_after = vowel(b);
                 bool tap_after = false;
                 if (!vowel_after) {
-                    b.lpta_loadp(kScanMark);
-                    tap_after = b.setscan_r(Stream::phone) == 0 && tap(b) && vowel(b);
+                    tap_after = scan_right_from(b, Stream::phone, kScanMark) && tap(b) && vowel(b);
                 }
                 if (!vowel_after && !tap_after) {
                     step = b.backtrack();
@@ -198,7 +176,7 @@ std::int32_t por_ph_y_steps(RuleBody& b) {
                 if (b.read(gi::seg_f2_start) > 2100) b.assign(gi::seg_f2_start, 2100);
                 if (b.read(gi::seg_f2_end) > 2100) b.assign(gi::seg_f2_end, 2100);
                 // Before the tap F3 falls too, where it has an end value.
-                if (tap_after && b.read(gi::seg_f3_end) > 0) lower(b, gi::seg_f3_end, 200);
+                if (tap_after && b.read(gi::seg_f3_end) > 0) add_to(b, gi::seg_f3_end, -200);
                 step = kYDone;
                 break;
             }

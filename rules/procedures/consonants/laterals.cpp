@@ -5,126 +5,55 @@
 // and a wide B2. The palatal one writes its own three-step voicing; the
 // alveolar one before a high back vowel (a dark l) gets a steeper tilt.
 //
-// A side is decided by a chain of rows: the first row that holds sets its
-// values and the rest is skipped. Every row is a test of its own, resumed
-// at the next row when it fails.
-#include <array>
-#include <cstddef>
+// A side is decided by an ordered rule list (rule_list.h): the first rule
+// that holds sets its values and the rest is skipped.
 #include <cstdint>
 
-#include "rules/procedures/consonants/phone_tests.h"
-#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/procedures/consonants/consonant_steps.h"
+#include "rules/procedures/consonants/phone_targets.h"
+#include "rules/procedures/shared/cell_arithmetic.h"
+#include "rules/procedures/shared/fixed_point.h"
+#include "rules/procedures/shared/phone_tests.h"
+#include "rules/procedures/shared/rule_list.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
-using namespace consonant_phones;
+using namespace phone_tests;
+using namespace consonant_steps;
+using namespace rule_lists;
+using cell_arithmetic::add_to;
+using fixed_point::fixed_from_int;
+using fixed_point::fixed_mul;
+using fixed_point::kFixedOne;
+using fixed_point::whole_of;
+using phone_targets::phone_after;
+using phone_targets::phone_before;
 namespace gi = global::intonation;
 namespace kc = constant::consonants;
-using durations::fixed_from_int;
-using durations::fixed_mul;
 
-// ---- Tests of the phone at the scan (phone_tests.h has the shared ones) --------
+// ---- Tests of the phone at the scan (consonant_steps.h has the shared ones) -------
 
 bool is_front_or_palatal(RuleBody& b) { return has(b, kBackness, backness("front")) || has(b, kPlace, place("pal")); }
-// Rounded high back: what darkens an l.
-bool is_dark_context(RuleBody& b) { return is_back_high(b) || named(b, phone("w")) || named(b, phone("W")); }
-
-constexpr std::array<std::uint8_t, 6> kPalatalSet = {phone("i"), phone("y"), phone("i~"),
-                                                     phone("N"), phone("ly"), phone("Y")};
 
 bool lateral(RuleBody& b) { return named_by(b, kc::row_l); }
-bool tap(RuleBody& b) { return named_by(b, kc::row_tap); }
-bool palatal_set(RuleBody& b) { return named_any(b, kPalatalSet) && passes(b); }
 bool front_or_palatal(RuleBody& b) { return is_front_or_palatal(b) && passes(b); }
-bool back_high_or_round(RuleBody& b) { return (is_dark_context(b) || named(b, phone("o"))) && passes(b); }
-bool back_or_labial(RuleBody& b) {
-    return (has(b, kBackness, backness("back")) || has(b, kPlace, place("lab"))) && passes(b);
-}
-bool named_i(RuleBody& b) { return named(b, phone("i")) && passes(b); }
-bool named_u(RuleBody& b) { return named(b, phone("u")) && passes(b); }
-
-// ---- Chains ------------------------------------------------------------------------
-
-enum class Side : std::uint8_t { before, after };
-enum class Op : std::uint8_t { none, set, add };
-struct Change {
-    Op op = Op::none;
-    Var target = gi::seg_f2_start;
-    std::int16_t value = 0;
-};
-constexpr Change set(Var v, std::int16_t x) { return {Op::set, v, x}; }
-constexpr Change add(Var v, std::int16_t x) { return {Op::add, v, x}; }
-
-using PhoneTest = bool (*)(RuleBody&);
-struct Row {
-    PhoneTest holds;
-    std::array<Change, 4> changes{};
-};
-struct Chain {
-    Label first;  // the label of the first row; row k has first + k
-    const Row* rows;
-    std::size_t count;
-    Side side;
-    Label end;  // where the body goes on after the chain
-    bool has(Label step) const { return step >= first && step < first + static_cast<Label>(count); }
-};
-template <std::size_t N>
-constexpr Chain chain(Label first, const std::array<Row, N>& rows, Side side, Label end) {
-    return {first, rows.data(), N, side, end};
-}
-
-bool reach(RuleBody& b, Side side) {
-    if (side == Side::before) {
-        b.lpta_loadp(gi::cur_phone_pos);
-        return b.setscan_l(Stream::phone) == 0;
-    }
-    b.lpta_loadp(gi::next_phone_pos);
-    return b.setscan_r(Stream::phone) == 0;
-}
-
-void apply(RuleBody& b, const std::array<Change, 4>& changes) {
-    for (const Change& c : changes) {
-        if (c.op == Op::set) b.assign(c.target, c.value);
-        if (c.op == Op::add) b.assign(c.target, static_cast<std::int16_t>(b.read(c.target) + c.value));
-    }
-}
-
-// The row of `step`: a test resumed at the next row, or after the chain
-// when the last row fails.
-Label run_row(RuleBody& b, Label step, const Chain& c) {
-    const Row& r = c.rows[static_cast<std::size_t>(step - c.first)];
-    b.starttest(step + 1 < c.first + static_cast<Label>(c.count) ? static_cast<Label>(step + 1) : c.end);
-    if (!reach(b, c.side) || !r.holds(b)) return b.backtrack();
-    apply(b, r.changes);
-    return c.end;
-}
+bool named_i(RuleBody& b) { return has_and_passes(b, kName, phone("i")); }
+bool named_u(RuleBody& b) { return has_and_passes(b, kName, phone("u")); }
 
 // ---- Shared arithmetic ----------------------------------------------------------
 
-// A fixed value stored into a whole number: one ten-thousandth away from
-// zero, then truncated.
-constexpr std::int32_t rule_int(std::int32_t x) { return x >= 0 ? (x + 1) / 10000 : (x - 1) / 10000; }
-// A voice value times a factor (x 10000), as a whole number.
-std::int32_t scaled(RuleBody& b, Var value, std::int32_t factor) {
-    return rule_int(fixed_mul(fixed_from_int(b.read(value)), factor));
-}
-// A pair held flat at its mean, where both edges have a value.
-void flatten(RuleBody& b, Var start, Var end) {
-    const std::int32_t s = b.read(start);
-    const std::int32_t e = b.read(end);
-    if (s > 0 && e > 0) {
-        b.assign(start, static_cast<std::int16_t>((s + e) / 2));
-        b.assign(end, -1);
-    }
+// A voice value times a factor (x 10000), as the rules' whole number.
+std::int32_t scaled_whole(RuleBody& b, Var value, std::int32_t factor) {
+    return whole_of(fixed_mul(fixed_from_int(b.read(value)), factor));
 }
 // Narrow B1, B3 and B4 and a wide B2: the lateral's side channels.
 void lateral_bandwidths(RuleBody& b) {
-    b.assign(gi::seg_b1, scaled(b, gi::default_b1, 6700));
-    b.assign(gi::seg_b2, scaled(b, gi::default_b2, 15000));
-    b.assign(gi::seg_b3, scaled(b, gi::default_b3, 6700));
-    b.assign(gi::seg_b4, scaled(b, gi::default_b4, 6100));
+    b.assign(gi::seg_b1, scaled_whole(b, gi::default_b1, 6700));
+    b.assign(gi::seg_b2, scaled_whole(b, gi::default_b2, 15000));
+    b.assign(gi::seg_b3, scaled_whole(b, gi::default_b3, 6700));
+    b.assign(gi::seg_b4, scaled_whole(b, gi::default_b4, 6100));
 }
 
 // ---- por_ph_pal_l() -----------------------------------------------------------
@@ -148,15 +77,23 @@ constexpr Label kPalLLeft = 2;
 constexpr Label kPalLRight = 10;
 constexpr Label kPalLShape = 20;
 
-constexpr std::array<Row, 4> kPalLRightRows = {{
-    {named_i, {add(gi::seg_f2_end, 400), add(gi::seg_f3_end, 200), add(gi::seg_f4_end, 100)}},
-    {named_u, {add(gi::seg_f3_end, -200), add(gi::seg_f4_end, -100)}},
-    {front_or_palatal, {add(gi::seg_f2_end, 100), add(gi::seg_f3_end, 100), add(gi::seg_f4_end, 100)}},
-    {back_or_labial, {add(gi::seg_f2_end, -300), add(gi::seg_f3_end, -100), add(gi::seg_f4_end, -100)}},
-}};
-constexpr Chain kPalLRightChain = chain(kPalLRight, kPalLRightRows, Side::after, kPalLShape);
+constexpr ListRule kPalLRightRules[] = {
+    {named_i,
+     [](RuleBody& b) {
+         add_to(b, gi::seg_f2_end, 400); add_to(b, gi::seg_f3_end, 200); add_to(b, gi::seg_f4_end, 100);
+     }},
+    {named_u, [](RuleBody& b) { add_to(b, gi::seg_f3_end, -200); add_to(b, gi::seg_f4_end, -100); }},
+    {front_or_palatal,
+     [](RuleBody& b) {
+         add_to(b, gi::seg_f2_end, 100); add_to(b, gi::seg_f3_end, 100); add_to(b, gi::seg_f4_end, 100);
+     }},
+    {back_or_labial,
+     [](RuleBody& b) {
+         add_to(b, gi::seg_f2_end, -300); add_to(b, gi::seg_f3_end, -100); add_to(b, gi::seg_f4_end, -100);
+     }},
+};
+constexpr RuleList kPalLRightList = rule_list(kPalLRight, kPalLRightRules, kPalLShape, phone_after);
 
-constexpr std::int32_t kOneMs = 10000;
 constexpr std::int32_t kShortLateral = 90000;  // 9 ms: up to here, thirds
 
 std::int32_t por_ph_pal_l_steps(RuleBody& b) {
@@ -173,8 +110,8 @@ std::int32_t por_ph_pal_l_steps(RuleBody& b) {
     b.pointer_local(kNoPlace4);
     b.fence(1, kc::consonant_fence);
     for (Label step = 1;;) {
-        if (kPalLRightChain.has(step)) {
-            step = run_row(b, step, kPalLRightChain);
+        if (kPalLRightList.has(step)) {
+            step = run_rule(b, kPalLRightList, step);
             continue;
         }
         switch (step) {
@@ -200,7 +137,7 @@ std::int32_t por_ph_pal_l_steps(RuleBody& b) {
                     break;
                 }
                 b.starttest(kPalLRight);
-                if (!reach(b, Side::before) || !a_phone(b) || is_front_or_palatal(b)) {
+                if (!phone_before(b) || !a_phone(b) || is_front_or_palatal(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -208,17 +145,17 @@ std::int32_t por_ph_pal_l_steps(RuleBody& b) {
                 step = kPalLRight;
                 break;
             case kPalLShape: {
-                flatten(b, gi::seg_f3_start, gi::seg_f3_end);
-                flatten(b, gi::seg_f4_start, gi::seg_f4_end);
+                hold_flat(b, gi::seg_f3_start, gi::seg_f3_end);
+                hold_flat(b, gi::seg_f4_start, gi::seg_f4_end);
                 // The three voicing steps: 60 % and 15 % of the segment,
                 // or thirds of a very short one, a millisecond apart.
                 const std::int32_t d = b.read_fixed(gi::seg_duration);
                 const std::int32_t early = fixed_mul(d, d > kShortLateral ? 6000 : 3330);
                 const std::int32_t mid = fixed_mul(d, d > kShortLateral ? 1500 : 3330);
                 b.move_f(kEarlyEnd, b.read_fixed(gi::seg_start_time) + early);
-                b.move_f(kMidStart, b.read_fixed(kEarlyEnd) + kOneMs);
+                b.move_f(kMidStart, b.read_fixed(kEarlyEnd) + kFixedOne);
                 b.move_f(kMidEnd, b.read_fixed(kMidStart) + mid);
-                b.move_f(kLateStart, b.read_fixed(kMidEnd) + kOneMs);
+                b.move_f(kLateStart, b.read_fixed(kMidEnd) + kFixedOne);
                 if (b.read(gi::syll_is_weak) == 1) {
                     b.assign(kAvEarly, 42);
                     b.assign(kAvMid, 45);
@@ -226,7 +163,7 @@ std::int32_t por_ph_pal_l_steps(RuleBody& b) {
                 }
                 b.assign(gi::seg_av, 48);
                 lateral_bandwidths(b);
-                b.assign(gi::seg_b5, static_cast<std::int16_t>(scaled(b, gi::default_b5, 20000)));
+                b.assign(gi::seg_b5, static_cast<std::int16_t>(scaled_whole(b, gi::default_b5, 20000)));
                 b.call<"doAV">(kAvEarly, gi::seg_start_time, kEarlyEnd, gi::cur_phone_pos, kNoPlace1);
                 b.call<"doAV">(kAvMid, kMidStart, kMidEnd, kNoPlace2, kNoPlace3);
                 b.call<"doAV">(kAvLate, kLateStart, gi::seg_end_time, kNoPlace4, gi::next_phone_pos);
@@ -248,42 +185,47 @@ constexpr Label kLShape = 30;
 constexpr Label kLDark = 31;
 constexpr Label kLDone = 32;
 
-// Both sides test the same six conditions; the left sets start values,
-// the right end values.
-constexpr std::array<Row, 6> kLLeftRows = {{
-    {lateral, {set(gi::seg_f2_start, -2), set(gi::seg_f3_start, -2), set(gi::seg_f4_start, 3500)}},
-    {tap, {set(gi::seg_f2_start, 1000), set(gi::seg_f3_start, 2600), set(gi::seg_f4_start, 3200)}},
-    {palatal_set, {set(gi::seg_f2_start, 1400), set(gi::seg_f3_start, 3000), set(gi::seg_f4_start, 3700)}},
-    {front_or_palatal, {set(gi::seg_f2_start, 1330), set(gi::seg_f3_start, 3100), set(gi::seg_f4_start, 3600)}},
-    {back_high_or_round, {set(gi::seg_f2_start, 1000), set(gi::seg_f3_start, 2650), set(gi::seg_f4_start, 3200)}},
-    {back_or_labial, {set(gi::seg_f2_start, 1000), set(gi::seg_f3_start, 2580), set(gi::seg_f4_start, 3200)}},
-}};
-constexpr std::array<Row, 6> kLRightRows = {{
-    {lateral,
-     {set(gi::seg_f1_end, 300), set(gi::seg_f2_end, -2), set(gi::seg_f3_end, -2), set(gi::seg_f4_end, 3500)}},
-    {tap,
-     {set(gi::seg_f1_end, 300), set(gi::seg_f2_end, 1000), set(gi::seg_f3_end, 2600), set(gi::seg_f4_end, 3200)}},
-    {palatal_set,
-     {set(gi::seg_f1_end, 300), set(gi::seg_f2_end, 1600), set(gi::seg_f3_end, 3000), set(gi::seg_f4_end, 3600)}},
-    {front_or_palatal,
-     {set(gi::seg_f1_end, 300), set(gi::seg_f2_end, 1450), set(gi::seg_f3_end, 3100), set(gi::seg_f4_end, 3700)}},
-    {back_high_or_round,
-     {set(gi::seg_f1_end, 230), set(gi::seg_f2_end, 1350), set(gi::seg_f3_end, 2250), set(gi::seg_f4_end, 3700)}},
-    {back_or_labial,
-     {set(gi::seg_f1_end, 300), set(gi::seg_f2_end, 1000), set(gi::seg_f3_end, 2580), set(gi::seg_f4_end, 3200)}},
-}};
-constexpr Chain kLLeftChain = chain(kLLeft, kLLeftRows, Side::before, kLRight);
-constexpr Chain kLRightChain = chain(kLRight, kLRightRows, Side::after, kLShape);
+// Both sides test the same six conditions; the left sets the start values
+// of F2 to F4, the right the end values of F1 to F4.
+void start_values(RuleBody& b, std::int16_t f2, std::int16_t f3, std::int16_t f4) {
+    b.assign(gi::seg_f2_start, f2);
+    b.assign(gi::seg_f3_start, f3);
+    b.assign(gi::seg_f4_start, f4);
+}
+void end_values(RuleBody& b, std::int16_t f1, std::int16_t f2, std::int16_t f3, std::int16_t f4) {
+    b.assign(gi::seg_f1_end, f1);
+    b.assign(gi::seg_f2_end, f2);
+    b.assign(gi::seg_f3_end, f3);
+    b.assign(gi::seg_f4_end, f4);
+}
+constexpr ListRule kLLeftRules[] = {
+    {lateral, [](RuleBody& b) { start_values(b, -2, -2, 3500); }},
+    {tap, [](RuleBody& b) { start_values(b, 1000, 2600, 3200); }},
+    {palatal_set, [](RuleBody& b) { start_values(b, 1400, 3000, 3700); }},
+    {front_or_palatal, [](RuleBody& b) { start_values(b, 1330, 3100, 3600); }},
+    {back_high_or_round, [](RuleBody& b) { start_values(b, 1000, 2650, 3200); }},
+    {back_or_labial, [](RuleBody& b) { start_values(b, 1000, 2580, 3200); }},
+};
+constexpr ListRule kLRightRules[] = {
+    {lateral, [](RuleBody& b) { end_values(b, 300, -2, -2, 3500); }},
+    {tap, [](RuleBody& b) { end_values(b, 300, 1000, 2600, 3200); }},
+    {palatal_set, [](RuleBody& b) { end_values(b, 300, 1600, 3000, 3600); }},
+    {front_or_palatal, [](RuleBody& b) { end_values(b, 300, 1450, 3100, 3700); }},
+    {back_high_or_round, [](RuleBody& b) { end_values(b, 230, 1350, 2250, 3700); }},
+    {back_or_labial, [](RuleBody& b) { end_values(b, 300, 1000, 2580, 3200); }},
+};
+constexpr RuleList kLLeftList = rule_list(kLLeft, kLLeftRules, kLRight, phone_before);
+constexpr RuleList kLRightList = rule_list(kLRight, kLRightRules, kLShape, phone_after);
 
 std::int32_t por_ph_l_steps(RuleBody& b) {
     b.fence(1, kc::consonant_fence);
     for (Label step = 1;;) {
-        if (kLLeftChain.has(step)) {
-            step = run_row(b, step, kLLeftChain);
+        if (kLLeftList.has(step)) {
+            step = run_rule(b, kLLeftList, step);
             continue;
         }
-        if (kLRightChain.has(step)) {
-            step = run_row(b, step, kLRightChain);
+        if (kLRightList.has(step)) {
+            step = run_rule(b, kLRightList, step);
             continue;
         }
         switch (step) {
@@ -299,9 +241,9 @@ std::int32_t por_ph_l_steps(RuleBody& b) {
                 step = kLLeft;
                 break;
             case kLShape:
-                flatten(b, gi::seg_f2_start, gi::seg_f2_end);
-                flatten(b, gi::seg_f3_start, gi::seg_f3_end);
-                flatten(b, gi::seg_f4_start, gi::seg_f4_end);
+                hold_flat(b, gi::seg_f2_start, gi::seg_f2_end);
+                hold_flat(b, gi::seg_f3_start, gi::seg_f3_end);
+                hold_flat(b, gi::seg_f4_start, gi::seg_f4_end);
                 b.assign(gi::seg_av, 50);
                 lateral_bandwidths(b);
                 step = kLDark;
@@ -310,13 +252,13 @@ std::int32_t por_ph_l_steps(RuleBody& b) {
                           // wider B2 and a steeper tilt (o has the same
                           // formants but stays clear).
                 b.starttest(kLDone);
-                if (!reach(b, Side::after) || !(is_dark_context(b) && passes(b))) {
+                if (!phone_after(b) || !back_high_or_w(b)) {
                     step = b.backtrack();
                     break;
                 }
                 b.assign(gi::seg_b2, static_cast<std::int16_t>(b.read(gi::default_b2) * 3));
                 b.assign(gi::seg_tl,
-                         rule_int(fixed_from_int(20) + fixed_mul(9000, fixed_from_int(b.read(gi::voice_tilt)))));
+                         whole_of(fixed_from_int(20) + fixed_mul(9000, fixed_from_int(b.read(gi::voice_tilt)))));
                 b.assign(gi::seg_tl_flag, 1);
                 return b.succeed();
             case kLDone:

@@ -12,7 +12,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/procedures/consonants/consonant_steps.h"
+#include "rules/procedures/consonants/phone_targets.h"
+#include "rules/procedures/shared/cell_arithmetic.h"
+#include "rules/procedures/shared/phone_tests.h"
+#include "rules/procedures/shared/rule_list.h"
+#include "rules/procedures/shared/scan_steps.h"
+#include "rules/procedures/shared/voice_settings.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -20,24 +26,28 @@ namespace {
 
 namespace g = global::intonation;
 namespace c = constant::consonants;
-using durations::fixed_from_int;
-using durations::fixed_mul;
-using durations::fixed_to_int;
+using namespace phone_tests;
+using namespace rule_lists;
+using cell_arithmetic::add_to;
+using consonant_steps::hold_flat;
+using consonant_steps::pause_phone;
+using consonant_steps::scaled_cut;
+using consonant_steps::stressed_syllable;
+using consonant_steps::value;
+using phone_targets::current_phone;
+using phone_targets::phone_after;
+using phone_targets::phone_before;
+using scan_steps::scan_left_from;
+using scan_steps::scan_right_from;
+using voice_settings::female_voice;
+using voice_settings::klatt_field;
 
-constexpr std::uint8_t kName = field_of(Stream::phone, "name");
-constexpr std::uint8_t kClass = field_of(Stream::phone, "class");
 constexpr std::uint8_t kVoicing = field_of(Stream::phone, "voicing");
 constexpr std::uint8_t kSonority = field_of(Stream::phone, "sonority");
 constexpr std::uint8_t kManner = field_of(Stream::phone, "manner_of_artic");
-constexpr std::uint8_t kPlace = field_of(Stream::phone, "place_of_artic");
-constexpr std::uint8_t kBackness = field_of(Stream::phone, "backness");
-constexpr std::uint8_t kStress = field_of(Stream::phone, "stress");
-constexpr std::uint8_t kVocalTract = field_of(Stream::klatt, "vocal_tract");
 constexpr std::uint8_t kHeadSize = field_of(Stream::klatt, "hed_size");
 
 constexpr std::uint8_t kConsonant = value_of(Stream::phone, "class", "con");
-constexpr std::uint8_t kVowel = value_of(Stream::phone, "class", "vow");
-constexpr std::uint8_t kUndefined = value_of(Stream::phone, "class", "undefined");
 constexpr std::uint8_t kVoiced = value_of(Stream::phone, "voicing", "voic");
 constexpr std::uint8_t kSonorant = value_of(Stream::phone, "sonority", "son");
 constexpr std::uint8_t kStop = value_of(Stream::phone, "manner_of_artic", "stop");
@@ -50,35 +60,15 @@ constexpr std::uint8_t kNamePause = value_of(Stream::phone, "name", "#");
 
 // ---- Tests of the phone at the scan -------------------------------------------------
 
-using PhoneTest = bool (*)(RuleBody&);
-
-bool has(RuleBody& b, std::uint8_t f, std::uint8_t v) { return b.testFldeq(Stream::phone, f, v) == 0; }
-// A phone matches only when the scan can also move past it.
-bool passes(RuleBody& b) { return b.advance_tok() == 0; }
-// Is there a phone at the scan at all? A negated test must not hold at the
-// edge of the structure.
-bool a_phone(RuleBody& b) { return has(b, kClass, kConsonant) || has(b, kClass, kVowel) || has(b, kClass, kUndefined); }
-bool scan_right_from(RuleBody& b, Var from) {
-    b.lpta_loadp(from);
-    return b.setscan_r(Stream::phone) == 0;
-}
-bool scan_left_from(RuleBody& b, Var from) {
-    b.lpta_loadp(from);
-    return b.setscan_l(Stream::phone) == 0;
-}
-
-bool sonorant(RuleBody& b) { return has(b, kSonority, kSonorant) && passes(b); }
-bool low(RuleBody& b) { return has(b, kPlace, kLow) && passes(b); }
+bool sonorant(RuleBody& b) { return has_and_passes(b, kSonority, kSonorant); }
+bool low(RuleBody& b) { return has_and_passes(b, kPlace, kLow); }
 bool front_high(RuleBody& b) { return has(b, kBackness, kFront) && has(b, kPlace, kHigh) && passes(b); }
-bool stop(RuleBody& b) { return has(b, kManner, kStop) && passes(b); }
-bool pause(RuleBody& b) { return b.test_string_s(Stream::phone, 1, c::context_pause) == 0; }
+bool stop(RuleBody& b) { return has_and_passes(b, kManner, kStop); }
 bool voiceless(RuleBody& b) { return a_phone(b) && !has(b, kVoicing, kVoiced) && passes(b); }
 bool voiceless_not_pause(RuleBody& b) {
     return a_phone(b) && !has(b, kVoicing, kVoiced) && !has(b, kName, kNamePause) && passes(b);
 }
-bool obstruent_consonant(RuleBody& b) {
-    return has(b, kClass, kConsonant) && !has(b, kSonority, kSonorant) && passes(b);
-}
+bool obstruent_consonant(RuleBody& b) { return is_obstruent(b) && passes(b); }
 bool consonant_or_pause(RuleBody& b) { return (has(b, kClass, kConsonant) || has(b, kName, kNamePause)) && passes(b); }
 // A sonorant, or one more nasal of the same name and then a sonorant: the
 // alternatives exclude each other at the first phone (a nasal is not
@@ -111,36 +101,20 @@ enum class Anchor : std::uint8_t {
 // test fails over to `otherwise`.
 Label open_anchored(RuleBody& b, Label anchor, Anchor edge, Label otherwise) {
     b.starttest(otherwise);
-    if (!scan_left_from(b, edge == Anchor::left_edge ? g::cur_phone_pos : g::next_phone_pos) ||
+    if (!scan_left_from(b, Stream::phone, edge == Anchor::left_edge ? g::cur_phone_pos : g::next_phone_pos) ||
         b.savescptr(static_cast<Label>(anchor + 1), kScanMark) != 0) {
         return b.backtrack();
     }
     return static_cast<Label>(anchor + 1);
 }
-bool neighbours(RuleBody& b, Anchor edge, PhoneTest before, PhoneTest after) {
+bool neighbours(RuleBody& b, Anchor edge, RuleTest before, RuleTest after) {
     if (edge == Anchor::right_edge && !passes(b)) return false;
-    if (!before(b) || !scan_right_from(b, kScanMark)) return false;
+    if (!before(b) || !scan_right_from(b, Stream::phone, kScanMark)) return false;
     if (edge == Anchor::left_edge && !passes(b)) return false;
     return after(b);
 }
 
 // ---- Shared steps ---------------------------------------------------------------------
-
-std::int16_t value(RuleBody& b, Var v) { return static_cast<std::int16_t>(b.read(v)); }
-void add(RuleBody& b, Var v, std::int16_t delta) { b.assign(v, static_cast<std::int16_t>(value(b, v) + delta)); }
-// The bandwidth products truncate toward zero.
-std::int16_t scaled(RuleBody& b, Var v, std::int32_t factor) {
-    return static_cast<std::int16_t>(fixed_to_int(fixed_mul(fixed_from_int(b.read(v)), factor)));
-}
-bool stressed_syllable(RuleBody& b) { return b.read(g::syll_stress_position) == b.read(g::position_at); }
-
-// A pair of positive formant values becomes one flat value at their mean.
-void hold_flat(RuleBody& b, Var start, Var end) {
-    if (value(b, start) > 0 && value(b, end) > 0) {
-        b.assign(start, static_cast<std::int16_t>((value(b, start) + value(b, end)) / 2));
-        b.assign(end, -1);
-    }
-}
 
 // Labels shared by both bodies, from the nasal zero on: the female-tract
 // correction, the modulation and the release before a pause.
@@ -165,14 +139,14 @@ Label tail_step(RuleBody& b, Label step, std::int16_t lead) {
             return 0;  // the caller sets the bandwidths, then goes on with kFrontHighZero
         case kFrontHighZero:  // The female tract: pole and zero together in
                               // a small head, the zero lower after i otherwise.
-            if (b.read(field(g::klatt_vals, kVocalTract)) != 1) return kModulate;
-            if (b.read(field(g::klatt_vals, kHeadSize)) < 30) {
+            if (!female_voice(b)) return kModulate;
+            if (klatt_field(b, kHeadSize) < 30) {
                 b.assign(g::seg_fnz, value(b, g::seg_fnp));
                 return kTilt;
             }
             b.starttest(kTilt);
-            if (!scan_left_from(b, g::cur_phone_pos) || !front_high(b)) return b.backtrack();
-            add(b, g::seg_fnz, -50);
+            if (!phone_before(b) || !front_high(b)) return b.backtrack();
+            add_to(b, g::seg_fnz, -50);
             return kTilt;
         case kTilt:
             if (value(b, g::voice_tilt) > 4) b.assign(g::seg_tl, static_cast<std::int16_t>(value(b, g::voice_tilt) - 5));
@@ -180,21 +154,21 @@ Label tail_step(RuleBody& b, Label step, std::int16_t lead) {
         case kModulate:  // Into a pause after a sonorant the voicing is modulated ...
             return open_anchored(b, kModulate, Anchor::left_edge, kRelease);
         case kModulateTest:
-            if (!neighbours(b, Anchor::left_edge, sonorant, pause)) return b.backtrack();
+            if (!neighbours(b, Anchor::left_edge, sonorant, pause_phone)) return b.backtrack();
             b.call<"modulate_nas_AV">();
             return kRelease;
         case kRelease:  // ... and released voiced; two phones before a pause
                         // the release is fixed.
             return open_anchored(b, kRelease, Anchor::left_edge, kReleaseSecondPhone);
         case kReleaseTest:
-            if (!neighbours(b, Anchor::left_edge, sonorant, pause)) return b.backtrack();
+            if (!neighbours(b, Anchor::left_edge, sonorant, pause_phone)) return b.backtrack();
             b.move_i(kReleaseFirst, static_cast<std::int16_t>(value(b, g::seg_av) - 2));
             b.move_i(kReleaseSecond, static_cast<std::int16_t>(value(b, g::seg_av) + lead));
             b.call<"final_voiced_release">(kReleaseFirst, kReleaseSecond);
             return kFlatten;
         case kReleaseSecondPhone:
             b.starttest(kFlatten);
-            if (!scan_right_from(b, g::after_next_phone_pos) || !pause(b)) return b.backtrack();
+            if (!scan_right_from(b, Stream::phone, g::after_next_phone_pos) || !pause_phone(b)) return b.backtrack();
             b.move_i(kReleaseFirst, 45);
             b.move_i(kReleaseSecond, 45);
             b.call<"final_voiced_release">(kReleaseFirst, kReleaseSecond);
@@ -210,12 +184,12 @@ enum class Voicing : std::uint8_t { av_47, av_49, av_42, av_45, done };
 struct VoicingTest {
     bool unstressed_only;
     Anchor edge;
-    PhoneTest before;
-    PhoneTest after;
+    RuleTest before;
+    RuleTest after;
     Voicing action;
 };
 
-void apply(RuleBody& b, Voicing action) {
+void apply_voicing(RuleBody& b, Voicing action) {
     switch (action) {
         case Voicing::av_47: b.assign(g::seg_av, 47); break;
         case Voicing::av_49: b.assign(g::seg_av, 49); break;
@@ -238,7 +212,7 @@ Label voicing_step(RuleBody& b, Label step, Label first, const std::array<Voicin
         return open_anchored(b, step, t.edge, following);
     }
     if (!neighbours(b, t.edge, t.before, t.after)) return b.backtrack();
-    apply(b, t.action);
+    apply_voicing(b, t.action);
     return next;
 }
 
@@ -252,10 +226,37 @@ constexpr std::array<VoicingTest, 4> kMVoicingTests = {{
     {false, Anchor::left_edge, sonorant, stop, Voicing::av_47},
 }};
 
+// Step 3: before i a very low F1; before w or u a low, flat F2.
+constexpr Label kBeforeVowel = 50;  // the rules: labels 50 .. 52
+constexpr ListRule kMBeforeVowelRules[] = {
+    {[](RuleBody& b) { return named_by(b, c::m_before_i); },
+     [](RuleBody& b) {
+         b.assign(g::seg_f1_start, 175);
+         b.assign(g::seg_f1_end, 175);
+         b.assign(g::seg_f3_start, 2600);
+         b.assign(g::seg_f3_end, 2600);
+         b.assign(g::seg_f4_start, 3300);
+         b.assign(g::seg_f4_end, 3300);
+     }},
+    {[](RuleBody& b) { return named_by(b, c::row_w); },
+     [](RuleBody& b) {
+         b.assign(g::seg_f2_start, 900);
+         b.assign(g::seg_f2_end, 800);
+         b.assign(g::seg_f3_start, 2400);
+         b.assign(g::seg_f3_end, 2400);
+     }},
+    {[](RuleBody& b) { return named_by(b, c::back_u); },
+     [](RuleBody& b) {
+         b.assign(g::seg_f2_start, 900);
+         b.assign(g::seg_f2_end, 900);
+         b.assign(g::seg_f3_start, 2400);
+         b.assign(g::seg_f3_end, 2400);
+     }},
+};
+constexpr RuleList kMBeforeVowel = rule_list(kBeforeVowel, kMBeforeVowelRules, 4, phone_after);
+
 std::int32_t por_ph_m_steps(RuleBody& b) {
     constexpr Label kMidF1 = 10;
-    constexpr Label kBeforeW = 11;
-    constexpr Label kBeforeU = 12;
     constexpr Label kWordSync = 13;
     constexpr Label kWordSyncD = 14;
     constexpr Label kWordStart = 15;
@@ -269,6 +270,10 @@ std::int32_t por_ph_m_steps(RuleBody& b) {
     b.numeric_local(kReleaseSecond);
     b.fence(1, c::consonant_fence);
     for (Label step = 1;;) {
+        if (kMBeforeVowel.has(step)) {
+            step = run_rule(b, kMBeforeVowel, step);
+            continue;
+        }
         if (step >= kMVoicing && step < kMVoicing + 2 * static_cast<Label>(kMVoicingTests.size())) {
             step = voicing_step(b, step, kMVoicing, kMVoicingTests, kOtherwise, 5);
             continue;
@@ -276,8 +281,8 @@ std::int32_t por_ph_m_steps(RuleBody& b) {
         if (in_tail(step)) {
             step = tail_step(b, step, 2);
             if (step == 0) {
-                b.assign(g::seg_b2, scaled(b, g::default_b2, 15000));
-                b.assign(g::seg_b3, scaled(b, g::default_b3, 7000));
+                b.assign(g::seg_b2, scaled_cut(b, g::default_b2, 15000));
+                b.assign(g::seg_b3, scaled_cut(b, g::default_b3, 7000));
                 step = kFrontHighZero;
             }
             continue;
@@ -285,7 +290,7 @@ std::int32_t por_ph_m_steps(RuleBody& b) {
         switch (step) {
             case 1:  // F1 lower before a high vowel; its end stays unset.
                 b.starttest(kMidF1);
-                if (!scan_right_from(b, g::next_phone_pos) || !has(b, kPlace, kHigh) || !passes(b)) {
+                if (!phone_after(b) || !has_and_passes(b, kPlace, kHigh)) {
                     step = b.backtrack();
                     break;
                 }
@@ -298,51 +303,12 @@ std::int32_t por_ph_m_steps(RuleBody& b) {
                 break;
             case 2:
                 b.call<"por_labial_Fv">();
-                step = 3;
-                break;
-            case 3:  // Before i a very low F1; before w or u a low, flat F2.
-                b.starttest(kBeforeW);
-                if (!scan_right_from(b, g::next_phone_pos) ||
-                    b.test_string_s(Stream::phone, 1, c::m_before_i) != 0) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.assign(g::seg_f1_start, 175);
-                b.assign(g::seg_f1_end, 175);
-                b.assign(g::seg_f3_start, 2600);
-                b.assign(g::seg_f3_end, 2600);
-                b.assign(g::seg_f4_start, 3300);
-                b.assign(g::seg_f4_end, 3300);
-                step = 4;
-                break;
-            case kBeforeW:
-                b.starttest(kBeforeU);
-                if (!scan_right_from(b, g::next_phone_pos) || b.test_string_s(Stream::phone, 1, c::row_w) != 0) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.assign(g::seg_f2_start, 900);
-                b.assign(g::seg_f2_end, 800);
-                b.assign(g::seg_f3_start, 2400);
-                b.assign(g::seg_f3_end, 2400);
-                step = 4;
-                break;
-            case kBeforeU:
-                b.starttest(4);
-                if (!scan_right_from(b, g::next_phone_pos) || b.test_string_s(Stream::phone, 1, c::back_u) != 0) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.assign(g::seg_f2_start, 900);
-                b.assign(g::seg_f2_end, 900);
-                b.assign(g::seg_f3_start, 2400);
-                b.assign(g::seg_f3_end, 2400);
-                step = 4;
+                step = kBeforeVowel;
                 break;
             case 4:  // Voicing: a word-initial m first. Sequence D ("m #")
                      // never occurs, so every word-initial m takes 49.
                 b.starttest(kWordStart);
-                step = scan_right_from(b, g::cur_phone_pos) ? kWordSync : b.backtrack();
+                step = current_phone(b) ? kWordSync : b.backtrack();
                 break;
             case kWordSync:
                 step = b.test_synch(kWordSync, 1, c::m_word_sync) == 0 ? kWordSyncD : b.backtrack();
@@ -357,11 +323,10 @@ std::int32_t por_ph_m_steps(RuleBody& b) {
                 break;
             case kWordStart:
                 b.starttest(kMVoicing);
-                step = scan_right_from(b, g::cur_phone_pos) ? kWordSyncE : b.backtrack();
+                step = current_phone(b) ? kWordSyncE : b.backtrack();
                 break;
             case kWordSyncE:
-                if (b.test_synch(kWordSyncE, 1, c::m_word_sync) != 0 ||
-                    b.test_string_s(Stream::phone, 1, c::row_m) != 0) {
+                if (b.test_synch(kWordSyncE, 1, c::m_word_sync) != 0 || !named_by(b, c::row_m)) {
                     step = b.backtrack();
                     break;
                 }
@@ -379,16 +344,16 @@ std::int32_t por_ph_m_steps(RuleBody& b) {
                 step = open_anchored(b, kLowered, Anchor::left_edge, kZero);
                 break;
             case kLoweredTest:
-                if (!neighbours(b, Anchor::left_edge, low, pause)) {
+                if (!neighbours(b, Anchor::left_edge, low, pause_phone)) {
                     step = b.backtrack();
                     break;
                 }
-                add(b, g::seg_av, -3);
+                add_to(b, g::seg_av, -3);
                 step = kZero;
                 break;
             case kFlatten:  // Before an obstruent F2 is held flat; F3 always.
                 b.starttest(kFlatF3);
-                if (!scan_right_from(b, g::next_phone_pos) || !obstruent_consonant(b)) {
+                if (!phone_after(b) || !obstruent_consonant(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -408,7 +373,7 @@ std::int32_t por_ph_m_steps(RuleBody& b) {
 
 constexpr Label kNVoicing = 20;  // the neighbour tests of n: labels 20 .. 29
 constexpr std::array<VoicingTest, 5> kNVoicingTests = {{
-    {false, Anchor::left_edge, sonorant, pause, Voicing::av_42},
+    {false, Anchor::left_edge, sonorant, pause_phone, Voicing::av_42},
     {false, Anchor::left_edge, sonorant, voiceless, Voicing::av_45},
     {true, Anchor::left_edge, sonorant, sonorant, Voicing::av_47},
     {false, Anchor::left_edge, sonorant, sonorant_or_voiced_stop, Voicing::done},
@@ -429,8 +394,8 @@ std::int32_t por_ph_n_steps(RuleBody& b) {
         if (in_tail(step)) {
             step = tail_step(b, step, -4);
             if (step == 0) {
-                b.assign(g::seg_b2, scaled(b, g::default_b2, 30000));
-                b.assign(g::seg_b3, scaled(b, g::default_b3, 6000));
+                b.assign(g::seg_b2, scaled_cut(b, g::default_b2, 30000));
+                b.assign(g::seg_b3, scaled_cut(b, g::default_b3, 6000));
                 step = kFrontHighZero;
             }
             continue;
@@ -450,16 +415,11 @@ std::int32_t por_ph_n_steps(RuleBody& b) {
             case 5:  // An unstressed n before a consonant or a pause is
                      // voiced a little less.
                 b.starttest(kZero);
-                if (!scan_right_from(b, g::cur_phone_pos) || b.npush_fld(Stream::phone, kStress) != 0) {
+                if (!current_phone(b) || !stress_is(b, 0) || !passes(b) || !consonant_or_pause(b)) {
                     step = b.backtrack();
                     break;
                 }
-                b.npush_i(0);
-                if (b.if_testeq() != 0 || !passes(b) || !consonant_or_pause(b)) {
-                    step = b.backtrack();
-                    break;
-                }
-                add(b, g::seg_av, -2);
+                add_to(b, g::seg_av, -2);
                 step = kZero;
                 break;
             case kFlatten:  // F2 stays as the locus left it; F3 is held flat.

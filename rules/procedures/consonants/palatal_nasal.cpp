@@ -6,7 +6,12 @@
 // above the pole, with corrections for the female tract.
 #include <cstdint>
 
-#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/procedures/consonants/consonant_steps.h"
+#include "rules/procedures/consonants/phone_targets.h"
+#include "rules/procedures/shared/cell_arithmetic.h"
+#include "rules/procedures/shared/phone_tests.h"
+#include "rules/procedures/shared/scan_steps.h"
+#include "rules/procedures/shared/voice_settings.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -14,40 +19,26 @@ namespace {
 
 namespace g = global::intonation;
 namespace c = constant::consonants;
-using durations::fixed_from_int;
-using durations::fixed_mul;
-using durations::fixed_to_int;
+using namespace phone_tests;
+using cell_arithmetic::add_to;
+using consonant_steps::hold_flat;
+using consonant_steps::scaled_cut;
+using consonant_steps::stressed_syllable;
+using consonant_steps::value;
+using phone_targets::phone_after;
+using phone_targets::phone_before;
+using scan_steps::scan_right_from;
+using voice_settings::female_voice;
+using voice_settings::klatt_field;
 
-constexpr std::uint8_t kName = field_of(Stream::phone, "name");
 constexpr std::uint8_t kSonority = field_of(Stream::phone, "sonority");
-constexpr std::uint8_t kPlace = field_of(Stream::phone, "place_of_artic");
-constexpr std::uint8_t kBackness = field_of(Stream::phone, "backness");
 constexpr std::uint8_t kSonorant = value_of(Stream::phone, "sonority", "son");
 constexpr std::uint8_t kHigh = value_of(Stream::phone, "place_of_artic", "high");
 constexpr std::uint8_t kVelar = value_of(Stream::phone, "place_of_artic", "vel");
 constexpr std::uint8_t kFront = value_of(Stream::phone, "backness", "front");
 constexpr std::uint8_t kBack = value_of(Stream::phone, "backness", "back");
 constexpr std::uint8_t kNameOpenE = value_of(Stream::phone, "name", "E");
-constexpr std::uint8_t kVocalTract = field_of(Stream::klatt, "vocal_tract");
 constexpr std::uint8_t kHeadSize = field_of(Stream::klatt, "hed_size");
-
-bool has(RuleBody& b, std::uint8_t f, std::uint8_t v) { return b.testFldeq(Stream::phone, f, v) == 0; }
-// A phone matches only when the scan can also move past it.
-bool passes(RuleBody& b) { return b.advance_tok() == 0; }
-bool scan_right_from(RuleBody& b, Var from) {
-    b.lpta_loadp(from);
-    return b.setscan_r(Stream::phone) == 0;
-}
-bool scan_left_from(RuleBody& b, Var from) {
-    b.lpta_loadp(from);
-    return b.setscan_l(Stream::phone) == 0;
-}
-
-// The bandwidth products truncate toward zero (90 x 1.33 is 119).
-std::int16_t scaled(RuleBody& b, Var v, std::int32_t factor) {
-    return static_cast<std::int16_t>(fixed_to_int(fixed_mul(fixed_from_int(b.read(v)), factor)));
-}
-std::int16_t value(RuleBody& b, Var v) { return static_cast<std::int16_t>(b.read(v)); }
 
 constexpr auto kPalatalNasalFrame = frame(kPointer);
 
@@ -67,7 +58,7 @@ std::int32_t por_ph_N_steps(RuleBody& b) {
         switch (step) {
             case 2:  // F1 lower before a high vowel.
                 b.starttest(kLowF1);
-                if (!scan_right_from(b, g::next_phone_pos) || !has(b, kPlace, kHigh) || !passes(b)) {
+                if (!phone_after(b) || !has_and_passes(b, kPlace, kHigh)) {
                     step = b.backtrack();
                     break;
                 }
@@ -91,8 +82,7 @@ std::int32_t por_ph_N_steps(RuleBody& b) {
                 break;
             case 4:  // After i or e (not the open E) F2 starts and stays high.
                 b.starttest(kVelarAnchor);
-                if (!scan_left_from(b, g::cur_phone_pos) || !has(b, kBackness, kFront) || has(b, kName, kNameOpenE) ||
-                    !passes(b)) {
+                if (!phone_before(b) || !has(b, kBackness, kFront) || has(b, kName, kNameOpenE) || !passes(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -104,48 +94,48 @@ std::int32_t por_ph_N_steps(RuleBody& b) {
                                 // by a back vowel ("onhco"), anchored at the
                                 // nasal's left edge.
                 b.starttest(kOpenBands);
-                if (!scan_left_from(b, g::cur_phone_pos) || b.savescptr(kVelarTest, kScanMark) != 0) {
+                if (!phone_before(b) || b.savescptr(kVelarTest, kScanMark) != 0) {
                     step = b.backtrack();
                     break;
                 }
                 step = kVelarTest;
                 break;
             case kVelarTest:
-                if (!has(b, kBackness, kBack) || !passes(b) || !scan_right_from(b, kScanMark) || !passes(b)) {
+                if (!has_and_passes(b, kBackness, kBack) || !scan_right_from(b, Stream::phone, kScanMark) || !passes(b)) {
                     step = b.backtrack();
                     break;
                 }
                 b.lpta_loadp(g::next_phone_pos);
-                if (b.test_ptr() != 0 || !has(b, kPlace, kVelar) || !passes(b) || !has(b, kBackness, kBack) ||
-                    !passes(b)) {
+                if (b.test_ptr() != 0 || !has_and_passes(b, kPlace, kVelar) ||
+                    !has_and_passes(b, kBackness, kBack)) {
                     step = b.backtrack();
                     break;
                 }
-                b.assign(g::seg_b1, scaled(b, g::default_b1, 6000));
+                b.assign(g::seg_b1, scaled_cut(b, g::default_b1, 6000));
                 b.assign(g::seg_b2, static_cast<std::int16_t>(value(b, g::default_b2) + value(b, g::default_b2)));
-                b.assign(g::seg_b3, scaled(b, g::default_b3, 6600));
+                b.assign(g::seg_b3, scaled_cut(b, g::default_b3, 6600));
                 step = 6;
                 break;
             case kOpenBands:
-                b.assign(g::seg_b1, scaled(b, g::default_b1, 6000));
-                b.assign(g::seg_b3, scaled(b, g::default_b3, 13300));
+                b.assign(g::seg_b1, scaled_cut(b, g::default_b1, 6000));
+                b.assign(g::seg_b3, scaled_cut(b, g::default_b3, 13300));
                 step = 6;
                 break;
             case 6:  // Full voicing in the stressed syllable or beside an
                      // obstruent, a little less between sonorants.
-                step = b.read(g::syll_stress_position) == b.read(g::position_at) ? kFullVoice : kSonorantAnchor;
+                step = stressed_syllable(b) ? kFullVoice : kSonorantAnchor;
                 break;
             case kSonorantAnchor:
                 b.starttest(kFullVoice);
-                if (!scan_left_from(b, g::cur_phone_pos) || b.savescptr(kSonorantTest, kScanMark) != 0) {
+                if (!phone_before(b) || b.savescptr(kSonorantTest, kScanMark) != 0) {
                     step = b.backtrack();
                     break;
                 }
                 step = kSonorantTest;
                 break;
             case kSonorantTest:
-                if (!has(b, kSonority, kSonorant) || !passes(b) || !scan_right_from(b, kScanMark) || !passes(b) ||
-                    !has(b, kSonority, kSonorant) || !passes(b)) {
+                if (!has_and_passes(b, kSonority, kSonorant) || !scan_right_from(b, Stream::phone, kScanMark) ||
+                    !passes(b) || !has_and_passes(b, kSonority, kSonorant)) {
                     step = b.backtrack();
                     break;
                 }
@@ -163,22 +153,21 @@ std::int32_t por_ph_N_steps(RuleBody& b) {
                 break;
             case 8:  // The female tract: pole and zero together in a small
                      // head, the zero lower after i otherwise.
-                if (b.read(field(g::klatt_vals, kVocalTract)) != 1) {
+                if (!female_voice(b)) {
                     step = 9;
                     break;
                 }
-                if (b.read(field(g::klatt_vals, kHeadSize)) < 30) {
+                if (klatt_field(b, kHeadSize) < 30) {
                     b.assign(g::seg_fnz, value(b, g::seg_fnp));
                     step = kNoFrontHigh;
                     break;
                 }
                 b.starttest(kNoFrontHigh);
-                if (!scan_left_from(b, g::cur_phone_pos) || !has(b, kBackness, kFront) || !has(b, kPlace, kHigh) ||
-                    !passes(b)) {
+                if (!phone_before(b) || !has(b, kBackness, kFront) || !has(b, kPlace, kHigh) || !passes(b)) {
                     step = b.backtrack();
                     break;
                 }
-                b.assign(g::seg_fnz, static_cast<std::int16_t>(value(b, g::seg_fnz) - 50));
+                add_to(b, g::seg_fnz, -50);
                 step = kNoFrontHigh;
                 break;
             case kNoFrontHigh:
@@ -186,10 +175,7 @@ std::int32_t por_ph_N_steps(RuleBody& b) {
                 step = 9;
                 break;
             case 9:  // F3 held flat at the mean.
-                if (value(b, g::seg_f3_start) > 0 && value(b, g::seg_f3_end) > 0) {
-                    b.assign(g::seg_f3_start, static_cast<std::int16_t>((value(b, g::seg_f3_start) + value(b, g::seg_f3_end)) / 2));
-                    b.assign(g::seg_f3_end, -1);
-                }
+                hold_flat(b, g::seg_f3_start, g::seg_f3_end);
                 return b.succeed();
             default:
                 return b.fail_at(step);

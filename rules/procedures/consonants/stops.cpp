@@ -6,6 +6,10 @@
 // voiceless stop before a pause is released with aspiration.
 #include <cstdint>
 
+#include "rules/procedures/consonants/consonant_steps.h"
+#include "rules/procedures/consonants/phone_targets.h"
+#include "rules/procedures/shared/phone_tests.h"
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -13,19 +17,17 @@ namespace {
 
 namespace g = global::intonation;
 namespace c = constant::consonants;
+using namespace phone_tests;
+using consonant_steps::pause_phone;
+using phone_targets::current_phone;
+using phone_targets::phone_after;
+using phone_targets::phone_before;
+using scan_steps::scan_left_from;
+using scan_steps::scan_right_from;
 
-constexpr std::uint8_t kName = field_of(Stream::phone, "name");
-constexpr std::uint8_t kClass = field_of(Stream::phone, "class");
-constexpr std::uint8_t kSonority = field_of(Stream::phone, "sonority");
-constexpr std::uint8_t kPlace = field_of(Stream::phone, "place_of_artic");
-constexpr std::uint8_t kBackness = field_of(Stream::phone, "backness");
 constexpr std::uint8_t kNasality = field_of(Stream::phone, "nasality");
-constexpr std::uint8_t kStress = field_of(Stream::phone, "stress");
 constexpr std::uint8_t kGhost = field_of(Stream::phone, "diaph_ghost");
 constexpr std::uint8_t kVowel = value_of(Stream::phone, "class", "vow");
-constexpr std::uint8_t kConsonant = value_of(Stream::phone, "class", "con");
-constexpr std::uint8_t kSonorant = value_of(Stream::phone, "sonority", "son");
-constexpr std::uint8_t kHigh = value_of(Stream::phone, "place_of_artic", "high");
 constexpr std::uint8_t kBack = value_of(Stream::phone, "backness", "back");
 constexpr std::uint8_t kNasalized = value_of(Stream::phone, "nasality", "nasalized");
 constexpr std::uint8_t kAffricated = value_of(Stream::phone, "diaph_ghost", "+C");
@@ -38,31 +40,10 @@ constexpr std::uint8_t kNameTap = value_of(Stream::phone, "name", "r");
 bool after_the_stress(RuleBody& b) { return b.read(g::syll_stress_position) > 2; }
 void weaken(RuleBody& b, Var amplitude) { b.assign(amplitude, b.read(amplitude) - 10); }
 
-// Phone tests at the scan; a phone matches only when the scan can also
-// move past it. Under the caller's test: a failure goes to its alternative.
-bool scan_over(RuleBody& b) { return b.advance_tok() == 0; }
-bool is_phone(RuleBody& b, std::uint8_t field, std::uint8_t value) {
-    return b.testFldeq(Stream::phone, field, value) == 0 && scan_over(b);
-}
-bool is_back_high(RuleBody& b) {
-    return b.testFldeq(Stream::phone, kBackness, kBack) == 0 && b.testFldeq(Stream::phone, kPlace, kHigh) == 0 &&
-           scan_over(b);
-}
-bool is_obstruent_consonant(RuleBody& b) {
-    return b.testFldeq(Stream::phone, kClass, kConsonant) == 0 && b.testFldeq(Stream::phone, kSonority, kSonorant) != 0;
-}
-bool is_named(RuleBody& b, Constant phone) { return b.test_string_s(Stream::phone, 1, phone) == 0; }
-
-// A scan of the phones from `from`: rightward meets the phone after it,
-// leftward the phone before it. False when it cannot start.
-bool scan_right_from(RuleBody& b, Var from) {
-    b.lpta_loadp(from);
-    return b.setscan_r(Stream::phone) == 0;
-}
-bool scan_left_from(RuleBody& b, Var from) {
-    b.lpta_loadp(from);
-    return b.setscan_l(Stream::phone) == 0;
-}
+// Phone tests at the scan (phone_tests.h); a phone matches only when the
+// scan can also move past it. Under the caller's test: a failure goes to
+// its alternative.
+bool back_high(RuleBody& b) { return is_back_high(b) && passes(b); }
 
 // ---- por_ph_p() -------------------------------------------------------------------
 
@@ -84,13 +65,13 @@ std::int32_t por_ph_p_steps(RuleBody& b) {
                 break;
             case 2:  // Between two vowels the burst is stronger.
                 b.starttest(kElsewhere);
-                step = scan_left_from(b, g::cur_phone_pos) ? kBeforeStop : b.backtrack();
+                step = phone_before(b) ? kBeforeStop : b.backtrack();
                 break;
             case kBeforeStop:  // Anchored at the stop: a vowel just before
                                // it, and one just after it.
                 b.savescptr(kBeforeStop, kAnchor);
-                step = is_phone(b, kClass, kVowel) && scan_right_from(b, g::cur_phone_pos) && scan_over(b) &&
-                               is_phone(b, kClass, kVowel)
+                step = has_and_passes(b, kClass, kVowel) && current_phone(b) && passes(b) &&
+                               has_and_passes(b, kClass, kVowel)
                            ? kBetweenVowels
                            : b.backtrack();
                 break;
@@ -112,7 +93,7 @@ std::int32_t por_ph_p_steps(RuleBody& b) {
                 break;
             case 5:  // Released with aspiration into a pause.
                 b.starttest(6);
-                if (!scan_right_from(b, g::next_phone_pos) || !is_named(b, c::context_pause)) {
+                if (!phone_after(b) || !pause_phone(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -150,12 +131,12 @@ std::int32_t por_ph_t_steps(RuleBody& b) {
                 break;
             case 2:  // Between two vowels the burst is stronger.
                 b.starttest(kElsewhere);
-                step = scan_left_from(b, g::cur_phone_pos) ? kBeforeStop : b.backtrack();
+                step = phone_before(b) ? kBeforeStop : b.backtrack();
                 break;
             case kBeforeStop:
                 b.savescptr(kBeforeStop, kAnchor);
-                step = is_phone(b, kClass, kVowel) && scan_right_from(b, g::cur_phone_pos) && scan_over(b) &&
-                               is_phone(b, kClass, kVowel)
+                step = has_and_passes(b, kClass, kVowel) && current_phone(b) && passes(b) &&
+                               has_and_passes(b, kClass, kVowel)
                            ? kBetweenVowels
                            : b.backtrack();
                 break;
@@ -173,7 +154,7 @@ std::int32_t por_ph_t_steps(RuleBody& b) {
                 break;
             case 4:  // An affricated t ("tia") takes the palatal locus.
                 b.starttest(kDental);
-                if (!scan_right_from(b, g::cur_phone_pos) || !is_phone(b, kGhost, kAffricated)) {
+                if (!current_phone(b) || !has_and_passes(b, kGhost, kAffricated)) {
                     step = b.backtrack();
                     break;
                 }
@@ -186,7 +167,7 @@ std::int32_t por_ph_t_steps(RuleBody& b) {
                 break;
             case 5:  // Released with aspiration into a pause.
                 b.starttest(6);
-                if (!scan_right_from(b, g::next_phone_pos) || !is_named(b, c::context_pause)) {
+                if (!phone_after(b) || !pause_phone(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -223,18 +204,18 @@ std::int32_t por_ph_k_steps(RuleBody& b) {
             case 2:  // The burst's spectrum follows the next phone: high
                      // before a front vowel or y ...
                 b.starttest(kBackHigh);
-                step = scan_right_from(b, g::next_phone_pos) ? kFrontI : b.backtrack();
+                step = phone_after(b) ? kFrontI : b.backtrack();
                 break;
             case kFrontI:
                 b.bspush_ca_scan(kFrontY);
-                step = is_named(b, c::front_i) ? kFront : b.backtrack();
+                step = named_by(b, c::front_i) ? kFront : b.backtrack();
                 break;
             case kFrontY:
                 b.bspush_ca_scan(kFrontE);
-                step = is_named(b, c::row_y) ? kFront : b.backtrack();
+                step = named_by(b, c::row_y) ? kFront : b.backtrack();
                 break;
             case kFrontE:
-                step = is_named(b, c::front_e) ? kFront : b.backtrack();
+                step = named_by(b, c::front_e) ? kFront : b.backtrack();
                 break;
             case kFront:
                 b.move_i(g::burst_a3f, 65);
@@ -244,7 +225,7 @@ std::int32_t por_ph_k_steps(RuleBody& b) {
                 break;
             case kBackHigh:  // ... low before a back vowel, lowest before u.
                 b.starttest(kBackVowel);
-                if (!scan_right_from(b, g::next_phone_pos) || !is_back_high(b)) {
+                if (!phone_after(b) || !back_high(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -253,7 +234,7 @@ std::int32_t por_ph_k_steps(RuleBody& b) {
                 break;
             case kBackVowel:
                 b.starttest(kOther);
-                if (!scan_right_from(b, g::next_phone_pos) || !is_phone(b, kBackness, kBack)) {
+                if (!phone_after(b) || !has_and_passes(b, kBackness, kBack)) {
                     step = b.backtrack();
                     break;
                 }
@@ -270,7 +251,7 @@ std::int32_t por_ph_k_steps(RuleBody& b) {
                 break;
             case 4:  // Released with aspiration into a pause.
                 b.starttest(5);
-                if (!scan_right_from(b, g::next_phone_pos) || !is_named(b, c::context_pause)) {
+                if (!phone_after(b) || !pause_phone(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -305,7 +286,7 @@ std::int32_t por_ph_b_steps(RuleBody& b) {
                 break;
             case 2:  // Steeper tilt after a nasalized phone.
                 b.starttest(kOral);
-                if (!scan_left_from(b, g::cur_phone_pos) || !is_phone(b, kNasality, kNasalized)) {
+                if (!phone_before(b) || !has_and_passes(b, kNasality, kNasalized)) {
                     step = b.backtrack();
                     break;
                 }
@@ -318,11 +299,11 @@ std::int32_t por_ph_b_steps(RuleBody& b) {
                 break;
             case 3:  // A stronger burst before a rounded u or w.
                 b.starttest(kBeforeW);
-                step = scan_right_from(b, g::next_phone_pos) && is_back_high(b) ? kRounded : b.backtrack();
+                step = phone_after(b) && back_high(b) ? kRounded : b.backtrack();
                 break;
             case kBeforeW:
                 b.starttest(kUnrounded);
-                step = scan_right_from(b, g::next_phone_pos) && is_phone(b, kName, kNameW) ? kRounded
+                step = phone_after(b) && has_and_passes(b, kName, kNameW) ? kRounded
                                                                                              : b.backtrack();
                 break;
             case kRounded:
@@ -371,11 +352,11 @@ std::int32_t por_ph_d_steps(RuleBody& b) {
                 break;
             case 2:  // Stronger before a rounded u or w ...
                 b.starttest(kBeforeW);
-                step = scan_right_from(b, g::next_phone_pos) && is_back_high(b) ? kRounded : b.backtrack();
+                step = phone_after(b) && back_high(b) ? kRounded : b.backtrack();
                 break;
             case kBeforeW:
                 b.starttest(kBeforeObstruent);
-                step = scan_right_from(b, g::next_phone_pos) && is_phone(b, kName, kNameW) ? kRounded
+                step = phone_after(b) && has_and_passes(b, kName, kNameW) ? kRounded
                                                                                              : b.backtrack();
                 break;
             case kRounded:
@@ -384,18 +365,13 @@ std::int32_t por_ph_d_steps(RuleBody& b) {
                 break;
             case kBeforeObstruent:  // ... weaker before an obstruent ...
                 b.starttest(kBeforeUnstressed);
-                step = scan_right_from(b, g::next_phone_pos) && is_obstruent_consonant(b) && scan_over(b)
+                step = phone_after(b) && is_obstruent(b) && passes(b)
                            ? kWeak
                            : b.backtrack();
                 break;
             case kBeforeUnstressed:  // ... or an unstressed phone.
                 b.starttest(3);
-                if (!scan_right_from(b, g::next_phone_pos) || b.npush_fld(Stream::phone, kStress) != 0) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.npush_i(0);
-                step = b.if_testeq() == 0 && scan_over(b) ? kWeak : b.backtrack();
+                step = phone_after(b) && stress_is(b, 0) && passes(b) ? kWeak : b.backtrack();
                 break;
             case kWeak:
                 b.move_i(g::burst_af, 30);
@@ -407,7 +383,7 @@ std::int32_t por_ph_d_steps(RuleBody& b) {
                 break;
             case 4:  // Before an affricate ("dia") the palatal locus.
                 b.starttest(kDental);
-                if (!scan_right_from(b, g::next_phone_pos) || !is_phone(b, kGhost, kBeforeAffricate)) {
+                if (!phone_after(b) || !has_and_passes(b, kGhost, kBeforeAffricate)) {
                     step = b.backtrack();
                     break;
                 }
@@ -466,14 +442,13 @@ std::int32_t por_ph_g_steps(RuleBody& b) {
             case 3:  // Beside an obstruent the voicing is weak and breathy:
                      // after one ...
                 b.starttest(kAfterObstruent);
-                step = scan_left_from(b, g::cur_phone_pos) && is_obstruent_consonant(b) && scan_over(b)
+                step = phone_before(b) && is_obstruent(b) && passes(b)
                            ? kBesideObstruent
                            : b.backtrack();
                 break;
             case kAfterObstruent:  // ... or before one other than the tap.
                 b.starttest(4);
-                step = scan_right_from(b, g::next_phone_pos) && is_obstruent_consonant(b) &&
-                               b.testFldeq(Stream::phone, kName, kNameTap) != 0 && scan_over(b)
+                step = phone_after(b) && is_obstruent(b) && !has(b, kName, kNameTap) && passes(b)
                            ? kBesideObstruent
                            : b.backtrack();
                 break;
@@ -485,32 +460,32 @@ std::int32_t por_ph_g_steps(RuleBody& b) {
             case 4:  // Between two rounded high sounds (u, w, W) less voicing.
                      // The phone before: back over the stop from its end.
                 b.starttest(kVoiced);
-                step = scan_left_from(b, g::next_phone_pos) && scan_over(b) ? kPrevBackHigh : b.backtrack();
+                step = scan_left_from(b, Stream::phone, g::next_phone_pos) && passes(b) ? kPrevBackHigh : b.backtrack();
                 break;
             case kPrevBackHigh:
                 b.bspush_ca_scan(kPrevW);
-                step = is_back_high(b) ? kNextRounded : b.backtrack();
+                step = back_high(b) ? kNextRounded : b.backtrack();
                 break;
             case kPrevW:
                 b.bspush_ca_scan(kPrevNasalW);
-                step = is_phone(b, kName, kNameW) ? kNextRounded : b.backtrack();
+                step = has_and_passes(b, kName, kNameW) ? kNextRounded : b.backtrack();
                 break;
             case kPrevNasalW:
-                step = is_phone(b, kName, kNameNasalW) ? kNextRounded : b.backtrack();
+                step = has_and_passes(b, kName, kNameNasalW) ? kNextRounded : b.backtrack();
                 break;
             case kNextRounded:  // The phone after.
-                step = scan_right_from(b, g::next_phone_pos) ? kNextBackHigh : b.backtrack();
+                step = phone_after(b) ? kNextBackHigh : b.backtrack();
                 break;
             case kNextBackHigh:
                 b.bspush_ca_scan(kNextW);
-                step = is_back_high(b) ? kBetweenRounded : b.backtrack();
+                step = back_high(b) ? kBetweenRounded : b.backtrack();
                 break;
             case kNextW:
                 b.bspush_ca_scan(kNextNasalW);
-                step = is_phone(b, kName, kNameW) ? kBetweenRounded : b.backtrack();
+                step = has_and_passes(b, kName, kNameW) ? kBetweenRounded : b.backtrack();
                 break;
             case kNextNasalW:
-                step = is_phone(b, kName, kNameNasalW) ? kBetweenRounded : b.backtrack();
+                step = has_and_passes(b, kName, kNameNasalW) ? kBetweenRounded : b.backtrack();
                 break;
             case kBetweenRounded:
                 b.move_i(g::seg_tl, 35);
@@ -525,7 +500,7 @@ std::int32_t por_ph_g_steps(RuleBody& b) {
             case 5:  // The burst's spectrum follows the next phone, unless a
                      // syllable boundary comes first.
                 b.starttest(6);
-                if (!scan_right_from(b, g::next_phone_pos)) {
+                if (!phone_after(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -533,19 +508,19 @@ std::int32_t por_ph_g_steps(RuleBody& b) {
                 break;
             case kFrontI:  // High before a front vowel or y ...
                 b.starttest(kSecondSet);
-                if (!scan_right_from(b, g::next_phone_pos)) {
+                if (!phone_after(b)) {
                     step = b.backtrack();
                     break;
                 }
                 b.bspush_ca_scan(kFrontY);
-                step = is_named(b, c::front_i) ? kFront : b.backtrack();
+                step = named_by(b, c::front_i) ? kFront : b.backtrack();
                 break;
             case kFrontY:
                 b.bspush_ca_scan(kFrontE);
-                step = is_named(b, c::row_y) ? kFront : b.backtrack();
+                step = named_by(b, c::row_y) ? kFront : b.backtrack();
                 break;
             case kFrontE:
-                step = is_named(b, c::front_e) ? kFront : b.backtrack();
+                step = named_by(b, c::front_e) ? kFront : b.backtrack();
                 break;
             case kFront:
                 b.move_i(g::burst_a3f, 65);
@@ -553,15 +528,15 @@ std::int32_t por_ph_g_steps(RuleBody& b) {
                 break;
             case kSecondSet:  // ... low before w or u ...
                 b.starttest(kBackVowel);
-                if (!scan_right_from(b, g::next_phone_pos)) {
+                if (!phone_after(b)) {
                     step = b.backtrack();
                     break;
                 }
                 b.bspush_ca_scan(kSecondU);
-                step = is_named(b, c::row_w) ? kRoundedVowel : b.backtrack();
+                step = named_by(b, c::row_w) ? kRoundedVowel : b.backtrack();
                 break;
             case kSecondU:
-                step = is_named(b, c::back_u) ? kRoundedVowel : b.backtrack();
+                step = named_by(b, c::back_u) ? kRoundedVowel : b.backtrack();
                 break;
             case kRoundedVowel:
                 b.move_i(g::burst_a2f, 74);
@@ -569,7 +544,7 @@ std::int32_t por_ph_g_steps(RuleBody& b) {
                 break;
             case kBackVowel:  // ... a little higher before another back vowel.
                 b.starttest(kOther);
-                if (!scan_right_from(b, g::next_phone_pos) || !is_phone(b, kBackness, kBack)) {
+                if (!phone_after(b) || !has_and_passes(b, kBackness, kBack)) {
                     step = b.backtrack();
                     break;
                 }
@@ -582,7 +557,7 @@ std::int32_t por_ph_g_steps(RuleBody& b) {
                 break;
             case 6:  // A g two phones before a pause ends voiced into it.
                 b.starttest(7);
-                if (!scan_right_from(b, g::after_next_phone_pos) || !is_named(b, c::context_pause)) {
+                if (!scan_right_from(b, Stream::phone, g::after_next_phone_pos) || !pause_phone(b)) {
                     step = b.backtrack();
                     break;
                 }

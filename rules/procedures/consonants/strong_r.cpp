@@ -6,6 +6,9 @@
 // steeper the tilt.
 #include <cstdint>
 
+#include "rules/procedures/consonants/consonant_steps.h"
+#include "rules/procedures/consonants/phone_targets.h"
+#include "rules/procedures/shared/phone_tests.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -13,34 +16,15 @@ namespace {
 
 namespace g = global::intonation;
 namespace c = constant::consonants;
+using namespace phone_tests;
+using consonant_steps::front;
+using phone_targets::phone_after;
+using phone_targets::phone_before;
+using phone_targets::takes_value;
 
-constexpr std::uint8_t kName = field_of(Stream::phone, "name");
-constexpr std::uint8_t kClass = field_of(Stream::phone, "class");
-constexpr std::uint8_t kSonority = field_of(Stream::phone, "sonority");
-constexpr std::uint8_t kBackness = field_of(Stream::phone, "backness");
 constexpr std::uint8_t kVoicing = field_of(Stream::phone, "voicing");
 
-consteval std::uint8_t phone(std::string_view name) { return value_of(Stream::phone, "name", name); }
-
-bool has(RuleBody& b, std::uint8_t f, std::uint8_t v) { return b.testFldeq(Stream::phone, f, v) == 0; }
-// A phone matches only when the scan can move past it.
-bool passes(RuleBody& b) { return b.advance_tok() == 0; }
-bool front(RuleBody& b) { return has(b, kBackness, value_of(Stream::phone, "backness", "front")) && passes(b); }
-bool named(RuleBody& b, std::uint8_t name) { return has(b, kName, name) && passes(b); }
-bool voiced(RuleBody& b) { return has(b, kVoicing, value_of(Stream::phone, "voicing", "voic")) && passes(b); }
-bool obstruent(RuleBody& b) {
-    return has(b, kClass, value_of(Stream::phone, "class", "con")) &&
-           !has(b, kSonority, value_of(Stream::phone, "sonority", "son")) && passes(b);
-}
-
-bool right_from(RuleBody& b, Var from) {
-    b.lpta_loadp(from);
-    return b.setscan_r(Stream::phone) == 0;
-}
-bool left_from(RuleBody& b, Var from) {
-    b.lpta_loadp(from);
-    return b.setscan_l(Stream::phone) == 0;
-}
+bool voiced(RuleBody& b) { return has_and_passes(b, kVoicing, value_of(Stream::phone, "voicing", "voic")); }
 
 // The start of F2 and F3 at a phrase start, by the phone after; the first
 // row that matches applies, and a phone none names gets 1500 and 2500.
@@ -49,14 +33,14 @@ struct OnsetRow {
     std::int16_t f2;
     std::int16_t f3;
 };
-template <std::uint8_t Name>
-bool is(RuleBody& b) {
-    return named(b, Name);
-}
 bool high_back_u(RuleBody& b) { return has(b, kName, phone("u")) || has(b, kName, phone("u~")) ? passes(b) : false; }
 constexpr OnsetRow kOnsetRows[] = {
-    {&front, 1750, 2450},           {&is<phone("a")>, 1250, 2350}, {&is<phone("a~")>, 1400, 2400},
-    {&is<phone("c")>, 1000, 2400},  {&is<phone("o")>, 900, 2500},  {&is<phone("o~")>, 850, 2800},
+    {&front, 1750, 2450},
+    {&takes_value<kName, phone("a")>, 1250, 2350},
+    {&takes_value<kName, phone("a~")>, 1400, 2400},
+    {&takes_value<kName, phone("c")>, 1000, 2400},
+    {&takes_value<kName, phone("o")>, 900, 2500},
+    {&takes_value<kName, phone("o~")>, 850, 2800},
     {&high_back_u, 1100, 2300},
 };
 constexpr Label kOnsetRowCount = static_cast<Label>(sizeof(kOnsetRows) / sizeof(kOnsetRows[0]));
@@ -77,7 +61,7 @@ std::int32_t por_ph_R_steps(RuleBody& b) {
         if (step >= kFirstRow && step < kOtherRow) {
             const OnsetRow& row = kOnsetRows[step - kFirstRow];
             b.starttest(step + 1);
-            if (!right_from(b, g::next_phone_pos) || !row.matches(b)) {
+            if (!phone_after(b) || !row.matches(b)) {
                 step = b.backtrack();
                 continue;
             }
@@ -90,7 +74,7 @@ std::int32_t por_ph_R_steps(RuleBody& b) {
             case 1:  // At the start of a phrase the r starts from fixed
                      // formants and has no end targets.
                 b.starttest(kInside);
-                if (!left_from(b, g::cur_phone_pos) || b.test_synch(kFirstRow, 1, c::phrase_sync) != 0) {
+                if (!phone_before(b) || b.test_synch(kFirstRow, 1, c::phrase_sync) != 0) {
                     step = b.backtrack();
                     break;
                 }
@@ -110,7 +94,7 @@ std::int32_t por_ph_R_steps(RuleBody& b) {
             case kInside:  // Inside a phrase an obstruent before it keeps the
                            // formants as they are.
                 b.starttest(kInsideSet);
-                step = left_from(b, g::cur_phone_pos) && obstruent(b) ? 2 : b.backtrack();
+                step = phone_before(b) && is_obstruent(b) && passes(b) ? 2 : b.backtrack();
                 break;
             case kInsideSet:
                 b.move_i(g::seg_f1_start, 300);
@@ -128,7 +112,7 @@ std::int32_t por_ph_R_steps(RuleBody& b) {
 
             case 3:  // Voiced after a voiced phone, weakest inside a phrase.
                 b.starttest(kAmpAtPhrase);
-                if (!left_from(b, g::cur_phone_pos) || !voiced(b)) {
+                if (!phone_before(b) || !voiced(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -138,7 +122,7 @@ std::int32_t por_ph_R_steps(RuleBody& b) {
                 break;
             case kAmpAtPhrase:
                 b.starttest(kAmpOther);
-                if (!left_from(b, g::cur_phone_pos) || b.test_synch(4, 1, c::phrase_sync) != 0) {
+                if (!phone_before(b) || b.test_synch(4, 1, c::phrase_sync) != 0) {
                     step = b.backtrack();
                     break;
                 }
@@ -154,7 +138,7 @@ std::int32_t por_ph_R_steps(RuleBody& b) {
 
             case 4:  // A3F by a front vowel after it, less before E.
                 b.starttest(kA3Front);
-                if (!right_from(b, g::next_phone_pos) || !named(b, phone("E"))) {
+                if (!phone_after(b) || !has_and_passes(b, kName, phone("E"))) {
                     step = b.backtrack();
                     break;
                 }
@@ -163,7 +147,7 @@ std::int32_t por_ph_R_steps(RuleBody& b) {
                 break;
             case kA3Front:
                 b.starttest(5);
-                if (!right_from(b, g::next_phone_pos) || !front(b)) {
+                if (!phone_after(b) || !front(b)) {
                     step = b.backtrack();
                     break;
                 }

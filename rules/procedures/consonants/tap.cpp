@@ -9,7 +9,12 @@
 // writers. Its tilt comes from add_TL_to_trill, as for the strong r.
 #include <cstdint>
 
-#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/procedures/consonants/consonant_steps.h"
+#include "rules/procedures/consonants/phone_targets.h"
+#include "rules/procedures/shared/fixed_point.h"
+#include "rules/procedures/shared/phone_tests.h"
+#include "rules/procedures/shared/scan_steps.h"
+#include "rules/procedures/shared/voice_settings.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -17,23 +22,26 @@ namespace {
 
 namespace g = global::intonation;
 namespace c = constant::consonants;
-using durations::fixed_div;
-using durations::fixed_from_int;
-using durations::fixed_mul;
+using namespace phone_tests;
+using consonant_steps::pause_phone;
+using fixed_point::fixed_div;
+using fixed_point::fixed_from_int;
+using fixed_point::fixed_mul;
+using fixed_point::kFixedOne;
+using fixed_point::whole_of;
+using phone_targets::phone_after;
+using phone_targets::phone_before;
+using scan_steps::scan_right_from;
+using voice_settings::klatt_field;
 
-constexpr std::uint8_t kName = field_of(Stream::phone, "name");
-constexpr std::uint8_t kClass = field_of(Stream::phone, "class");
 constexpr std::uint8_t kSonority = field_of(Stream::phone, "sonority");
 constexpr std::uint8_t kManner = field_of(Stream::phone, "manner_of_artic");
-constexpr std::uint8_t kPlace = field_of(Stream::phone, "place_of_artic");
-constexpr std::uint8_t kBackness = field_of(Stream::phone, "backness");
 constexpr std::uint8_t kVoicing = field_of(Stream::phone, "voicing");
 constexpr std::uint8_t kNasality = field_of(Stream::phone, "nasality");
 constexpr std::uint8_t kBreathiness = field_of(Stream::klatt, "breathi");
 
 constexpr std::uint8_t kConsonant = value_of(Stream::phone, "class", "con");
 constexpr std::uint8_t kVowel = value_of(Stream::phone, "class", "vow");
-constexpr std::uint8_t kUndefined = value_of(Stream::phone, "class", "undefined");
 constexpr std::uint8_t kSonorant = value_of(Stream::phone, "sonority", "son");
 constexpr std::uint8_t kNasal = value_of(Stream::phone, "manner_of_artic", "nas");
 constexpr std::uint8_t kGlide = value_of(Stream::phone, "manner_of_artic", "glid");
@@ -47,17 +55,9 @@ constexpr std::uint8_t kNameY = value_of(Stream::phone, "name", "y");
 
 // ---- Tests of the phone at the scan ------------------------------------------------
 
-bool has(RuleBody& b, std::uint8_t f, std::uint8_t v) { return b.testFldeq(Stream::phone, f, v) == 0; }
-// A scan starts at the edge of the structure too, where a negated test
-// must not hold: is there a phone at all?
-bool a_phone(RuleBody& b) { return has(b, kClass, kConsonant) || has(b, kClass, kVowel) || has(b, kClass, kUndefined); }
-// A phone matches only when the scan can move past it.
-bool passes(RuleBody& b) { return b.advance_tok() == 0; }
-
 bool sonorant_not_nasal(RuleBody& b) { return has(b, kSonority, kSonorant) && !has(b, kManner, kNasal) && passes(b); }
-bool obstruent(RuleBody& b) { return has(b, kClass, kConsonant) && !has(b, kSonority, kSonorant); }
-bool voiceless_obstruent(RuleBody& b) { return obstruent(b) && !has(b, kVoicing, kVoiced) && passes(b); }
-bool voiced_obstruent(RuleBody& b) { return obstruent(b) && has(b, kVoicing, kVoiced) && passes(b); }
+bool voiceless_obstruent(RuleBody& b) { return is_obstruent(b) && !has(b, kVoicing, kVoiced) && passes(b); }
+bool voiced_obstruent(RuleBody& b) { return is_obstruent(b) && has(b, kVoicing, kVoiced) && passes(b); }
 bool consonant_not_glide(RuleBody& b) { return has(b, kClass, kConsonant) && !has(b, kManner, kGlide) && passes(b); }
 bool voiceless_not_y(RuleBody& b) {
     return a_phone(b) && !has(b, kVoicing, kVoiced) && !has(b, kName, kNameY) && passes(b);
@@ -67,30 +67,15 @@ bool front_of_place(RuleBody& b, std::uint8_t place) {
     return has(b, kPlace, place) && has(b, kBackness, kFront) && passes(b);
 }
 
-// Scans of the phones from `from`: rightward meets the phone after it,
-// leftward the phone before it. False when the scan cannot start.
-bool right_from(RuleBody& b, Var from) {
-    b.lpta_loadp(from);
-    return b.setscan_r(Stream::phone) == 0;
-}
-bool left_from(RuleBody& b, Var from) {
-    b.lpta_loadp(from);
-    return b.setscan_l(Stream::phone) == 0;
-}
+static_assert(whole_of(35000) == 3 && whole_of(-35000) == -3);
+static_assert(whole_of(1002000) == 100 && whole_of(798000) == 79 && whole_of(366000) == 36);
 
-// A fixed value stored into a whole number: one ten-thousandth away from
-// zero, then truncated.
-constexpr std::int32_t rule_int(std::int32_t x) { return x + 1 > 0 ? (x + 1) / 10000 : (x - 1) / 10000; }
-static_assert(rule_int(35000) == 3 && rule_int(-35000) == -3);
-static_assert(rule_int(1002000) == 100 && rule_int(798000) == 79 && rule_int(366000) == 36);
+// a / b of two whole numbers as a fixed-point value (fixed_div), to the
+// nearest ten-thousandth.
+static_assert(fixed_div(60 * 167, 100) == 1002000 && fixed_div(60 * 61, 100) == 366000);
 
-// a / b of two whole numbers as a fixed-point value, to the nearest
-// ten-thousandth.
-constexpr std::int32_t ratio10000(std::int32_t a, std::int32_t b) { return fixed_div(a, b); }
-static_assert(ratio10000(60 * 167, 100) == 1002000 && ratio10000(60 * 61, 100) == 366000);
-
-// value * num / den, as the rules' fixed arithmetic forms it.
-constexpr std::int32_t scaled(std::int32_t value, std::int32_t num, std::int32_t den) {
+// A fixed-point value times num / den, in the rules' fixed point.
+constexpr std::int32_t fixed_ratio(std::int32_t value, std::int32_t num, std::int32_t den) {
     return fixed_div(fixed_mul(value, fixed_from_int(num)), fixed_from_int(den));
 }
 
@@ -113,6 +98,10 @@ constexpr Local kNoPos2 = kTapFrame[9];
 constexpr Local kNoPos3 = kTapFrame[10];
 constexpr Local kNoPos4 = kTapFrame[11];
 
+// Rightward from the gap before the tap (kFound), over the tap: the scan
+// meets the phone after it.
+bool over_the_tap(RuleBody& b) { return scan_right_from(b, Stream::phone, kFound) && passes(b); }
+
 // One stretch of one track; each call stands alone, its answer is ignored.
 void av(RuleBody& b, std::int32_t amp, Var from, Var to, Var from_pos, Var to_pos) {
     b.assign(kAmp, amp);
@@ -129,8 +118,8 @@ void track(RuleBody& b, Var code, std::int32_t amp, Var from, Var to) {
 
 // t_a at a share of the segment, t_b just after it.
 void split_at(RuleBody& b, std::int32_t num, std::int32_t den) {
-    b.move_f(kTa, b.read_fixed(g::seg_start_time) + scaled(b.read_fixed(g::seg_duration), num, den));
-    b.move_f(kTb, b.read_fixed(kTa) + durations::kFixedOne);
+    b.move_f(kTa, b.read_fixed(g::seg_start_time) + fixed_ratio(b.read_fixed(g::seg_duration), num, den));
+    b.move_f(kTb, b.read_fixed(kTa) + kFixedOne);
 }
 
 std::int32_t half_tilt(RuleBody& b) { return b.read(kHalfTilt); }
@@ -211,21 +200,19 @@ std::int32_t por_ph_r_steps(RuleBody& b) {
         switch (step) {
             case 1:  // Half the voice's extra tilt comes off the noise levels;
                      // a breathy voice aspirates some stretches.
-                b.assign(kHalfTilt, rule_int(scaled(fixed_from_int(b.read(g::voice_tilt)), 5, 10)));
-                b.assign(kAhLevel, b.read(field(g::klatt_vals, kBreathiness)) == 100 ? b.read(g::breathy_ah) : 0);
+                b.assign(kHalfTilt, whole_of(fixed_ratio(fixed_from_int(b.read(g::voice_tilt)), 5, 10)));
+                b.assign(kAhLevel, klatt_field(b, kBreathiness) == 100 ? b.read(g::breathy_ah) : 0);
                 step = 2;
                 break;
 
             case 2:  // Between two sonorants that are not nasals B3 is
                      // narrow; anywhere else B4.
                 b.starttest(kB4);
-                step = left_from(b, g::cur_phone_pos) ? kB3Anchor : b.backtrack();
+                step = phone_before(b) ? kB3Anchor : b.backtrack();
                 break;
             case kB3Anchor:  // Anchored at the tap: no phone further left.
                 b.savescptr(kB3Anchor, kFound);
-                step = sonorant_not_nasal(b) && right_from(b, kFound) && passes(b) && sonorant_not_nasal(b)
-                           ? kB3
-                           : b.backtrack();
+                step = sonorant_not_nasal(b) && over_the_tap(b) && sonorant_not_nasal(b) ? kB3 : b.backtrack();
                 break;
             case kB3:
                 b.move_i(g::seg_b3, 100);
@@ -239,23 +226,21 @@ std::int32_t por_ph_r_steps(RuleBody& b) {
             case 3:  // F4 and F5 rise after an alveolar before a front vowel,
                      // most before a high one ("tri", "três").
                 b.starttest(kMidFront);
-                step = left_from(b, g::cur_phone_pos) ? kHighAnchor : b.backtrack();
+                step = phone_before(b) ? kHighAnchor : b.backtrack();
                 break;
             case kHighAnchor:
                 b.savescptr(kHighAnchor, kFound);
-                step = has(b, kPlace, kAlveolar) && passes(b) && right_from(b, kFound) && passes(b) &&
-                               front_of_place(b, kHigh)
+                step = has_and_passes(b, kPlace, kAlveolar) && over_the_tap(b) && front_of_place(b, kHigh)
                            ? kF4High
                            : b.backtrack();
                 break;
             case kMidFront:
                 b.starttest(kF4Other);
-                step = left_from(b, g::cur_phone_pos) ? kMidAnchor : b.backtrack();
+                step = phone_before(b) ? kMidAnchor : b.backtrack();
                 break;
             case kMidAnchor:
                 b.savescptr(kMidAnchor, kFound);
-                step = has(b, kPlace, kAlveolar) && passes(b) && right_from(b, kFound) && passes(b) &&
-                               front_of_place(b, kMid)
+                step = has_and_passes(b, kPlace, kAlveolar) && over_the_tap(b) && front_of_place(b, kMid)
                            ? kF4Mid
                            : b.backtrack();
                 break;
@@ -277,7 +262,7 @@ std::int32_t por_ph_r_steps(RuleBody& b) {
 
             case 4:  // After y the tap starts high in F2 and F3.
                 b.starttest(5);
-                if (!left_from(b, g::cur_phone_pos) || b.test_string_s(Stream::phone, 1, c::row_y) != 0) {
+                if (!phone_before(b) || !named_by(b, c::row_y)) {
                     step = b.backtrack();
                     break;
                 }
@@ -287,7 +272,7 @@ std::int32_t por_ph_r_steps(RuleBody& b) {
                 break;
             case 5:  // At the start of a phrase the start formants are fixed.
                 b.starttest(6);
-                if (!left_from(b, g::cur_phone_pos) || b.test_synch(6, 1, c::phrase_sync) != 0) {
+                if (!phone_before(b) || b.test_synch(6, 1, c::phrase_sync) != 0) {
                     step = b.backtrack();
                     break;
                 }
@@ -298,7 +283,7 @@ std::int32_t por_ph_r_steps(RuleBody& b) {
                 break;
             case 6:  // So are the end formants at the end of one.
                 b.starttest(7);
-                if (!right_from(b, g::next_phone_pos) || b.test_synch(7, 1, c::phrase_sync) != 0) {
+                if (!phone_after(b) || b.test_synch(7, 1, c::phrase_sync) != 0) {
                     step = b.backtrack();
                     break;
                 }
@@ -311,36 +296,36 @@ std::int32_t por_ph_r_steps(RuleBody& b) {
             case 7:  // The amplitude contour: after a voiceless obstruent
                      // ("prato") ...
                 b.starttest(kCtxB);
-                step = left_from(b, g::cur_phone_pos) && voiceless_obstruent(b) ? kWriteA : b.backtrack();
+                step = phone_before(b) && voiceless_obstruent(b) ? kWriteA : b.backtrack();
                 break;
             case kCtxB:  // ... after a voiced one ("brato") ...
                 b.starttest(kCoda);
-                step = left_from(b, g::cur_phone_pos) && voiced_obstruent(b) ? kWriteB : b.backtrack();
+                step = phone_before(b) && voiced_obstruent(b) ? kWriteB : b.backtrack();
                 break;
             case kCoda:  // ... in a coda: before a consonant that is no glide
                          // ("porta", "carga") ...
                 b.starttest(kCodaAtPhrase);
-                step = right_from(b, g::next_phone_pos) && consonant_not_glide(b) ? kCodaC : b.backtrack();
+                step = phone_after(b) && consonant_not_glide(b) ? kCodaC : b.backtrack();
                 break;
             case kCodaAtPhrase:  // ... or at the end of a phrase.
                 b.starttest(kCtxF);
-                step = right_from(b, g::next_phone_pos) && b.test_synch(kCodaC, 1, c::phrase_sync) == 0
+                step = phone_after(b) && b.test_synch(kCodaC, 1, c::phrase_sync) == 0
                            ? kCodaC
                            : b.backtrack();
                 break;
             case kCodaC:  // A coda at a phrase end is fricated.
                 b.starttest(kCodaD);
-                step = right_from(b, g::next_phone_pos) && b.test_synch(kWriteC, 1, c::phrase_sync) == 0
+                step = phone_after(b) && b.test_synch(kWriteC, 1, c::phrase_sync) == 0
                            ? kWriteC
                            : b.backtrack();
                 break;
             case kCodaD:  // So is one before a voiceless phone other than y.
                 b.starttest(kWriteE);
-                step = right_from(b, g::next_phone_pos) && voiceless_not_y(b) ? kWriteD : b.backtrack();
+                step = phone_after(b) && voiceless_not_y(b) ? kWriteD : b.backtrack();
                 break;
             case kCtxF:  // A pause, then a word that begins with a vowel.
                 b.starttest(kCtxG);
-                step = right_from(b, g::next_phone_pos) && b.test_string_s(Stream::phone, 1, c::context_pause) == 0
+                step = phone_after(b) && pause_phone(b)
                            ? kCtxFBoundary
                            : b.backtrack();
                 break;
@@ -348,15 +333,15 @@ std::int32_t por_ph_r_steps(RuleBody& b) {
                 step = b.test_synch(kCtxFVowel, 1, c::word_sync) == 0 ? kCtxFVowel : b.backtrack();
                 break;
             case kCtxFVowel:
-                step = has(b, kClass, kVowel) && passes(b) ? kWriteF : b.backtrack();
+                step = has_and_passes(b, kClass, kVowel) ? kWriteF : b.backtrack();
                 break;
             case kCtxG:  // Before a front vowel or y.
                 b.starttest(kCtxH);
-                step = right_from(b, g::next_phone_pos) && front_or_y(b) ? kWriteG : b.backtrack();
+                step = phone_after(b) && front_or_y(b) ? kWriteG : b.backtrack();
                 break;
             case kCtxH:  // The linking tap at a word end ("mar azul").
                 b.starttest(kCtxI);
-                step = right_from(b, g::next_phone_pos) && b.test_synch(kCtxHPhone, 1, c::word_sync) == 0
+                step = phone_after(b) && b.test_synch(kCtxHPhone, 1, c::word_sync) == 0
                            ? kCtxHPhone
                            : b.backtrack();
                 break;
@@ -401,8 +386,8 @@ std::int32_t por_ph_r_steps(RuleBody& b) {
             case kWriteF: {  // Three stretches with a gap before the last.
                 const std::int32_t duration = b.read_fixed(g::seg_duration);
                 split_at(b, 19, 100);
-                b.move_f(kTc, b.read_fixed(kTb) + scaled(duration, 13, 100));
-                b.move_f(kTd, b.read_fixed(kTc) + scaled(duration, 625, 1000));
+                b.move_f(kTc, b.read_fixed(kTb) + fixed_ratio(duration, 13, 100));
+                b.move_f(kTd, b.read_fixed(kTc) + fixed_ratio(duration, 625, 1000));
                 av(b, 20, g::seg_start_time, kTa, g::cur_phone_pos, kNoPos1);
                 track(b, g::ah_track_code, 25 - half_tilt(b), g::seg_start_time, kTa);
                 av(b, 35, kTb, kTc, kNoPos2, kNoPos3);
@@ -415,7 +400,7 @@ std::int32_t por_ph_r_steps(RuleBody& b) {
                 break;
             }
             case kWriteG:  // One point of each in the middle.
-                b.move_f(kTa, b.read_fixed(g::seg_start_time) + scaled(b.read_fixed(g::seg_duration), 5, 10));
+                b.move_f(kTa, b.read_fixed(g::seg_start_time) + fixed_ratio(b.read_fixed(g::seg_duration), 5, 10));
                 av(b, 30, kTa, kTa, kNoPos1, kNoPos2);
                 track(b, g::ah_track_code, 20 - half_tilt(b), kTa, kTa);
                 b.move_i(g::seg_av_done, 1);
@@ -426,14 +411,14 @@ std::int32_t por_ph_r_steps(RuleBody& b) {
             case 8:  // After a nasalized phone all four bandwidths widen
                      // (B4 narrows).
                 b.starttest(9);
-                if (!left_from(b, g::cur_phone_pos) || !has(b, kNasality, kNasalized) || !passes(b)) {
+                if (!phone_before(b) || !has_and_passes(b, kNasality, kNasalized)) {
                     step = b.backtrack();
                     break;
                 }
-                b.assign(g::seg_b1, rule_int(ratio10000(b.read(g::default_b1) * 167, 100)));
-                b.assign(g::seg_b2, rule_int(ratio10000(b.read(g::default_b2) * 200, 100)));
-                b.assign(g::seg_b3, rule_int(ratio10000(b.read(g::default_b3) * 133, 100)));
-                b.assign(g::seg_b4, rule_int(ratio10000(b.read(g::default_b4) * 61, 100)));
+                b.assign(g::seg_b1, whole_of(fixed_div(b.read(g::default_b1) * 167, 100)));
+                b.assign(g::seg_b2, whole_of(fixed_div(b.read(g::default_b2) * 200, 100)));
+                b.assign(g::seg_b3, whole_of(fixed_div(b.read(g::default_b3) * 133, 100)));
+                b.assign(g::seg_b4, whole_of(fixed_div(b.read(g::default_b4) * 61, 100)));
                 step = 9;
                 break;
             case 9:

@@ -5,10 +5,15 @@
 // body is there for a caller that does.
 //
 // The velar-back phone that the velar locus tests (the pause) is the one
-// these tests name too.
+// these tests name too: pause_phone.
 #include <cstdint>
 
-#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/procedures/consonants/consonant_steps.h"
+#include "rules/procedures/consonants/phone_targets.h"
+#include "rules/procedures/shared/fixed_point.h"
+#include "rules/procedures/shared/phone_tests.h"
+#include "rules/procedures/shared/scan_steps.h"
+#include "rules/procedures/shared/voice_settings.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -16,18 +21,23 @@ namespace {
 
 namespace g = global::intonation;
 namespace c = constant::consonants;
-using durations::fixed_div;
-using durations::fixed_from_int;
-using durations::fixed_mul;
-using durations::fixed_to_int;
+using namespace phone_tests;
+using consonant_steps::pause_phone;
+using fixed_point::fixed_div;
+using fixed_point::fixed_from_int;
+using fixed_point::fixed_mul;
+using fixed_point::fixed_to_int;
+using fixed_point::whole_of;
+using phone_targets::phone_after;
+using phone_targets::phone_before;
+using scan_steps::scan_left_from;
+using scan_steps::scan_right_from;
+using voice_settings::female_voice;
+using voice_settings::klatt_field;
 
-constexpr std::uint8_t kName = field_of(Stream::phone, "name");
-constexpr std::uint8_t kClass = field_of(Stream::phone, "class");
 constexpr std::uint8_t kSonority = field_of(Stream::phone, "sonority");
 constexpr std::uint8_t kVoicing = field_of(Stream::phone, "voicing");
 constexpr std::uint8_t kManner = field_of(Stream::phone, "manner_of_artic");
-constexpr std::uint8_t kPlace = field_of(Stream::phone, "place_of_artic");
-constexpr std::uint8_t kBackness = field_of(Stream::phone, "backness");
 constexpr std::uint8_t kConsonant = value_of(Stream::phone, "class", "con");
 constexpr std::uint8_t kSonorant = value_of(Stream::phone, "sonority", "son");
 constexpr std::uint8_t kVoiced = value_of(Stream::phone, "voicing", "voic");
@@ -36,42 +46,29 @@ constexpr std::uint8_t kHigh = value_of(Stream::phone, "place_of_artic", "high")
 constexpr std::uint8_t kFront = value_of(Stream::phone, "backness", "front");
 constexpr std::uint8_t kNameG = value_of(Stream::phone, "name", "g");
 constexpr std::uint8_t kNamePause = value_of(Stream::phone, "name", "#");
-constexpr std::uint8_t kVocalTract = field_of(Stream::klatt, "vocal_tract");
 constexpr std::uint8_t kHedSize = field_of(Stream::klatt, "hed_size");
 
-// Phone tests at the scan; a phone matches only when the scan can also
-// move past it.
-bool scan_over(RuleBody& b) { return b.advance_tok() == 0; }
-bool has(RuleBody& b, std::uint8_t f, std::uint8_t v) { return b.testFldeq(Stream::phone, f, v) == 0; }
-bool is_phone(RuleBody& b, std::uint8_t f, std::uint8_t v) { return has(b, f, v) && scan_over(b); }
-bool velar_back(RuleBody& b) { return b.test_string_s(Stream::phone, 1, c::context_pause) == 0; }
+// Phone tests at the scan (phone_tests.h); a phone matches only when the
+// scan can also move past it.
 // Not voiced, or a stop, or the pause: the nasal's voicing stops after it.
 bool voicing_stops(RuleBody& b) {
-    return (!has(b, kVoicing, kVoiced) || has(b, kManner, kStop) || has(b, kName, kNamePause)) && scan_over(b);
-}
-bool scan_right_from(RuleBody& b, Var from) {
-    b.lpta_loadp(from);
-    return b.setscan_r(Stream::phone) == 0;
-}
-bool scan_left_from(RuleBody& b, Var from) {
-    b.lpta_loadp(from);
-    return b.setscan_l(Stream::phone) == 0;
+    return (!has(b, kVoicing, kVoiced) || has(b, kManner, kStop) || has(b, kName, kNamePause)) && passes(b);
 }
 
-// A fixed value stored into a whole number: one ten-thousandth away from
-// zero, then truncated (as the velar locus stores its means).
-constexpr std::int32_t rule_int(std::int32_t x) { return x + 1 > 0 ? (x + 1) / 10000 : (x - 1) / 10000; }
-// n x num / den in fixed point, truncated towards zero.
-std::int32_t scaled(std::int32_t n, std::int32_t num, std::int32_t den) {
+// n x num / den in fixed point, cut toward zero.
+std::int32_t ratio_cut(std::int32_t n, std::int32_t num, std::int32_t den) {
     return fixed_to_int(fixed_div(fixed_mul(fixed_from_int(n), fixed_from_int(num)), fixed_from_int(den)));
 }
 
 // ---- por_ph_ng() ---------------------------------------------------------------------
 
 constexpr auto kVelarNasalFrame = frame(kPointer);
+constexpr Local kScanMark = kVelarNasalFrame[0];  // where an anchored test starts
+
+// Rightward from where the anchored test started.
+bool from_scan_mark(RuleBody& b) { return scan_right_from(b, Stream::phone, kScanMark); }
 
 std::int32_t por_ph_ng_steps(RuleBody& b) {
-    constexpr Local kScanMark = kVelarNasalFrame[0];  // where an anchored test starts
     constexpr Label kFlatF2 = 2;
     constexpr Label kBandwidths = 3;
     constexpr Label kSonorantsAround = 4;   // 8a, anchored at the right edge
@@ -109,41 +106,41 @@ std::int32_t por_ph_ng_steps(RuleBody& b) {
             }
             case kFlatF2: {  // Before the velar-back phone F2 flat at the mean.
                 b.starttest(kBandwidths);
-                if (!scan_right_from(b, g::next_phone_pos) || !velar_back(b)) {
+                if (!phone_after(b) || !pause_phone(b)) {
                     step = b.backtrack();
                     break;
                 }
                 const std::int32_t f2_start = b.read(g::seg_f2_start);
                 const std::int32_t f2_end = b.read(g::seg_f2_end);
                 if (f2_start > 0 && f2_end > 0) {
-                    b.assign(g::seg_f2_start, rule_int(fixed_mul(fixed_from_int(f2_start + f2_end), 5000)));
+                    b.assign(g::seg_f2_start, whole_of(fixed_mul(fixed_from_int(f2_start + f2_end), 5000)));
                     b.move_i(g::seg_f2_end, -1);
                 }
                 step = kBandwidths;
                 break;
             }
             case kBandwidths:  // B3 comes from the voice's B2, not its B3.
-                b.assign(g::seg_b1, scaled(b.read(g::default_b1), 9, 10));
+                b.assign(g::seg_b1, ratio_cut(b.read(g::default_b1), 9, 10));
                 b.assign(g::seg_b2, b.read(g::default_b2) * 4);
-                b.assign(g::seg_b3, scaled(b.read(g::default_b2), 12, 10));
+                b.assign(g::seg_b3, ratio_cut(b.read(g::default_b2), 12, 10));
                 b.assign(g::seg_fnz, b.read(g::seg_fnp) + 200);
                 // The first voicing test that holds decides.
                 b.starttest(kVoicingStops);
-                step = scan_left_from(b, g::next_phone_pos) ? kSonorantsAround : b.backtrack();
+                step = scan_left_from(b, Stream::phone, g::next_phone_pos) ? kSonorantsAround : b.backtrack();
                 break;
             case kSonorantsAround:  // Sonorants on both sides (g between
                                     // the nasal and the one after counts
                                     // as nothing): AV is written elsewhere.
                 b.savescptr(kSonorantsAround, kScanMark);
-                if (!scan_over(b) || !is_phone(b, kSonority, kSonorant)) {
+                if (!passes(b) || !has_and_passes(b, kSonority, kSonorant)) {
                     step = b.backtrack();
                     break;
                 }
-                if (scan_right_from(b, kScanMark) && is_phone(b, kSonority, kSonorant)) {
+                if (from_scan_mark(b) && has_and_passes(b, kSonority, kSonorant)) {
                     step = kAvDone;
                     break;
                 }
-                step = scan_right_from(b, kScanMark) && is_phone(b, kName, kNameG) && is_phone(b, kSonority, kSonorant)
+                step = from_scan_mark(b) && has_and_passes(b, kName, kNameG) && has_and_passes(b, kSonority, kSonorant)
                            ? kAvDone
                            : b.backtrack();
                 break;
@@ -153,11 +150,11 @@ std::int32_t por_ph_ng_steps(RuleBody& b) {
                 break;
             case kVoicingStops:  // A sonorant before, and the voicing stops after.
                 b.starttest(kBeforeVelarBack);
-                step = scan_left_from(b, g::cur_phone_pos) ? kVoicingStopsAt : b.backtrack();
+                step = phone_before(b) ? kVoicingStopsAt : b.backtrack();
                 break;
             case kVoicingStopsAt:
                 b.savescptr(kVoicingStopsAt, kScanMark);
-                if (!is_phone(b, kSonority, kSonorant) || !scan_right_from(b, kScanMark) || !scan_over(b) ||
+                if (!has_and_passes(b, kSonority, kSonorant) || !from_scan_mark(b) || !passes(b) ||
                     !voicing_stops(b)) {
                     step = b.backtrack();
                     break;
@@ -167,12 +164,12 @@ std::int32_t por_ph_ng_steps(RuleBody& b) {
                 break;
             case kBeforeVelarBack:  // The velar-back phone next, or after one consonant.
                 b.starttest(kBeforeObstruent);
-                if (scan_right_from(b, g::next_phone_pos) && velar_back(b)) {
+                if (phone_after(b) && pause_phone(b)) {
                     b.move_i(g::seg_av, 43);
                     step = kVoice;
                     break;
                 }
-                if (!scan_right_from(b, g::next_phone_pos) || !is_phone(b, kClass, kConsonant) || !velar_back(b)) {
+                if (!phone_after(b) || !has_and_passes(b, kClass, kConsonant) || !pause_phone(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -181,8 +178,7 @@ std::int32_t por_ph_ng_steps(RuleBody& b) {
                 break;
             case kBeforeObstruent:
                 b.starttest(kElsewhere);
-                if (!scan_right_from(b, g::next_phone_pos) || !has(b, kClass, kConsonant) ||
-                    has(b, kSonority, kSonorant) || !scan_over(b)) {
+                if (!phone_after(b) || !is_obstruent(b) || !passes(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -194,11 +190,11 @@ std::int32_t por_ph_ng_steps(RuleBody& b) {
                 step = kVoice;
                 break;
             case kVoice:  // The female tract: a small head joins zero and pole ...
-                if (b.read(field(g::klatt_vals, kVocalTract)) != 1) {
+                if (!female_voice(b)) {
                     step = kModulate;
                     break;
                 }
-                if (b.read(field(g::klatt_vals, kHedSize)) < 30) {
+                if (klatt_field(b, kHedSize) < 30) {
                     b.copyvar(g::seg_fnz, g::seg_fnp);
                     step = kTilt;
                     break;
@@ -207,8 +203,8 @@ std::int32_t por_ph_ng_steps(RuleBody& b) {
                 break;
             case kFrontHighBefore:  // ... a larger one lowers the zero after i.
                 b.starttest(kTilt);
-                if (!scan_left_from(b, g::cur_phone_pos) || !has(b, kBackness, kFront) ||
-                    !is_phone(b, kPlace, kHigh)) {
+                if (!phone_before(b) || !has(b, kBackness, kFront) ||
+                    !has_and_passes(b, kPlace, kHigh)) {
                     step = b.backtrack();
                     break;
                 }
@@ -221,12 +217,12 @@ std::int32_t por_ph_ng_steps(RuleBody& b) {
                 break;
             case kModulate:  // A sonorant before and the velar-back phone after.
                 b.starttest(kRelease);
-                step = scan_left_from(b, g::cur_phone_pos) ? kModulateAt : b.backtrack();
+                step = phone_before(b) ? kModulateAt : b.backtrack();
                 break;
             case kModulateAt:
                 b.savescptr(kModulateAt, kScanMark);
-                if (!is_phone(b, kSonority, kSonorant) || !scan_right_from(b, kScanMark) || !scan_over(b) ||
-                    !velar_back(b)) {
+                if (!has_and_passes(b, kSonority, kSonorant) || !from_scan_mark(b) || !passes(b) ||
+                    !pause_phone(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -235,7 +231,7 @@ std::int32_t por_ph_ng_steps(RuleBody& b) {
                 break;
             case kRelease:  // The velar-back phone two places on: a release.
                 b.starttest(kDone);
-                if (!scan_right_from(b, g::after_next_phone_pos) || !velar_back(b)) {
+                if (!scan_right_from(b, Stream::phone, g::after_next_phone_pos) || !pause_phone(b)) {
                     step = b.backtrack();
                     break;
                 }

@@ -8,6 +8,9 @@
 // towards the next word. F4, F5, the bandwidths and the nasal targets are
 // left as the caller set them; nothing here writes a track or a unit.
 //
+// The chains are the alternatives form of the ordered rule list of
+// shared/rule_list.h (a new list is a rule_list.h list unless a rule needs
+// each alternative of an element, or a negated block, resumed on its own).
 // A chain rule is a test whose own alternative is the next rule. Each
 // alternative of an element (this phone or that one) starts from the scan
 // position the element starts from (bspush_ca_scan). A rule that looks at
@@ -27,7 +30,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/procedures/consonants/phone_targets.h"
+#include "rules/procedures/shared/cell_arithmetic.h"
+#include "rules/procedures/shared/fixed_point.h"
+#include "rules/procedures/shared/phone_tests.h"
+#include "rules/procedures/shared/scan_steps.h"
+#include "rules/procedures/vowels/vowel_chains.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -35,12 +43,18 @@ namespace {
 
 namespace ga = global::acoustics;
 namespace kv = constant::vowels;
-using durations::fixed_from_int;
-using durations::fixed_mul;
-
-constexpr std::uint8_t kName = field_of(Stream::phone, "name");
-constexpr std::uint8_t kPlace = field_of(Stream::phone, "place_of_artic");
-constexpr std::uint8_t kBackness = field_of(Stream::phone, "backness");
+using namespace phone_tests;
+using cell_arithmetic::add_to;
+using fixed_point::fixed_from_int;
+using fixed_point::fixed_mul;
+using fixed_point::whole_of;
+using phone_targets::takes_value;
+using scan_steps::scan_left_from;
+using scan_steps::scan_right_from;
+using vowel_chains::ChainSide;
+using vowel_chains::scan_side;
+using vowel_chains::store_base;
+using vowel_chains::weak_syllable;
 
 // The one local of each procedure: where a two-sided rule started its scan.
 constexpr auto kBackVowelFrame = frame(kPointer);
@@ -52,57 +66,48 @@ constexpr Local kSaved = kBackVowelFrame[0];
 
 using PhoneTest = bool (*)(RuleBody&);
 
-bool passes(RuleBody& b) { return b.advance_tok() == 0; }
-
-template <std::uint8_t Field, std::uint8_t Value>
-bool has(RuleBody& b) {
-    return b.testFldeq(Stream::phone, Field, Value) == 0 && passes(b);
-}
+// The tests as function pointers: a field value (takes_value of
+// phone_targets.h), or the phone of a one-phone constant (named_by).
 template <const Constant& Phone>
-bool held_by(RuleBody& b) {
-    return b.test_string_s(Stream::phone, 1, Phone) == 0;
+bool constant_phone(RuleBody& b) {
+    return named_by(b, Phone);
 }
 
-consteval std::uint8_t phone(const char* n) { return value_of(Stream::phone, "name", n); }
-consteval std::uint8_t place(const char* v) { return value_of(Stream::phone, "place_of_artic", v); }
-consteval std::uint8_t backness(const char* v) { return value_of(Stream::phone, "backness", v); }
+constexpr PhoneTest kLab = &takes_value<kPlace, place("lab")>;
+constexpr PhoneTest kAlv = &takes_value<kPlace, place("alv")>;
+constexpr PhoneTest kPal = &takes_value<kPlace, place("pal")>;
+constexpr PhoneTest kBack = &takes_value<kBackness, backness("back")>;
+constexpr PhoneTest kFront = &takes_value<kBackness, backness("front")>;
 
-constexpr PhoneTest kLab = &has<kPlace, place("lab")>;
-constexpr PhoneTest kAlv = &has<kPlace, place("alv")>;
-constexpr PhoneTest kPal = &has<kPlace, place("pal")>;
-constexpr PhoneTest kBack = &has<kBackness, backness("back")>;
-constexpr PhoneTest kFront = &has<kBackness, backness("front")>;
-
-constexpr PhoneTest kI = &has<kName, phone("i")>;
-constexpr PhoneTest kY = &has<kName, phone("y")>;
-constexpr PhoneTest kNasalI = &has<kName, phone("i~")>;
-constexpr PhoneTest kW = &has<kName, phone("w")>;
-constexpr PhoneTest kNasalW = &has<kName, phone("W")>;
-constexpr PhoneTest kU = &has<kName, phone("u")>;
-constexpr PhoneTest kNasalU = &has<kName, phone("u~")>;
-constexpr PhoneTest kPalatalN = &has<kName, phone("N")>;
-constexpr PhoneTest kPalatalL = &has<kName, phone("ly")>;
-constexpr PhoneTest kN = &has<kName, phone("n")>;
-constexpr PhoneTest kL = &has<kName, phone("l")>;
-constexpr PhoneTest kA = &has<kName, phone("a")>;
+constexpr PhoneTest kI = &takes_value<kName, phone("i")>;
+constexpr PhoneTest kY = &takes_value<kName, phone("y")>;
+constexpr PhoneTest kNasalI = &takes_value<kName, phone("i~")>;
+constexpr PhoneTest kW = &takes_value<kName, phone("w")>;
+constexpr PhoneTest kNasalW = &takes_value<kName, phone("W")>;
+constexpr PhoneTest kU = &takes_value<kName, phone("u")>;
+constexpr PhoneTest kNasalU = &takes_value<kName, phone("u~")>;
+constexpr PhoneTest kPalatalN = &takes_value<kName, phone("N")>;
+constexpr PhoneTest kPalatalL = &takes_value<kName, phone("ly")>;
+constexpr PhoneTest kN = &takes_value<kName, phone("n")>;
+constexpr PhoneTest kL = &takes_value<kName, phone("l")>;
+constexpr PhoneTest kA = &takes_value<kName, phone("a")>;
 
 // The phones of the dispatch (the phone of por_ph_i ...) and the neighbours
 // the vowel rules name by constant.
-constexpr PhoneTest kPhoneI = &held_by<kv::phone_i>;
-constexpr PhoneTest kPhoneY = &held_by<kv::phone_y>;
-constexpr PhoneTest kPhoneNasalY = &held_by<kv::phone_nasal_y>;
-constexpr PhoneTest kPhoneW = &held_by<kv::phone_w>;
-constexpr PhoneTest kPhoneU = &held_by<kv::phone_u>;
-constexpr PhoneTest kPhoneA = &held_by<kv::phone_a>;
-constexpr PhoneTest kTap = &held_by<kv::tap_r>;  // the F4-lowering phone
-constexpr PhoneTest kStrongR = &held_by<kv::strong_r>;
-constexpr PhoneTest kNasalPalatal = &held_by<kv::palatal_nasal>;
-constexpr PhoneTest kLateralPalatal = &held_by<kv::palatal_lateral>;
-constexpr PhoneTest kPause = &held_by<kv::pause>;
+constexpr PhoneTest kPhoneI = &constant_phone<kv::phone_i>;
+constexpr PhoneTest kPhoneY = &constant_phone<kv::phone_y>;
+constexpr PhoneTest kPhoneNasalY = &constant_phone<kv::phone_nasal_y>;
+constexpr PhoneTest kPhoneW = &constant_phone<kv::phone_w>;
+constexpr PhoneTest kPhoneU = &constant_phone<kv::phone_u>;
+constexpr PhoneTest kPhoneA = &constant_phone<kv::phone_a>;
+constexpr PhoneTest kTap = &constant_phone<kv::tap_r>;  // the F4-lowering phone
+constexpr PhoneTest kStrongR = &constant_phone<kv::strong_r>;
+constexpr PhoneTest kNasalPalatal = &constant_phone<kv::palatal_nasal>;
+constexpr PhoneTest kLateralPalatal = &constant_phone<kv::palatal_lateral>;
+constexpr PhoneTest kPause = &constant_phone<kv::pause>;
 
 // ---- Chain tables --------------------------------------------------------------
 
-enum class Side : std::uint8_t { previous, next };
 enum class Op : std::uint8_t { none, set, add, add_if_positive };
 
 struct Change {
@@ -110,9 +115,9 @@ struct Change {
     Var target = ga::F1_start;
     std::int16_t value = 0;
 };
-constexpr Change set(Var v, std::int16_t x) { return {Op::set, v, x}; }
-constexpr Change add(Var v, std::int16_t x) { return {Op::add, v, x}; }
-constexpr Change add_if_positive(Var v, std::int16_t x) { return {Op::add_if_positive, v, x}; }
+constexpr Change assigns(Var v, std::int16_t x) { return {Op::set, v, x}; }
+constexpr Change adds(Var v, std::int16_t x) { return {Op::add, v, x}; }
+constexpr Change adds_if_positive(Var v, std::int16_t x) { return {Op::add_if_positive, v, x}; }
 
 // One element of a rule: a phone that is one thing or another (tried in
 // order), perhaps negated; the second element of a rule either follows the
@@ -141,7 +146,7 @@ constexpr Element across(Element e) {
 }
 
 struct Row {
-    Side side = Side::previous;
+    ChainSide side = ChainSide::previous;
     Element first{};
     std::array<Change, 3> changes{};
     Element second{};
@@ -149,9 +154,9 @@ struct Row {
     bool at_boundary = false;      // the first element is a sync test over `boundary`
     Constant boundary{0};
 };
-constexpr Row before(Element e, std::array<Change, 3> c = {}) { return {Side::previous, e, c}; }
-constexpr Row after(Element e, std::array<Change, 3> c = {}) { return {Side::next, e, c}; }
-constexpr Row then(Row r, Element second) {
+constexpr Row rule_before(Element e, std::array<Change, 3> c = {}) { return {ChainSide::previous, e, c}; }
+constexpr Row rule_after(Element e, std::array<Change, 3> c = {}) { return {ChainSide::next, e, c}; }
+constexpr Row with_second(Row r, Element second) {
     r.second = second;
     return r;
 }
@@ -160,7 +165,7 @@ constexpr Row weak(Row r) {
     return r;
 }
 constexpr Row boundary_before(Constant list, std::array<Change, 3> c) {
-    Row r{Side::previous, {}, c};
+    Row r{ChainSide::previous, {}, c};
     r.at_boundary = true;
     r.boundary = list;
     return r;
@@ -190,25 +195,12 @@ constexpr Chain chain(Label first, const std::array<Row, N>& rows, Label next) {
 
 // ---- Reads and changes -----------------------------------------------------------
 
-// Starts a scan of one side of the vowel: leftward from just before it,
-// rightward from just after it. False when the scan cannot start.
-bool scan_side(RuleBody& b, Side side) {
-    if (side == Side::previous) {
-        b.lpta_loadp(ga::phone_start_ptr);
-        return b.setscan_l(Stream::phone) == 0;
-    }
-    b.lpta_loadp(ga::phone_end_ptr);
-    return b.setscan_r(Stream::phone) == 0;
-}
-
 // From the saved start of a two-sided rule, the other way over the vowel.
-bool scan_across(RuleBody& b, Side first_side) {
-    b.lpta_loadp(kSaved);
-    const std::int32_t started = first_side == Side::previous ? b.setscan_r(Stream::phone) : b.setscan_l(Stream::phone);
-    return started == 0 && passes(b);
+bool scan_across(RuleBody& b, ChainSide first_side) {
+    const bool started = first_side == ChainSide::previous ? scan_right_from(b, Stream::phone, kSaved)
+                                                           : scan_left_from(b, Stream::phone, kSaved);
+    return started && passes(b);
 }
-
-void add_to(RuleBody& b, Var v, std::int32_t n) { b.assign(v, static_cast<std::int16_t>(b.read(v) + n)); }
 
 void apply(RuleBody& b, const std::array<Change, 3>& changes) {
     for (const Change& c : changes) {
@@ -222,8 +214,6 @@ void apply(RuleBody& b, const std::array<Change, 3>& changes) {
         }
     }
 }
-
-bool weak_syllable(RuleBody& b) { return b.test_var_eq(ga::syll_flag, 1) == 0; }
 
 // Alternative k of an element, planted so that the next one (if any) starts
 // from the same scan position; `first` is the label of alternative 0.
@@ -277,25 +267,13 @@ Label run_row(RuleBody& b, Label step, const Chain& c) {
     return c.held;
 }
 
-// A fixed value stored into a whole number: one ten-thousandth away from
-// zero, then truncated.
-constexpr std::int32_t rule_int(std::int32_t x) { return x + 1 > 0 ? (x + 1) / 10000 : (x - 1) / 10000; }
-
 // The mean of two targets in the rules' fixed point, plus `extra` Hz, as a
 // whole number: the half of an odd sum is dropped.
 std::int32_t mean_plus(std::int32_t a, std::int32_t b, std::int32_t extra) {
     const std::int16_t sum = static_cast<std::int16_t>(a + b);
-    return rule_int(fixed_mul(fixed_from_int(sum), 5000) + fixed_from_int(extra));
+    return whole_of(fixed_mul(fixed_from_int(sum), 5000) + fixed_from_int(extra));
 }
 
-void store_base(RuleBody& b, std::int16_t f1, std::int16_t f2, std::int16_t f3) {
-    b.assign(ga::F1_start, f1);
-    b.assign(ga::F1_end, f1);
-    b.assign(ga::F2_start, f2);
-    b.assign(ga::F2_end, f2);
-    b.assign(ga::F3_start, f3);
-    b.assign(ga::F3_end, f3);
-}
 
 // ---- The closing rules of o and c --------------------------------------------------
 // A weak syllable: after a labial or back consonant (not before a pause) the
@@ -304,11 +282,12 @@ void store_base(RuleBody& b, std::int16_t f1, std::int16_t f2, std::int16_t f3) 
 // otherwise F2 and F3 are levelled over the vowel.
 
 constexpr std::array<Row, 4> kMidFinalRows{{
-    then(before(any(kLab, kBack), {set(ga::F2_start, -2), set(ga::F3_start, -2)}), across(none_of(any(kPause)))),
-    then(before(any(kAlv, kPal), {add_if_positive(ga::F2_start, 100), add_if_positive(ga::F2_end, 100)}),
-         across(any(kPause))),
-    then(after(any(kLab, kBack), {set(ga::F2_end, -2), set(ga::F3_end, -2)}), none_of(any(kI, kY))),
-    after(any(kPause), {add_if_positive(ga::F2_end, 50)}),
+    with_second(rule_before(any(kLab, kBack), {assigns(ga::F2_start, -2), assigns(ga::F3_start, -2)}),
+                across(none_of(any(kPause)))),
+    with_second(rule_before(any(kAlv, kPal), {adds_if_positive(ga::F2_start, 100), adds_if_positive(ga::F2_end, 100)}),
+                across(any(kPause))),
+    with_second(rule_after(any(kLab, kBack), {assigns(ga::F2_end, -2), assigns(ga::F3_end, -2)}), none_of(any(kI, kY))),
+    rule_after(any(kPause), {adds_if_positive(ga::F2_end, 50)}),
 }};
 
 // The levelling of the last closing rule: F2 and F3 held at their mean, F2
@@ -377,19 +356,19 @@ std::int32_t mid_vowel_steps(RuleBody& b, const std::array<Row, L>& left_rows, c
 // ---- por_ph_o() ---------------------------------------------------------------------
 
 constexpr std::array<Row, 5> kOLeftRows{{
-    weak(before(any(kNasalPalatal, kLateralPalatal), {add(ga::F1_start, -75), add(ga::F2_start, 300)})),
-    before(any(kPhoneI, kPhoneY, kPhoneNasalY), {add(ga::F2_start, 200), add(ga::F3_start, 50)}),
-    before(any(kPal, kFront), {add(ga::F2_start, 200)}),
-    before(any(kTap), {add(ga::F1_start, -30), set(ga::F3_start, -2), add(ga::F2_start, 150)}),
-    before(any(kAlv), {add(ga::F2_start, 100)}),
+    weak(rule_before(any(kNasalPalatal, kLateralPalatal), {adds(ga::F1_start, -75), adds(ga::F2_start, 300)})),
+    rule_before(any(kPhoneI, kPhoneY, kPhoneNasalY), {adds(ga::F2_start, 200), adds(ga::F3_start, 50)}),
+    rule_before(any(kPal, kFront), {adds(ga::F2_start, 200)}),
+    rule_before(any(kTap), {adds(ga::F1_start, -30), assigns(ga::F3_start, -2), adds(ga::F2_start, 150)}),
+    rule_before(any(kAlv), {adds(ga::F2_start, 100)}),
 }};
 constexpr std::array<Row, 6> kORightRows{{
-    after(any(kPhoneW), {set(ga::F2_end, -2), set(ga::F3_end, -2)}),
-    after(any(kNasalPalatal, kLateralPalatal), {add(ga::F1_end, -75), add(ga::F2_end, 300)}),
-    after(any(kPhoneI, kPhoneY, kPhoneNasalY), {add(ga::F2_end, 300), add(ga::F3_end, 50)}),
-    after(any(kPal, kFront), {add(ga::F2_end, 200)}),
-    after(any(kTap), {add(ga::F1_end, -30), add(ga::F2_end, 150), add(ga::F3_end, -200)}),
-    after(any(kAlv), {add(ga::F2_end, 200)}),
+    rule_after(any(kPhoneW), {assigns(ga::F2_end, -2), assigns(ga::F3_end, -2)}),
+    rule_after(any(kNasalPalatal, kLateralPalatal), {adds(ga::F1_end, -75), adds(ga::F2_end, 300)}),
+    rule_after(any(kPhoneI, kPhoneY, kPhoneNasalY), {adds(ga::F2_end, 300), adds(ga::F3_end, 50)}),
+    rule_after(any(kPal, kFront), {adds(ga::F2_end, 200)}),
+    rule_after(any(kTap), {adds(ga::F1_end, -30), adds(ga::F2_end, 150), adds(ga::F3_end, -200)}),
+    rule_after(any(kAlv), {adds(ga::F2_end, 200)}),
 }};
 
 std::int32_t por_ph_o_steps(RuleBody& b) {
@@ -403,18 +382,18 @@ std::int32_t por_ph_o_steps(RuleBody& b) {
 // ---- por_ph_c() ---------------------------------------------------------------------
 
 constexpr std::array<Row, 4> kCLeftRows{{
-    weak(before(any(kPalatalN, kPalatalL),
-                {add(ga::F2_start, -100), add(ga::F2_end, 300), add(ga::F3_start, -250)})),
-    before(any(kLab, kBack, kW, kU), {add(ga::F2_start, -100)}),
-    before(any(kPal, kFront), {add(ga::F2_start, 100)}),
-    before(any(kTap), {add(ga::F1_start, -30), add(ga::F2_start, 150), set(ga::F3_start, -2)}),
+    weak(rule_before(any(kPalatalN, kPalatalL),
+                {adds(ga::F2_start, -100), adds(ga::F2_end, 300), adds(ga::F3_start, -250)})),
+    rule_before(any(kLab, kBack, kW, kU), {adds(ga::F2_start, -100)}),
+    rule_before(any(kPal, kFront), {adds(ga::F2_start, 100)}),
+    rule_before(any(kTap), {adds(ga::F1_start, -30), adds(ga::F2_start, 150), assigns(ga::F3_start, -2)}),
 }};
 constexpr std::array<Row, 5> kCRightRows{{
-    after(any(kPalatalN, kPalatalL), {add(ga::F2_end, 200), add(ga::F3_end, -250)}),
-    after(any(kPhoneW), {set(ga::F2_end, -2), set(ga::F3_end, -2)}),
-    after(any(kPal, kFront), {add(ga::F2_end, 100)}),
-    after(any(kBack, kU), {add(ga::F2_end, -100)}),
-    after(any(kTap), {add(ga::F1_end, -30), add(ga::F2_end, 200), add(ga::F3_end, -300)}),
+    rule_after(any(kPalatalN, kPalatalL), {adds(ga::F2_end, 200), adds(ga::F3_end, -250)}),
+    rule_after(any(kPhoneW), {assigns(ga::F2_end, -2), assigns(ga::F3_end, -2)}),
+    rule_after(any(kPal, kFront), {adds(ga::F2_end, 100)}),
+    rule_after(any(kBack, kU), {adds(ga::F2_end, -100)}),
+    rule_after(any(kTap), {adds(ga::F1_end, -30), adds(ga::F2_end, 200), adds(ga::F3_end, -300)}),
 }};
 
 std::int32_t por_ph_c_steps(RuleBody& b) {
@@ -428,29 +407,29 @@ std::int32_t por_ph_c_steps(RuleBody& b) {
 // ---- por_ph_u() ---------------------------------------------------------------------
 
 constexpr std::array<Row, 10> kULeftRows{{
-    boundary_before(kv::phrase_sync, {add(ga::F2_start, -100), add(ga::F3_start, -50)}),
-    before(any(kLateralPalatal, kNasalPalatal), {add(ga::F2_start, 700), add(ga::F3_start, 200)}),
-    before(any(kPhoneI, kPhoneY), {add(ga::F2_start, 300), add(ga::F3_start, 100)}),
-    before(any(kPhoneW, kPhoneU), {add(ga::F2_start, -50), add(ga::F3_start, -100)}),
-    before(any(kLab, kBack)),
-    before(any(kPal, kFront), {add(ga::F2_start, 200)}),
-    before(any(kStrongR), {add(ga::F2_start, 50), set(ga::F3_start, -2)}),
-    before(any(kTap), {add(ga::F2_start, 250), set(ga::F3_start, -2)}),
-    before(any(kN), {add(ga::F2_start, 150)}),
-    before(any(kA), {add(ga::F2_start, 80)}),
+    boundary_before(kv::phrase_sync, {adds(ga::F2_start, -100), adds(ga::F3_start, -50)}),
+    rule_before(any(kLateralPalatal, kNasalPalatal), {adds(ga::F2_start, 700), adds(ga::F3_start, 200)}),
+    rule_before(any(kPhoneI, kPhoneY), {adds(ga::F2_start, 300), adds(ga::F3_start, 100)}),
+    rule_before(any(kPhoneW, kPhoneU), {adds(ga::F2_start, -50), adds(ga::F3_start, -100)}),
+    rule_before(any(kLab, kBack)),
+    rule_before(any(kPal, kFront), {adds(ga::F2_start, 200)}),
+    rule_before(any(kStrongR), {adds(ga::F2_start, 50), assigns(ga::F3_start, -2)}),
+    rule_before(any(kTap), {adds(ga::F2_start, 250), assigns(ga::F3_start, -2)}),
+    rule_before(any(kN), {adds(ga::F2_start, 150)}),
+    rule_before(any(kA), {adds(ga::F2_start, 80)}),
 }};
 constexpr std::array<Row, 11> kURightRows{{
-    after(any(kPalatalL, kPalatalN), {add(ga::F2_end, 200)}),
-    after(any(kI, kY), {add(ga::F2_end, 200), add(ga::F3_end, 100)}),
-    after(any(kNasalU), {add(ga::F1_end, 50), add(ga::F2_end, -200)}),
-    after(any(kW, kNasalW, kU), {add(ga::F2_start, -50), add(ga::F3_end, -100)}),
-    then(after(any(kLab, kBack), {add(ga::F2_end, 50)}), any(kI, kY)),
-    after(any(kLab, kBack)),
-    after(any(kPal, kFront), {add(ga::F2_end, 170)}),
-    after(any(kStrongR), {add(ga::F2_end, 50), set(ga::F3_end, -2)}),
-    after(any(kTap), {add(ga::F2_end, 250), add(ga::F3_end, -150)}),
-    after(any(kN, kL), {add(ga::F2_end, 100)}),
-    after(any(kPhoneA), {add(ga::F2_end, 50)}),
+    rule_after(any(kPalatalL, kPalatalN), {adds(ga::F2_end, 200)}),
+    rule_after(any(kI, kY), {adds(ga::F2_end, 200), adds(ga::F3_end, 100)}),
+    rule_after(any(kNasalU), {adds(ga::F1_end, 50), adds(ga::F2_end, -200)}),
+    rule_after(any(kW, kNasalW, kU), {adds(ga::F2_start, -50), adds(ga::F3_end, -100)}),
+    with_second(rule_after(any(kLab, kBack), {adds(ga::F2_end, 50)}), any(kI, kY)),
+    rule_after(any(kLab, kBack)),
+    rule_after(any(kPal, kFront), {adds(ga::F2_end, 170)}),
+    rule_after(any(kStrongR), {adds(ga::F2_end, 50), assigns(ga::F3_end, -2)}),
+    rule_after(any(kTap), {adds(ga::F2_end, 250), adds(ga::F3_end, -150)}),
+    rule_after(any(kN, kL), {adds(ga::F2_end, 100)}),
+    rule_after(any(kPhoneA), {adds(ga::F2_end, 50)}),
 }};
 
 std::int32_t por_ph_u_steps(RuleBody& b) {
@@ -491,7 +470,7 @@ std::int32_t por_ph_u_steps(RuleBody& b) {
                 }
                 b.lpta_loadpn(ga::phone_start_ptr);
                 b.rpta_loadpn(ga::phrase_start_ptr);
-                if (b.compare_ptas() != 0 || b.testneq() != 0 || !scan_side(b, Side::next)) {
+                if (b.compare_ptas() != 0 || b.testneq() != 0 || !scan_side(b, ChainSide::next)) {
                     step = b.backtrack();
                     break;
                 }
@@ -514,7 +493,7 @@ std::int32_t por_ph_u_steps(RuleBody& b) {
                 break;
             case kEndRule:  // End rule: a weak u at a word's end ...
                 b.starttest(kDone);
-                if (!weak_syllable(b) || !scan_side(b, Side::next)) {
+                if (!weak_syllable(b) || !scan_side(b, ChainSide::next)) {
                     step = b.backtrack();
                     break;
                 }
@@ -530,12 +509,12 @@ std::int32_t por_ph_u_steps(RuleBody& b) {
                 break;
             case kEndNasal:  // Before u~ the targets stand.
                 b.starttest(kEndFront);
-                step = scan_side(b, Side::next) && kNasalU(b) ? kDone : b.backtrack();
+                step = scan_side(b, ChainSide::next) && kNasalU(b) ? kDone : b.backtrack();
                 break;
             case kEndFront:  // F2 runs free into the next word ...
                 b.assign(ga::F2_end, -2);
                 b.starttest(kDone);
-                if (!scan_side(b, Side::next)) {
+                if (!scan_side(b, ChainSide::next)) {
                     step = b.backtrack();
                     break;
                 }

@@ -4,7 +4,8 @@
 // chain of rules, the first that holds decides) and, for i and e, for a
 // weak syllable at a word's end or between a vowel and a palatal.
 //
-// The chains are tables of rules (vowel_chains.h).
+// The chains are tables of rules (vowel_chains.h), the alternatives form
+// of the ordered rule list.
 //
 // Threads: the thread that runs the context's rules; no lock.
 #include <array>
@@ -12,6 +13,10 @@
 #include <span>
 #include <string_view>
 
+#include "rules/procedures/consonants/phone_targets.h"
+#include "rules/procedures/shared/fixed_point.h"
+#include "rules/procedures/shared/phone_tests.h"
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/procedures/vowels/vowel_chains.h"
 #include "rules/program/rule_body.h"
 
@@ -19,6 +24,10 @@ namespace lorvana {
 namespace {
 
 using namespace vowel_chains;
+using phone_targets::phone_after;
+using phone_targets::phone_before;
+using phone_tests::passes;
+using scan_steps::scan_right_from;
 namespace G = global::acoustics;
 namespace V = constant::vowels;
 
@@ -31,26 +40,26 @@ constexpr Phone kVel = with("place_of_artic", "vel");
 constexpr Phone kLab = with("place_of_artic", "lab");
 
 constexpr std::array<Rule, 4> kOpenELeft{{
-    {{alt(named("i")), alt(named("y")), alt(named("N")), alt(named("ly")), alt(named("Y"))}, 5,
-     [](RuleBody& b) { add(b, G::F2_start, 150); add(b, G::F3_start, 80); }},
-    {{alt(named("u")), alt(named("w")), alt(named("u~"))}, 3,
-     [](RuleBody& b) { add(b, G::F2_start, -200); add(b, G::F3_start, -80); }},
-    {{alt(kBack)}, 1, [](RuleBody& b) { add(b, G::F2_start, 100); add(b, G::F3_start, -80); }},
+    {{alt(by_name("i")), alt(by_name("y")), alt(by_name("N")), alt(by_name("ly")), alt(by_name("Y"))}, 5,
+     [](RuleBody& b) { add_to(b, G::F2_start, 150); add_to(b, G::F3_start, 80); }},
+    {{alt(by_name("u")), alt(by_name("w")), alt(by_name("u~"))}, 3,
+     [](RuleBody& b) { add_to(b, G::F2_start, -200); add_to(b, G::F3_start, -80); }},
+    {{alt(kBack)}, 1, [](RuleBody& b) { add_to(b, G::F2_start, 100); add_to(b, G::F3_start, -80); }},
     {{alt(held_by(V::tap_r)), alt(held_by(V::strong_r))}, 2,
-     [](RuleBody& b) { add(b, G::F2_start, -150); add(b, G::F3_start, -100); }},
+     [](RuleBody& b) { add_to(b, G::F2_start, -150); add_to(b, G::F3_start, -100); }},
 }};
 
 constexpr std::array<Rule, 9> kOpenERight{{
-    {{alt(named("N")), alt(named("ly")), alt(named("i")), alt(named("y")), alt(named("Y"))}, 5,
-     [](RuleBody& b) { put(b, G::F2_end, -2); put(b, G::F3_end, -2); }},
-    {{alt(held_by(V::phone_w)), alt(held_by(V::phone_u))}, 2, [](RuleBody& b) { add(b, G::F2_end, -100); }},
+    {{alt(by_name("N")), alt(by_name("ly")), alt(by_name("i")), alt(by_name("y")), alt(by_name("Y"))}, 5,
+     [](RuleBody& b) { b.assign(G::F2_end, -2); b.assign(G::F3_end, -2); }},
+    {{alt(held_by(V::phone_w)), alt(held_by(V::phone_u))}, 2, [](RuleBody& b) { add_to(b, G::F2_end, -100); }},
     {{alt(kPal), alt(kFront)}, 2, [](RuleBody&) {}},
-    {{alt(kVel, kBack)}, 1, [](RuleBody& b) { add(b, G::F2_end, -125); add(b, G::F3_end, -100); }},
-    {{alt(kVel)}, 1, [](RuleBody& b) { add(b, G::F2_end, 100); add(b, G::F3_end, -200); }},
-    {{alt(kLab), alt(kBack)}, 2, [](RuleBody& b) { add(b, G::F2_end, -150); add(b, G::F3_end, -80); }},
-    {{alt(held_by(V::tap_r))}, 1, [](RuleBody& b) { add(b, G::F1_end, 30); add(b, G::F3_end, -200); }},
-    {{alt(held_by(V::strong_r))}, 1, [](RuleBody& b) { add(b, G::F1_end, 30); add(b, G::F3_end, -100); }},
-    {{alt(held_by(V::pause))}, 1, [](RuleBody& b) { add(b, G::F1_end, 50); }},
+    {{alt(kVel, kBack)}, 1, [](RuleBody& b) { add_to(b, G::F2_end, -125); add_to(b, G::F3_end, -100); }},
+    {{alt(kVel)}, 1, [](RuleBody& b) { add_to(b, G::F2_end, 100); add_to(b, G::F3_end, -200); }},
+    {{alt(kLab), alt(kBack)}, 2, [](RuleBody& b) { add_to(b, G::F2_end, -150); add_to(b, G::F3_end, -80); }},
+    {{alt(held_by(V::tap_r))}, 1, [](RuleBody& b) { add_to(b, G::F1_end, 30); add_to(b, G::F3_end, -200); }},
+    {{alt(held_by(V::strong_r))}, 1, [](RuleBody& b) { add_to(b, G::F1_end, 30); add_to(b, G::F3_end, -100); }},
+    {{alt(held_by(V::pause))}, 1, [](RuleBody& b) { add_to(b, G::F1_end, 50); }},
 }};
 
 constexpr Label kOpenELeftBase = 100;
@@ -64,9 +73,9 @@ std::int32_t por_ph_E_steps(RuleBody& b) {
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // Base targets: F1 rises, F2 and F3 fall over the vowel.
-                put(b, G::F1_start, 500); put(b, G::F1_end, 550);
-                put(b, G::F2_start, 1700); put(b, G::F2_end, 1600);
-                put(b, G::F3_start, 2550); put(b, G::F3_end, 2350);
+                b.assign(G::F1_start, 500); b.assign(G::F1_end, 550);
+                b.assign(G::F2_start, 1700); b.assign(G::F2_end, 1600);
+                b.assign(G::F3_start, 2550); b.assign(G::F3_end, 2350);
                 step = kOpenELeftBase;
                 break;
             case kOpenEDone:
@@ -90,37 +99,37 @@ std::int32_t por_ph_E_steps(RuleBody& b) {
 constexpr std::array<Rule, 5> kCloseELeft{{
     {{alt(held_by(V::phone_w)), alt(held_by(V::phone_u)), alt(held_by(V::phone_nasal_w)),
       alt(held_by(V::phone_u_nasal))},
-     4, [](RuleBody& b) { add(b, G::F2_start, -400); add(b, G::F3_start, -100); }},
-    {{alt(named("N")), alt(named("ly"))}, 2, [](RuleBody& b) { add(b, G::F2_start, 150); add(b, G::F3_start, 250); }},
-    {{alt(named("i")), alt(named("y")), alt(named("Y"))}, 3,
-     [](RuleBody& b) { add(b, G::F2_start, 150); add(b, G::F3_start, 80); }},
-    {{alt(kBack)}, 1, [](RuleBody& b) { add(b, G::F2_start, -100); add(b, G::F3_start, -80); }},
+     4, [](RuleBody& b) { add_to(b, G::F2_start, -400); add_to(b, G::F3_start, -100); }},
+    {{alt(by_name("N")), alt(by_name("ly"))}, 2, [](RuleBody& b) { add_to(b, G::F2_start, 150); add_to(b, G::F3_start, 250); }},
+    {{alt(by_name("i")), alt(by_name("y")), alt(by_name("Y"))}, 3,
+     [](RuleBody& b) { add_to(b, G::F2_start, 150); add_to(b, G::F3_start, 80); }},
+    {{alt(kBack)}, 1, [](RuleBody& b) { add_to(b, G::F2_start, -100); add_to(b, G::F3_start, -80); }},
     {{alt(held_by(V::tap_r)), alt(held_by(V::strong_r))}, 2,
-     [](RuleBody& b) { add(b, G::F2_start, -150); add(b, G::F3_start, -100); }},
+     [](RuleBody& b) { add_to(b, G::F2_start, -150); add_to(b, G::F3_start, -100); }},
 }};
 
 constexpr std::array<Rule, 9> kCloseERight{{
-    {{alt(named("N"))}, 1,
+    {{alt(by_name("N"))}, 1,
      [](RuleBody& b) {
-         put(b, G::F2_end, -2); put(b, G::F3_end, -2);
-         put(b, G::FNZ_target, static_cast<std::int16_t>(b.read(G::FNP_target) + 20));
+         b.assign(G::F2_end, -2); b.assign(G::F3_end, -2);
+         b.assign(G::FNZ_target, static_cast<std::int16_t>(b.read(G::FNP_target) + 20));
      }},
-    {{alt(named("ly")), alt(named("i")), alt(named("y")), alt(named("Y"))}, 4,
-     [](RuleBody& b) { put(b, G::F2_end, -2); put(b, G::F3_end, -2); }},
+    {{alt(by_name("ly")), alt(by_name("i")), alt(by_name("y")), alt(by_name("Y"))}, 4,
+     [](RuleBody& b) { b.assign(G::F2_end, -2); b.assign(G::F3_end, -2); }},
     {{alt(held_by(V::phone_w)), alt(held_by(V::phone_u)), alt(held_by(V::phone_nasal_w)),
       alt(held_by(V::phone_u_nasal))},
-     4, [](RuleBody& b) { add(b, G::F2_end, -200); add(b, G::F3_end, -100); }},
+     4, [](RuleBody& b) { add_to(b, G::F2_end, -200); add_to(b, G::F3_end, -100); }},
     {{alt(kPal), alt(kFront)}, 2, [](RuleBody&) {}},
-    {{alt(kVel, kBack)}, 1, [](RuleBody& b) { add(b, G::F2_end, -300); }},
-    {{alt(kVel)}, 1, [](RuleBody& b) { add(b, G::F2_end, 100); }},
-    {{alt(kBack)}, 1, [](RuleBody& b) { add(b, G::F2_end, -150); add(b, G::F3_end, -80); }},
-    {{alt(held_by(V::tap_r))}, 1, [](RuleBody& b) { add(b, G::F1_start, 30); add(b, G::F3_end, -200); }},
-    {{alt(held_by(V::strong_r))}, 1, [](RuleBody& b) { add(b, G::F1_start, 30); add(b, G::F3_end, -100); }},
+    {{alt(kVel, kBack)}, 1, [](RuleBody& b) { add_to(b, G::F2_end, -300); }},
+    {{alt(kVel)}, 1, [](RuleBody& b) { add_to(b, G::F2_end, 100); }},
+    {{alt(kBack)}, 1, [](RuleBody& b) { add_to(b, G::F2_end, -150); add_to(b, G::F3_end, -80); }},
+    {{alt(held_by(V::tap_r))}, 1, [](RuleBody& b) { add_to(b, G::F1_start, 30); add_to(b, G::F3_end, -200); }},
+    {{alt(held_by(V::strong_r))}, 1, [](RuleBody& b) { add_to(b, G::F1_start, 30); add_to(b, G::F3_end, -100); }},
 }};
 
 // A nasal consonant after the vowel lowers its F1.
 constexpr std::array<Rule, 1> kCloseENasal{{
-    {{alt(with("manner_of_artic", "nas"))}, 1, [](RuleBody& b) { add(b, G::F1_start, -20); }},
+    {{alt(with("manner_of_artic", "nas"))}, 1, [](RuleBody& b) { add_to(b, G::F1_start, -20); }},
 }};
 
 // G1: before a glide the weak e keeps its targets.
@@ -129,11 +138,10 @@ constexpr std::array<Rule, 1> kCloseEGlide{{
 }};
 
 // The held F2 of a weak e: the mean of its two targets, lowered by 100, in
-// the rules' fixed point (a fixed value into a short moves one ten-
-// thousandth away from zero, then truncates).
+// the rules' fixed point (half the sum is exact there), stored as the
+// rules' whole number.
 constexpr std::int32_t lowered_mean(std::int32_t start, std::int32_t end) {
-    const std::int32_t t = (start + end) * 5000 - 1000000 + 1;
-    return t > 0 ? t / 10000 : (t - 2) / 10000;
+    return fixed_point::whole_of((start + end) * 5000 - 1000000);
 }
 static_assert(lowered_mean(1900, 1900) == 1800 && lowered_mean(1901, 1900) == 1800);
 static_assert(lowered_mean(100, 100) == 0 && lowered_mean(50, 50) == -50);
@@ -154,10 +162,9 @@ constexpr Label kCloseENoTargets = 10;   // G2 held
 // G2: the scan from the saved position (the vowel's start) steps past the
 // vowel and must reach its end; then the phone after is tested.
 bool across_vowel_then(RuleBody& b, Local saved, const Phone& after) {
-    b.lpta_loadp(saved);
-    if (b.setscan_r(Stream::phone) != 0 || b.advance_tok() != 0) return false;
+    if (!scan_right_from(b, Stream::phone, saved) || !passes(b)) return false;
     b.lpta_loadp(G::phone_end_ptr);
-    return b.test_ptr() == 0 && phone_is(b, after);
+    return b.test_ptr() == 0 && phone_matches(b, after);
 }
 
 constexpr auto kCloseEFrame = frame(kPointer);
@@ -174,9 +181,9 @@ std::int32_t por_ph_e_steps(RuleBody& b) {
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // Base targets: flat over the vowel.
-                put(b, G::F1_start, 350); put(b, G::F1_end, 350);
-                put(b, G::F2_start, 1900); put(b, G::F2_end, 1900);
-                put(b, G::F3_start, 2600); put(b, G::F3_end, 2600);
+                b.assign(G::F1_start, 350); b.assign(G::F1_end, 350);
+                b.assign(G::F2_start, 1900); b.assign(G::F2_end, 1900);
+                b.assign(G::F3_start, 2600); b.assign(G::F3_end, 2600);
                 step = kCloseELeftBase;
                 break;
             case kCloseEWeak:  // Only a weak syllable's e takes the closing rules.
@@ -186,30 +193,28 @@ std::int32_t por_ph_e_steps(RuleBody& b) {
                                       // (b) comes after the retries of (a).
                 b.starttest(kCloseEMean);
                 b.bspush_ca(kCloseEPalatalB);
-                b.lpta_loadp(G::phone_start_ptr);
-                step = b.setscan_l(Stream::phone) == 0 ? kCloseEPalatal : b.backtrack();
+                step = phone_before(b) ? kCloseEPalatal : b.backtrack();
                 break;
             case kCloseEPalatal:  // G2 (a): a vowel before, a palatal after.
                 b.savescptr(kCloseEPalatal, kSaved);
-                step = phone_is(b, kVowel) && across_vowel_then(b, kSaved, kPal) ? kCloseENoTargets : b.backtrack();
+                step = phone_matches(b, kVowel) && across_vowel_then(b, kSaved, kPal) ? kCloseENoTargets : b.backtrack();
                 break;
             case kCloseEPalatalB:  // G2 (b): a palatal before, a vowel after.
-                b.lpta_loadp(G::phone_start_ptr);
-                step = b.setscan_l(Stream::phone) == 0 ? kCloseEPalatalBAt : b.backtrack();
+                step = phone_before(b) ? kCloseEPalatalBAt : b.backtrack();
                 break;
             case kCloseEPalatalBAt:
                 b.savescptr(kCloseEPalatalBAt, kSaved);
-                step = phone_is(b, kPal) && across_vowel_then(b, kSaved, kVowel) ? kCloseENoTargets : b.backtrack();
+                step = phone_matches(b, kPal) && across_vowel_then(b, kSaved, kVowel) ? kCloseENoTargets : b.backtrack();
                 break;
             case kCloseENoTargets:  // G2 held: the e has no formant targets of its own.
-                put(b, G::F2_start, -2); put(b, G::F2_end, -2);
-                put(b, G::F3_start, -2); put(b, G::F3_end, -2);
+                b.assign(G::F2_start, -2); b.assign(G::F2_end, -2);
+                b.assign(G::F3_start, -2); b.assign(G::F3_end, -2);
                 step = kCloseEDone;
                 break;
             case kCloseEMean:  // G3: F2 held at the lowered mean of its targets.
                 if (b.test_var_gt(G::F2_start, 0) == 0 && b.test_var_gt(G::F2_end, 0) == 0) {
-                    put(b, G::F2_start, lowered_mean(b.read(G::F2_start), b.read(G::F2_end)));
-                    put(b, G::F2_end, -1);
+                    b.assign(G::F2_start, lowered_mean(b.read(G::F2_start), b.read(G::F2_end)));
+                    b.assign(G::F2_end, -1);
                 }
                 step = kCloseEDone;
                 break;
@@ -241,23 +246,23 @@ std::int32_t por_ph_e_steps(RuleBody& b) {
 
 constexpr std::array<Rule, 4> kCloseILeft{{
     {{alt(held_by(V::palatal_nasal)), alt(held_by(V::palatal_lateral))}, 2,
-     [](RuleBody& b) { add(b, G::F2_start, 100); add(b, G::F3_start, 100); }},
+     [](RuleBody& b) { add_to(b, G::F2_start, 100); add_to(b, G::F3_start, 100); }},
     {{alt(held_by(V::phone_w)), alt(held_by(V::phone_u)), alt(held_by(V::phone_o)), alt(held_by(V::phone_u_nasal)),
       alt(held_by(V::phone_nasal_w))},
-     5, [](RuleBody& b) { add(b, G::F2_start, -200); add(b, G::F3_start, -100); }},
-    {{alt(held_by(V::tap_r))}, 1, [](RuleBody& b) { add(b, G::F2_start, -100); add(b, G::F3_start, -450); }},
-    {{alt(held_by(V::strong_r))}, 1, [](RuleBody& b) { add(b, G::F2_start, -100); add(b, G::F3_start, -150); }},
+     5, [](RuleBody& b) { add_to(b, G::F2_start, -200); add_to(b, G::F3_start, -100); }},
+    {{alt(held_by(V::tap_r))}, 1, [](RuleBody& b) { add_to(b, G::F2_start, -100); add_to(b, G::F3_start, -450); }},
+    {{alt(held_by(V::strong_r))}, 1, [](RuleBody& b) { add_to(b, G::F2_start, -100); add_to(b, G::F3_start, -150); }},
 }};
 
 constexpr std::array<Rule, 5> kCloseIRight{{
-    {{alt(kVel)}, 1, [](RuleBody& b) { add(b, G::F2_end, 100); add(b, G::F3_end, -300); }},
+    {{alt(kVel)}, 1, [](RuleBody& b) { add_to(b, G::F2_end, 100); add_to(b, G::F3_end, -300); }},
     {{alt(held_by(V::palatal_nasal)), alt(held_by(V::palatal_lateral))}, 2,
-     [](RuleBody& b) { put(b, G::F2_end, -2); put(b, G::F3_end, -2); }},
+     [](RuleBody& b) { b.assign(G::F2_end, -2); b.assign(G::F3_end, -2); }},
     {{alt(held_by(V::phone_w)), alt(held_by(V::phone_u)), alt(held_by(V::phone_o)), alt(held_by(V::phone_u_nasal)),
       alt(held_by(V::phone_nasal_w))},
-     5, [](RuleBody& b) { add(b, G::F2_end, -200); add(b, G::F3_end, -100); }},
-    {{alt(held_by(V::tap_r))}, 1, [](RuleBody& b) { add(b, G::F2_end, -100); add(b, G::F3_end, -250); }},
-    {{alt(held_by(V::strong_r))}, 1, [](RuleBody& b) { add(b, G::F2_end, -100); add(b, G::F3_end, -150); }},
+     5, [](RuleBody& b) { add_to(b, G::F2_end, -200); add_to(b, G::F3_end, -100); }},
+    {{alt(held_by(V::tap_r))}, 1, [](RuleBody& b) { add_to(b, G::F2_end, -100); add_to(b, G::F3_end, -250); }},
+    {{alt(held_by(V::strong_r))}, 1, [](RuleBody& b) { add_to(b, G::F2_end, -100); add_to(b, G::F3_end, -150); }},
 }};
 
 bool high_f2_end(RuleBody& b) { return b.test_var_gt(G::F2_end, 2000) == 0; }
@@ -265,8 +270,8 @@ bool high_f2_end(RuleBody& b) { return b.test_var_gt(G::F2_end, 2000) == 0; }
 // The final rule's sub-rules: a word-final i before a central vowel or a u
 // of the same phrase bends its F2 toward it.
 constexpr std::array<Rule, 2> kCloseIBend{{
-    {{alt(with("backness", "cent"))}, 1, [](RuleBody& b) { add(b, G::F2_end, -350); }, &high_f2_end},
-    {{alt(named("u")), alt(named("u~"))}, 2, [](RuleBody& b) { add(b, G::F2_end, -550); }, &high_f2_end},
+    {{alt(with("backness", "cent"))}, 1, [](RuleBody& b) { add_to(b, G::F2_end, -350); }, &high_f2_end},
+    {{alt(by_name("u")), alt(by_name("u~"))}, 2, [](RuleBody& b) { add_to(b, G::F2_end, -550); }, &high_f2_end},
 }};
 
 constexpr Label kCloseILeftBase = 100;
@@ -285,9 +290,9 @@ std::int32_t por_ph_i_steps(RuleBody& b) {
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // Base targets; F1 is held from its start.
-                put(b, G::F1_start, 270);
-                put(b, G::F2_start, 2190); put(b, G::F2_end, 2190);
-                put(b, G::F3_start, 2800); put(b, G::F3_end, 2800);
+                b.assign(G::F1_start, 270);
+                b.assign(G::F2_start, 2190); b.assign(G::F2_end, 2190);
+                b.assign(G::F3_start, 2800); b.assign(G::F3_end, 2800);
                 step = kCloseILeftBase;
                 break;
             case kCloseIFinal:  // The vowel does not open the word ...
@@ -298,11 +303,10 @@ std::int32_t por_ph_i_steps(RuleBody& b) {
                     step = b.backtrack();
                     break;
                 }
-                b.lpta_loadp(G::phone_end_ptr);
-                step = b.setscan_r(Stream::phone) == 0 ? kCloseIWordEnd : b.backtrack();
+                step = phone_after(b) ? kCloseIWordEnd : b.backtrack();
                 break;
             case kCloseIWordEnd:  // ... it ends it ...
-                if (!boundary_here(b, kCloseIWordEnd, V::word_sync)) {
+                if (!boundary_retried(b, kCloseIWordEnd, V::word_sync)) {
                     step = b.backtrack();
                     break;
                 }

@@ -6,47 +6,34 @@
 // insert_acoustic_vals afterwards.
 #include <cstdint>
 
-#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/procedures/consonants/phone_targets.h"
+#include "rules/procedures/shared/cell_arithmetic.h"
+#include "rules/procedures/shared/phone_tests.h"
+#include "rules/procedures/shared/voice_settings.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
 namespace g = global::acoustics;
-using durations::fixed_div;
-using durations::fixed_from_int;
+using namespace phone_tests;
+using cell_arithmetic::add_to;
+using phone_targets::phone_after;
+using phone_targets::phone_before;
+using phone_targets::tenths_of;
+using voice_settings::female_voice;
+using voice_settings::klatt_field;
 
 constexpr std::uint8_t kSonority = field_of(Stream::phone, "sonority");
-constexpr std::uint8_t kPlace = field_of(Stream::phone, "place_of_artic");
-constexpr std::uint8_t kBackness = field_of(Stream::phone, "backness");
 constexpr std::uint8_t kNonSonorant = value_of(Stream::phone, "sonority", "~son");
 constexpr std::uint8_t kHigh = value_of(Stream::phone, "place_of_artic", "high");
 constexpr std::uint8_t kFront = value_of(Stream::phone, "backness", "front");
-constexpr std::uint8_t kVocalTract = field_of(Stream::klatt, "vocal_tract");
 constexpr std::uint8_t kHeadSize = field_of(Stream::klatt, "hed_size");
 
-constexpr std::int32_t kOneUnit = 10000;
 // Below this head size a female voice gets no nasal zero shift.
 constexpr std::int32_t kSmallHead = 30;
 
-// A fixed value stored into a whole number: one ten-thousandth away from
-// zero, then truncated.
-constexpr std::int32_t rule_int(std::int32_t x) { return x >= 0 ? (x + 1) / kOneUnit : (x - 1) / kOneUnit; }
-
-// tenths/10 of a word default, in fixed point, as a whole number of Hz.
-std::int32_t tenths_of(RuleBody& b, Var value, std::int32_t tenths) {
-    return rule_int(fixed_div(fixed_from_int(tenths * b.read(value)), fixed_from_int(10)));
-}
-
-bool female(RuleBody& b) { return b.read(field(g::cur_klatt, kVocalTract)) == 1; }
-bool small_head(RuleBody& b) { return b.read(field(g::cur_klatt, kHeadSize)) < kSmallHead; }
-
-// Scans from the place `from` holds, rightward or leftward; false when no
-// scan can start there.
-bool scan_from(RuleBody& b, Var from, bool rightward) {
-    b.lpta_loadp(from);
-    return (rightward ? b.setscan_r(Stream::phone) : b.setscan_l(Stream::phone)) == 0;
-}
+bool small_head(RuleBody& b) { return klatt_field(b, kHeadSize) < kSmallHead; }
 
 // ---- por_ph_W() ---------------------------------------------------------------
 
@@ -73,8 +60,7 @@ std::int32_t por_ph_Y_steps(RuleBody& b) {
             case 1:  // A high vowel after the glide pulls F1 further down.
                 b.move_i(g::F1_start, 300);
                 b.starttest(kPalatal);
-                if (!scan_from(b, g::phone_end_ptr, true) || b.testFldeq(Stream::phone, kPlace, kHigh) != 0 ||
-                    b.advance_tok() != 0) {
+                if (!phone_after(b) || !has_and_passes(b, kPlace, kHigh)) {
                     step = b.backtrack();
                     break;
                 }
@@ -87,7 +73,7 @@ std::int32_t por_ph_Y_steps(RuleBody& b) {
                 b.assign(g::FNZ_target, static_cast<std::int16_t>(b.read(g::FNP_target) + 100));
                 b.assign(g::B1_target, static_cast<std::int16_t>(2 * b.read(g::B1_default)));
                 b.assign(g::B3_target, static_cast<std::int16_t>(2 * b.read(g::B3_default)));
-                if (female(b) && small_head(b)) b.copyvar(g::FNZ_target, g::FNP_target);
+                if (female_voice(b) && small_head(b)) b.copyvar(g::FNZ_target, g::FNP_target);
                 return b.succeed();
             default:
                 return b.fail_at(step);
@@ -110,8 +96,7 @@ std::int32_t por_ph_M_steps(RuleBody& b) {
                      // (sonority has two values: testing ~son keeps "no
                      // phone" out).
                 b.starttest(kGlideThrough);
-                if (!scan_from(b, g::phone_end_ptr, true) ||
-                    b.testFldeq(Stream::phone, kSonority, kNonSonorant) != 0 || b.advance_tok() != 0) {
+                if (!phone_after(b) || !has_and_passes(b, kSonority, kNonSonorant)) {
                     step = b.backtrack();
                     break;
                 }
@@ -128,9 +113,7 @@ std::int32_t por_ph_M_steps(RuleBody& b) {
                 b.assign(g::B2_target, static_cast<std::int16_t>(3 * b.read(g::B2_default)));
                 // B3 narrows, except before the tap (and at the end).
                 b.starttest(kVoice);
-                if (!scan_from(b, g::phone_end_ptr, true) ||
-                    b.test_string_s(Stream::phone, 1, constant::vowels::tap_r) == 0 ||
-                    !scan_from(b, g::phone_end_ptr, true) || b.advance_tok() != 0) {
+                if (!phone_after(b) || named_by(b, constant::vowels::tap_r) || !phone_after(b) || !passes(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -142,18 +125,17 @@ std::int32_t por_ph_M_steps(RuleBody& b) {
                 break;
             case kVoice:  // A female voice: a small head takes the zero shift
                           // back; any other head lowers it after i.
-                if (!female(b)) return b.succeed();
+                if (!female_voice(b)) return b.succeed();
                 if (small_head(b)) {
                     b.copyvar(g::FNZ_target, g::FNP_target);
                     return b.succeed();
                 }
                 b.starttest(kAfterFrontHigh);
-                if (!scan_from(b, g::phone_start_ptr, false) || b.testFldeq(Stream::phone, kBackness, kFront) != 0 ||
-                    b.testFldeq(Stream::phone, kPlace, kHigh) != 0 || b.advance_tok() != 0) {
+                if (!phone_before(b) || !has(b, kBackness, kFront) || !has_and_passes(b, kPlace, kHigh)) {
                     step = b.backtrack();
                     break;
                 }
-                b.assign(g::FNZ_target, static_cast<std::int16_t>(b.read(g::FNZ_target) - 50));
+                add_to(b, g::FNZ_target, -50);
                 step = kAfterFrontHigh;
                 break;
             case kAfterFrontHigh:

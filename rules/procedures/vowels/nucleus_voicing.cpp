@@ -5,7 +5,11 @@
 // nasal vowels, and a breathy voice caps every nucleus.
 #include <cstdint>
 
-#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/procedures/shared/fixed_point.h"
+#include "rules/procedures/shared/phone_tests.h"
+#include "rules/procedures/shared/rule_list.h"
+#include "rules/procedures/shared/scan_steps.h"
+#include "rules/procedures/shared/voice_settings.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -13,11 +17,19 @@ namespace {
 
 namespace g = global::acoustics;
 namespace c = constant::vowels;
-using durations::fixed_div;
-using durations::fixed_from_int;
+using namespace phone_tests;
+using namespace rule_lists;
+using fixed_point::fixed_div;
+using fixed_point::fixed_from_int;
+using fixed_point::kFixedOne;
+using fixed_point::to_short;
+using fixed_point::whole_of;
+using scan_steps::scan_left_from;
+using scan_steps::scan_right_from;
+using voice_settings::female_voice;
+using voice_settings::klatt_field;
 
 constexpr std::uint8_t kManner = field_of(Stream::phone, "manner_of_artic");
-constexpr std::uint8_t kPlace = field_of(Stream::phone, "place_of_artic");
 constexpr std::uint8_t kVoicing = field_of(Stream::phone, "voicing");
 constexpr std::uint8_t kNasality = field_of(Stream::phone, "nasality");
 constexpr std::uint8_t kGhost = field_of(Stream::phone, "diaph_ghost");
@@ -29,31 +41,21 @@ constexpr std::uint8_t kVoiceless = value_of(Stream::phone, "voicing", "~voic");
 constexpr std::uint8_t kNasalized = value_of(Stream::phone, "nasality", "nasalized");
 constexpr std::uint8_t kEpenthetic = value_of(Stream::phone, "diaph_ghost", "epen");
 constexpr std::uint8_t kStressMark = field_of(Stream::syllable, "name");
-constexpr std::uint8_t kVocalTract = field_of(Stream::klatt, "vocal_tract");
 constexpr std::uint8_t kHeadSize = field_of(Stream::klatt, "hed_size");
 constexpr std::uint8_t kBreathi = field_of(Stream::klatt, "breathi");
 
-constexpr std::int32_t kOneMs = 10000;
-
-// A fixed value stored into a whole number, as the compiled arithmetic
-// does: one ten-thousandth away from zero first, then truncated.
-constexpr std::int32_t rule_int(std::int32_t x) { return x >= 0 ? (x + 1) / kOneMs : (x - 1) / kOneMs; }
-
-// The amplitude arithmetic is 16-bit.
-constexpr std::int32_t short_of(std::int32_t x) { return static_cast<std::int16_t>(x); }
-
-std::int32_t klatt_field(RuleBody& b, std::uint8_t k) { return b.read(field(g::cur_klatt, k)); }
+// The amplitude arithmetic is 16-bit (to_short).
 
 // Both nucleus levels moved by the given amounts (dB).
 void shift_levels(RuleBody& b, std::int32_t start, std::int32_t end) {
-    b.assign(g::nuc_AV_start, short_of(b.read(g::nuc_AV_start) + start));
-    b.assign(g::nuc_AV_end, short_of(b.read(g::nuc_AV_end) + end));
+    b.assign(g::nuc_AV_start, to_short(b.read(g::nuc_AV_start) + start));
+    b.assign(g::nuc_AV_end, to_short(b.read(g::nuc_AV_end) + end));
 }
 
-// The nucleus's base level, then the step to go on with.
-Label base_level(RuleBody& b, std::int16_t level, Label next) {
-    b.move_i(g::nuc_AV_start, level);
-    return next;
+// The nucleus's base level.
+template <std::int16_t Level>
+void base_level(RuleBody& b) {
+    b.move_i(g::nuc_AV_start, Level);
 }
 Label shifted(RuleBody& b, std::int32_t start, std::int32_t end, Label next) {
     shift_levels(b, start, end);
@@ -63,51 +65,53 @@ Label shifted(RuleBody& b, std::int32_t start, std::int32_t end, Label next) {
 // The scans below hold or fail under the caller's test.
 
 // Is the phone a scan from `from` meets first the phone of `name`?
-bool phone_is(RuleBody& b, Var from, bool leftward, Constant name) {
-    b.lpta_loadp(from);
-    const std::int32_t scan = leftward ? b.setscan_l(Stream::phone) : b.setscan_r(Stream::phone);
-    return scan == 0 && b.test_string_s(Stream::phone, 1, name) == 0;
+bool first_phone_is(RuleBody& b, Var from, bool leftward, Constant name) {
+    const bool scan = leftward ? scan_left_from(b, Stream::phone, from) : scan_right_from(b, Stream::phone, from);
+    return scan && named_by(b, name);
 }
 
 // Does the first phone a scan from `from` meets have the field value?
-bool phone_has(RuleBody& b, Var from, bool leftward, std::uint8_t field_number, std::uint8_t value) {
-    b.lpta_loadp(from);
-    const std::int32_t scan = leftward ? b.setscan_l(Stream::phone) : b.setscan_r(Stream::phone);
-    return scan == 0 && b.testFldeq(Stream::phone, field_number, value) == 0 && b.advance_tok() == 0;
+bool first_phone_has(RuleBody& b, Var from, bool leftward, std::uint8_t field_number, std::uint8_t value) {
+    const bool scan = leftward ? scan_left_from(b, Stream::phone, from) : scan_right_from(b, Stream::phone, from);
+    return scan && has_and_passes(b, field_number, value);
 }
 
 // The nucleus phone is the first after nucleus_start.
-bool nucleus_is(RuleBody& b, Constant name) { return phone_is(b, g::nucleus_start, false, name); }
+bool nucleus_is(RuleBody& b, Constant name) { return first_phone_is(b, g::nucleus_start, false, name); }
 bool nucleus_has(RuleBody& b, std::uint8_t field_number, std::uint8_t value) {
-    return phone_has(b, g::nucleus_start, false, field_number, value);
+    return first_phone_has(b, g::nucleus_start, false, field_number, value);
 }
 
 // A consonant of the given voicing right before a high nucleus.
 bool onset_before_high(RuleBody& b, std::uint8_t voicing) {
-    return phone_has(b, g::nucleus_start, true, kVoicing, voicing) && nucleus_has(b, kPlace, kHigh);
+    return first_phone_has(b, g::nucleus_start, true, kVoicing, voicing) && nucleus_has(b, kPlace, kHigh);
 }
 
 // Is the phone right after the nucleus phone the phone of `name`?
 bool after_nucleus_phone_is(RuleBody& b, Constant name) {
-    b.lpta_loadp(g::nucleus_start);
-    return b.setscan_r(Stream::phone) == 0 && b.advance_tok() == 0 && b.test_string_s(Stream::phone, 1, name) == 0;
+    return scan_right_from(b, Stream::phone, g::nucleus_start) && passes(b) && named_by(b, name);
 }
 
 // ---- get_por_nuc_AV() -------------------------------------------------------------
 
 constexpr auto kNucAVFrame = frame(kShort);
 
+// The base level of a full vowel, by the vowel (o or c alike).
+constexpr ListRule kBaseLevelRules[] = {
+    {[](RuleBody& b) { return nucleus_is(b, c::phone_a_nasal); }, &base_level<55>},
+    {[](RuleBody& b) { return nucleus_is(b, c::phone_o) || nucleus_is(b, c::phone_open_o); }, &base_level<54>},
+    {[](RuleBody& b) { return nucleus_has(b, kPlace, kLow); }, &base_level<53>},
+    {[](RuleBody& b) { return nucleus_is(b, c::phone_open_e); }, &base_level<54>},
+    {[](RuleBody& b) { return nucleus_is(b, c::phone_u); }, &base_level<57>},
+    {[](RuleBody& b) { return nucleus_is(b, c::phone_u_nasal); }, &base_level<58>},
+    {[](RuleBody& b) { return nucleus_is(b, c::phone_i_nasal); }, &base_level<58>},
+};
+
 std::int32_t get_por_nuc_AV_steps(RuleBody& b) {
     constexpr Local kLimit = kNucAVFrame[0];
     constexpr Label kEpentheticPair = 2;
     constexpr Label kEpentheticAlone = 3;
-    constexpr Label kNasalA = 4;
-    constexpr Label kMidBack = 5;
-    constexpr Label kLowVowel = 6;
-    constexpr Label kOpenE = 7;
-    constexpr Label kU = 8;
-    constexpr Label kNasalU = 9;
-    constexpr Label kNasalI = 10;
+    constexpr Label kNasalA = 4;  // the base levels by the vowel: labels 4 .. 10
     constexpr Label kOtherVowel = 11;
     constexpr Label kEndLevel = 12;
     constexpr Label kClosedBefore = 13;
@@ -129,9 +133,14 @@ std::int32_t get_por_nuc_AV_steps(RuleBody& b) {
     constexpr Label kHead = 29;
     constexpr Label kMidline = 30;
     constexpr Label kBreathiness = 31;
+    constexpr RuleList kBaseLevels = rule_list(kNasalA, kBaseLevelRules, kEndLevel, kOtherVowel, nullptr);
     b.numeric_local(kLimit);
     b.fence(1, c::vowel_fence);
     for (Label step = 1;;) {
+        if (kBaseLevels.has(step)) {
+            step = run_rule(b, kBaseLevels, step);
+            continue;
+        }
         switch (step) {
             case 1:  // An epenthetic vowel is weaker than a full one.
                 b.move_i(g::nuc_AV_end, 0);
@@ -141,7 +150,8 @@ std::int32_t get_por_nuc_AV_steps(RuleBody& b) {
             case kEpentheticPair:  // Weakest between p or k and t or s
                                    // (apto, pacto).
                 b.starttest(kEpentheticAlone);
-                if (!(phone_is(b, g::nucleus_start, true, c::left_p) || phone_is(b, g::nucleus_start, true, c::left_k)) ||
+                if (!(first_phone_is(b, g::nucleus_start, true, c::left_p) ||
+                      first_phone_is(b, g::nucleus_start, true, c::left_k)) ||
                     !(after_nucleus_phone_is(b, c::right_t) || after_nucleus_phone_is(b, c::right_s))) {
                     step = b.backtrack();
                     break;
@@ -154,36 +164,6 @@ std::int32_t get_por_nuc_AV_steps(RuleBody& b) {
                 b.move_i(g::nuc_AV_start, b.read(g::syll_stress) < 2 ? 54 : 50);
                 step = kEndLevel;
                 break;
-            case kNasalA:
-                b.starttest(kMidBack);
-                step = nucleus_is(b, c::phone_a_nasal) ? base_level(b, 55, kEndLevel) : b.backtrack();
-                break;
-            case kMidBack:  // o or c
-                b.starttest(kLowVowel);
-                step = nucleus_is(b, c::phone_o) || nucleus_is(b, c::phone_open_o)
-                           ? base_level(b, 54, kEndLevel)
-                           : b.backtrack();
-                break;
-            case kLowVowel:
-                b.starttest(kOpenE);
-                step = nucleus_has(b, kPlace, kLow) ? base_level(b, 53, kEndLevel) : b.backtrack();
-                break;
-            case kOpenE:
-                b.starttest(kU);
-                step = nucleus_is(b, c::phone_open_e) ? base_level(b, 54, kEndLevel) : b.backtrack();
-                break;
-            case kU:
-                b.starttest(kNasalU);
-                step = nucleus_is(b, c::phone_u) ? base_level(b, 57, kEndLevel) : b.backtrack();
-                break;
-            case kNasalU:
-                b.starttest(kNasalI);
-                step = nucleus_is(b, c::phone_u_nasal) ? base_level(b, 58, kEndLevel) : b.backtrack();
-                break;
-            case kNasalI:
-                b.starttest(kOtherVowel);
-                step = nucleus_is(b, c::phone_i_nasal) ? base_level(b, 58, kEndLevel) : b.backtrack();
-                break;
             case kOtherVowel:  // Any other nucleus, or none to be seen.
                 b.move_i(g::nuc_AV_start, 56);
                 step = kEndLevel;
@@ -193,25 +173,26 @@ std::int32_t get_por_nuc_AV_steps(RuleBody& b) {
                              // 5 dB for its end.
                 b.call<"adjust_AV_for_fem_voice">();
                 b.starttest(kOpenEnd);
-                step = phone_is(b, g::nucleus_end, true, c::nasal_closure) ? kClosedBefore : b.backtrack();
+                step = first_phone_is(b, g::nucleus_end, true, c::nasal_closure) ? kClosedBefore : b.backtrack();
                 break;
             case kClosedBefore:  // Before a stop or a rhotic the start stays.
                 b.starttest(kClosedOther);
-                if (!(phone_has(b, g::nucleus_end, false, kManner, kStop) ||
-                      phone_is(b, g::nucleus_end, false, c::tap_r) || phone_is(b, g::nucleus_end, false, c::strong_r))) {
+                if (!(first_phone_has(b, g::nucleus_end, false, kManner, kStop) ||
+                      first_phone_is(b, g::nucleus_end, false, c::tap_r) ||
+                      first_phone_is(b, g::nucleus_end, false, c::strong_r))) {
                     step = b.backtrack();
                     break;
                 }
-                b.assign(g::nuc_AV_end, short_of(b.read(g::nuc_AV_start) - 5));
+                b.assign(g::nuc_AV_end, to_short(b.read(g::nuc_AV_start) - 5));
                 step = kPosition;
                 break;
             case kClosedOther:  // Elsewhere the start rises by 2.
-                b.assign(g::nuc_AV_end, short_of(b.read(g::nuc_AV_start) - 3));
-                b.assign(g::nuc_AV_start, short_of(b.read(g::nuc_AV_start) + 2));
+                b.assign(g::nuc_AV_end, to_short(b.read(g::nuc_AV_start) - 3));
+                b.assign(g::nuc_AV_start, to_short(b.read(g::nuc_AV_start) + 2));
                 step = kPosition;
                 break;
             case kOpenEnd:
-                b.assign(g::nuc_AV_end, short_of(b.read(g::nuc_AV_start) - 2));
+                b.assign(g::nuc_AV_end, to_short(b.read(g::nuc_AV_start) - 2));
                 step = kPosition;
                 break;
             case kPosition:  // One of three positions: the end of a
@@ -269,9 +250,8 @@ std::int32_t get_por_nuc_AV_steps(RuleBody& b) {
                                 // the start of its phrase and with no minor
                                 // phrase edge before it.
                 b.starttest(kFemale);
-                b.lpta_loadp(g::cur_word);
-                if (b.setscan_r(Stream::syllable) != 0 || b.testFldeq(Stream::syllable, kStressMark, 0) != 0 ||
-                    b.advance_tok() != 0) {
+                if (!scan_right_from(b, Stream::syllable, g::cur_word) ||
+                    !scan_steps::takes(b, Stream::syllable, kStressMark, 0)) {
                     step = b.backtrack();
                     break;
                 }
@@ -290,7 +270,7 @@ std::int32_t get_por_nuc_AV_steps(RuleBody& b) {
                 step = kFemale;
                 break;
             case kFemale:  // A female voice caps its nasal vowels.
-                if (klatt_field(b, kVocalTract) != 1) {
+                if (!female_voice(b)) {
                     step = kBreathiness;
                     break;
                 }
@@ -396,14 +376,14 @@ std::int32_t get_por_nas_tilt_amp_steps(RuleBody& b) {
             case 1: {  // The closed nasal vowels get a steeper tilt: 0.9 of
                        // the word's, plus 10.
                 b.starttest(kOther);
-                if (!(phone_is(b, g::phone_start_ptr, false, c::phone_i_nasal) ||
-                      phone_is(b, g::phone_start_ptr, false, c::phone_u_nasal))) {
+                if (!(first_phone_is(b, g::phone_start_ptr, false, c::phone_i_nasal) ||
+                      first_phone_is(b, g::phone_start_ptr, false, c::phone_u_nasal))) {
                     step = b.backtrack();
                     break;
                 }
                 const std::int32_t t =
-                    fixed_div(fixed_from_int(short_of(b.read(g::TL_default) * 9)), fixed_from_int(10)) + 10 * kOneMs;
-                b.assign(g::TL_target, short_of(rule_int(t)));
+                    fixed_div(fixed_from_int(to_short(b.read(g::TL_default) * 9)), fixed_from_int(10)) + 10 * kFixedOne;
+                b.assign(g::TL_target, to_short(whole_of(t)));
                 b.move_i(g::TL_set, 1);
                 return b.succeed();
             }

@@ -5,7 +5,7 @@
 // between u-like phones, and a word-final a before a vowel of its phrase.
 //
 // The chains are tables of rules, as those of the front vowels
-// (vowel_chains.h).
+// (vowel_chains.h, the alternatives form of the ordered rule list).
 //
 // Threads: the thread that runs the context's rules; no lock.
 #include <array>
@@ -13,6 +13,9 @@
 #include <span>
 #include <string_view>
 
+#include "rules/procedures/consonants/phone_targets.h"
+#include "rules/procedures/shared/phone_tests.h"
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/procedures/vowels/vowel_chains.h"
 #include "rules/program/rule_body.h"
 
@@ -20,6 +23,12 @@ namespace lorvana {
 namespace {
 
 using namespace vowel_chains;
+using phone_targets::phone_after;
+using phone_targets::phone_before;
+using phone_tests::has_and_passes;
+using phone_tests::passes;
+using scan_steps::scan_left_from;
+using scan_steps::scan_right_from;
 namespace G = global::acoustics;
 namespace V = constant::vowels;
 
@@ -27,25 +36,17 @@ namespace V = constant::vowels;
 
 // The syllable's stress against one of the rules' stress levels (the
 // value pushed last is the left operand).
-bool stress_is(RuleBody& b, Var level) {
+bool syllable_stress_is(RuleBody& b, Var level) {
     b.npush_v(level);
     b.npush_v(G::syll_stress);
     return b.if_testeq() == 0;
 }
-bool stress_below(RuleBody& b, Var level) {
+bool syllable_stress_below(RuleBody& b, Var level) {
     b.npush_v(level);
     b.npush_v(G::syll_stress);
     return b.if_testlt() == 0;
 }
 
-void base_targets(RuleBody& b, std::int16_t f1, std::int16_t f2, std::int16_t f3) {
-    put(b, G::F1_start, f1);
-    put(b, G::F1_end, f1);
-    put(b, G::F2_start, f2);
-    put(b, G::F2_end, f2);
-    put(b, G::F3_start, f3);
-    put(b, G::F3_end, f3);
-}
 
 // A palatal, or a high front phone (the two alternatives of the palatal
 // frame, either side).
@@ -60,41 +61,41 @@ constexpr Phone kBack = with("backness", "back");
 
 constexpr std::array<Rule, 10> kLeft{{
     {{alt(held_by(V::phone_y)), alt(held_by(V::phone_i)), alt(held_by(V::phone_nasal_y))}, 3,
-     [](RuleBody& b) { add(b, G::F2_start, 150); add(b, G::F3_start, 100); }},
+     [](RuleBody& b) { add_to(b, G::F2_start, 150); add_to(b, G::F3_start, 100); }},
     {{alt(held_by(V::palatal_nasal)), alt(held_by(V::palatal_lateral))}, 2,
-     [](RuleBody& b) { add(b, G::F1_start, -50); add(b, G::F2_start, 200); add(b, G::F4_start, -200); }},
-    {{alt(named("S")), alt(named("Z"))}, 2, [](RuleBody& b) { add(b, G::F2_start, 50); }},
-    {{alt(kPal), alt(kFront)}, 2, [](RuleBody& b) { add(b, G::F2_start, 120); }},
+     [](RuleBody& b) { add_to(b, G::F1_start, -50); add_to(b, G::F2_start, 200); add_to(b, G::F4_start, -200); }},
+    {{alt(by_name("S")), alt(by_name("Z"))}, 2, [](RuleBody& b) { add_to(b, G::F2_start, 50); }},
+    {{alt(kPal), alt(kFront)}, 2, [](RuleBody& b) { add_to(b, G::F2_start, 120); }},
     {{alt(held_by(V::phone_w)), alt(held_by(V::phone_u))}, 2,
-     [](RuleBody& b) { add(b, G::F2_start, -150); add(b, G::F3_start, -50); }},
-    {{alt(with("place_of_artic", "lab"))}, 1, [](RuleBody& b) { put(b, G::F2_start, 1200); }},
-    {{alt(kBack)}, 1, [](RuleBody& b) { add(b, G::F2_start, -200); }},
-    {{alt(named("r"))}, 1, [](RuleBody& b) { put(b, G::F2_start, 1400); put(b, G::F3_start, -2); }},
-    {{alt(named("n"))}, 1, [](RuleBody& b) { put(b, G::F2_start, 1500); put(b, G::F3_start, 2600); }},
-    {{alt(named("l"))}, 1, [](RuleBody& b) { add(b, G::F2_start, 50); add(b, G::F3_start, 100); }},
+     [](RuleBody& b) { add_to(b, G::F2_start, -150); add_to(b, G::F3_start, -50); }},
+    {{alt(with("place_of_artic", "lab"))}, 1, [](RuleBody& b) { b.assign(G::F2_start, 1200); }},
+    {{alt(kBack)}, 1, [](RuleBody& b) { add_to(b, G::F2_start, -200); }},
+    {{alt(by_name("r"))}, 1, [](RuleBody& b) { b.assign(G::F2_start, 1400); b.assign(G::F3_start, -2); }},
+    {{alt(by_name("n"))}, 1, [](RuleBody& b) { b.assign(G::F2_start, 1500); b.assign(G::F3_start, 2600); }},
+    {{alt(by_name("l"))}, 1, [](RuleBody& b) { add_to(b, G::F2_start, 50); add_to(b, G::F3_start, 100); }},
 }};
 
 constexpr std::array<Rule, 13> kRight{{
     {{alt(held_by(V::palatal_nasal)), alt(held_by(V::palatal_lateral))}, 2,
-     [](RuleBody& b) { add(b, G::F1_end, -50); add(b, G::F2_end, 300); add(b, G::F4_end, -200); }},
+     [](RuleBody& b) { add_to(b, G::F1_end, -50); add_to(b, G::F2_end, 300); add_to(b, G::F4_end, -200); }},
     {{alt(held_by(V::phone_y)), alt(held_by(V::phone_i)), alt(held_by(V::phone_nasal_y))}, 3,
-     [](RuleBody& b) { add(b, G::F2_end, 100); add(b, G::F3_end, 100); }},
-    {{alt(named("S")), alt(named("Z"))}, 2, [](RuleBody& b) { add(b, G::F2_end, 50); }},
-    {{alt(kPal), alt(kFront)}, 2, [](RuleBody& b) { add(b, G::F2_end, 100); }},
+     [](RuleBody& b) { add_to(b, G::F2_end, 100); add_to(b, G::F3_end, 100); }},
+    {{alt(by_name("S")), alt(by_name("Z"))}, 2, [](RuleBody& b) { add_to(b, G::F2_end, 50); }},
+    {{alt(kPal), alt(kFront)}, 2, [](RuleBody& b) { add_to(b, G::F2_end, 100); }},
     {{alt(held_by(V::phone_w)), alt(held_by(V::phone_u))}, 2,
-     [](RuleBody& b) { add(b, G::F2_end, -150); add(b, G::F3_end, -50); }},
-    {{alt(kBack)}, 1, [](RuleBody& b) { add(b, G::F2_end, -100); }},
+     [](RuleBody& b) { add_to(b, G::F2_end, -150); add_to(b, G::F3_end, -50); }},
+    {{alt(kBack)}, 1, [](RuleBody& b) { add_to(b, G::F2_end, -100); }},
     // A tap or strong r before y or i: each r with each of the two, in turn.
     {{alt(held_by(V::tap_r), held_by(V::phone_y)), alt(held_by(V::tap_r), held_by(V::phone_i)),
       alt(held_by(V::strong_r), held_by(V::phone_y)), alt(held_by(V::strong_r), held_by(V::phone_i))},
-     4, [](RuleBody& b) { add(b, G::F2_end, 100); }},
-    {{alt(named("r"))}, 1, [](RuleBody& b) { put(b, G::F2_end, 1400); add(b, G::F3_end, -150); }},
-    {{alt(named("n"))}, 1, [](RuleBody& b) { put(b, G::F3_end, -2); add(b, G::F2_end, 50); }},
-    {{alt(held_by(V::velar_k), named("y")), alt(held_by(V::velar_k), named("i"))}, 2,
-     [](RuleBody& b) { add(b, G::F2_end, 150); }},
-    {{alt(held_by(V::velar_k), kFront)}, 1, [](RuleBody& b) { add(b, G::F2_end, 100); }},
-    {{alt(named("l"))}, 1, [](RuleBody& b) { add(b, G::F2_end, 50); add(b, G::F3_end, 100); }},
-    {{alt(named("#"))}, 1, [](RuleBody& b) { add(b, G::F2_end, -50); }},
+     4, [](RuleBody& b) { add_to(b, G::F2_end, 100); }},
+    {{alt(by_name("r"))}, 1, [](RuleBody& b) { b.assign(G::F2_end, 1400); add_to(b, G::F3_end, -150); }},
+    {{alt(by_name("n"))}, 1, [](RuleBody& b) { b.assign(G::F3_end, -2); add_to(b, G::F2_end, 50); }},
+    {{alt(held_by(V::velar_k), by_name("y")), alt(held_by(V::velar_k), by_name("i"))}, 2,
+     [](RuleBody& b) { add_to(b, G::F2_end, 150); }},
+    {{alt(held_by(V::velar_k), kFront)}, 1, [](RuleBody& b) { add_to(b, G::F2_end, 100); }},
+    {{alt(by_name("l"))}, 1, [](RuleBody& b) { add_to(b, G::F2_end, 50); add_to(b, G::F3_end, 100); }},
+    {{alt(by_name("#"))}, 1, [](RuleBody& b) { add_to(b, G::F2_end, -50); }},
 }};
 
 bool low_f2_start(RuleBody& b) { return b.test_var_le(G::F2_start, 1349) == 0; }
@@ -103,9 +104,9 @@ bool open_f1_start(RuleBody& b) { return b.test_var_gt(G::F1_start, 550) == 0; }
 // The closing rule's sub-rules: a word-final a before a vowel of its
 // phrase leans toward it.
 constexpr std::array<Rule, 2> kClosing{{
-    {{alt(named("i")), alt(named("i~")), alt(named("y"))}, 3, [](RuleBody& b) { add(b, G::F2_start, 250); },
+    {{alt(by_name("i")), alt(by_name("i~")), alt(by_name("y"))}, 3, [](RuleBody& b) { add_to(b, G::F2_start, 250); },
      &low_f2_start},
-    {{alt(named("u")), alt(named("w")), alt(named("u~"))}, 3, [](RuleBody& b) { add(b, G::F1_start, -150); },
+    {{alt(by_name("u")), alt(by_name("w")), alt(by_name("u~"))}, 3, [](RuleBody& b) { add_to(b, G::F1_start, -150); },
      &open_f1_start},
 }};
 
@@ -137,7 +138,7 @@ constexpr Label kLeftBase = 100;
 constexpr Label kRightBase = 200;
 constexpr Label kClosingBase = 400;
 
-constexpr std::array<Phone, 3> kULike{named("u"), named("w"), named("u~")};
+constexpr std::array<Phone, 3> kULike{by_name("u"), by_name("w"), by_name("u~")};
 
 std::int32_t por_ph_a_steps(RuleBody& b) {
     b.fence(1, V::vowel_fence);
@@ -150,12 +151,11 @@ std::int32_t por_ph_a_steps(RuleBody& b) {
             case 1:  // Stress 2, and a nasal after the vowel with no word
                      // boundary between (a negated boundary test).
                 b.starttest(kBaseOther);
-                if (!stress_is(b, global::inton_pos_2)) {
+                if (!syllable_stress_is(b, global::inton_pos_2)) {
                     step = b.backtrack();
                     break;
                 }
-                b.lpta_loadp(G::phone_end_ptr);
-                if (b.setscan_r(Stream::phone) != 0) {
+                if (!phone_after(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -164,23 +164,22 @@ std::int32_t por_ph_a_steps(RuleBody& b) {
                 break;
             case kBaseNasal:  // The closer a of cama.
                 b.bspop_boa();
-                if (b.testFldeq(Stream::phone, field_of(Stream::phone, "manner_of_artic"),
-                                value_of(Stream::phone, "manner_of_artic", "nas")) != 0 ||
-                    b.advance_tok() != 0) {
+                if (!has_and_passes(b, field_of(Stream::phone, "manner_of_artic"),
+                                    value_of(Stream::phone, "manner_of_artic", "nas"))) {
                     step = b.backtrack();
                     break;
                 }
-                base_targets(b, 450, 1350, 2250);
+                store_base(b, 450, 1350, 2250);
                 step = kPalatal;
                 break;
             case kBaseOther:  // Weaker stress: the open a; stronger: the a of
                               // a stressed syllable, with its F4.
-                if (stress_below(b, global::inton_pos_3)) {
-                    base_targets(b, 650, 1250, 2350);
+                if (syllable_stress_below(b, global::inton_pos_3)) {
+                    store_base(b, 650, 1250, 2350);
                 } else {
-                    base_targets(b, 550, 1350, 2300);
-                    put(b, G::F4_start, 3500);
-                    put(b, G::F4_end, 3500);
+                    store_base(b, 550, 1350, 2300);
+                    b.assign(G::F4_start, 3500);
+                    b.assign(G::F4_end, 3500);
                 }
                 step = kPalatal;
                 break;
@@ -189,20 +188,18 @@ std::int32_t por_ph_a_steps(RuleBody& b) {
             // after. Its own alternative is the left chain.
             case kPalatal:
                 b.starttest(kLeftBase);
-                b.lpta_loadp(G::phone_start_ptr);
-                step = b.setscan_l(Stream::phone) == 0 ? kPalatalAt : b.backtrack();
+                step = phone_before(b) ? kPalatalAt : b.backtrack();
                 break;
             case kPalatalAt:  // The saved position; a palatal before ...
                 b.savescptr(kPalatalAt, kSaved);
                 b.bspush_ca_scan(kPalatalLeft2);
-                step = phone_is(b, kPal) ? kPalatalAcross : b.backtrack();
+                step = phone_matches(b, kPal) ? kPalatalAcross : b.backtrack();
                 break;
             case kPalatalLeft2:  // ... or a high front phone.
-                step = phone_is(b, kFrontHigh) ? kPalatalAcross : b.backtrack();
+                step = phone_matches(b, kFrontHigh) ? kPalatalAcross : b.backtrack();
                 break;
             case kPalatalAcross:  // Past the vowel to its end.
-                b.lpta_loadp(kSaved);
-                if (b.setscan_r(Stream::phone) != 0 || b.advance_tok() != 0) {
+                if (!scan_right_from(b, Stream::phone, kSaved) || !passes(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -210,22 +207,22 @@ std::int32_t por_ph_a_steps(RuleBody& b) {
                 step = b.test_ptr() == 0 ? kPalatalWord : b.backtrack();
                 break;
             case kPalatalWord:  // The vowel ends its word.
-                step = boundary_here(b, kPalatalWord, V::word_sync) ? kPalatalRight : b.backtrack();
+                step = boundary_retried(b, kPalatalWord, V::word_sync) ? kPalatalRight : b.backtrack();
                 break;
             case kPalatalRight:  // A palatal after ...
                 b.bspush_ca_scan(kPalatalRight2);
-                step = phone_is(b, kPal) ? kPalatalHeld : b.backtrack();
+                step = phone_matches(b, kPal) ? kPalatalHeld : b.backtrack();
                 break;
             case kPalatalRight2:  // ... or a high front phone.
-                step = phone_is(b, kFrontHigh) ? kPalatalHeld : b.backtrack();
+                step = phone_matches(b, kFrontHigh) ? kPalatalHeld : b.backtrack();
                 break;
             case kPalatalHeld:  // A fronter, closer a; the chains are skipped.
-                add(b, G::F1_start, -150);
-                add(b, G::F1_end, -150);
-                add(b, G::F2_start, 250);
-                add(b, G::F2_end, 250);
-                add(b, G::F3_start, 200);
-                add(b, G::F3_end, 200);
+                add_to(b, G::F1_start, -150);
+                add_to(b, G::F1_end, -150);
+                add_to(b, G::F2_start, 250);
+                add_to(b, G::F2_end, 250);
+                add_to(b, G::F3_start, 200);
+                add_to(b, G::F3_end, 200);
                 step = kFrameU;
                 break;
 
@@ -233,46 +230,43 @@ std::int32_t por_ph_a_steps(RuleBody& b) {
             // alternative is the closing rule.
             case kFrameU:
                 b.starttest(kClosingRule);
-                b.lpta_loadp(G::phone_end_ptr);
-                step = b.setscan_l(Stream::phone) == 0 ? kFrameUAt : b.backtrack();
+                step = scan_left_from(b, Stream::phone, G::phone_end_ptr) ? kFrameUAt : b.backtrack();
                 break;
             case kFrameUAt:  // The saved position, then past the vowel.
                 b.savescptr(kFrameUAt, kSaved);
-                step = b.advance_tok() == 0 ? kFrameULeft : b.backtrack();
+                step = passes(b) ? kFrameULeft : b.backtrack();
                 break;
             case kFrameULeft:
             case kFrameULeft + 1:
             case kFrameULeft + 2: {  // u, w or u~ before, in that order
                 const auto k = static_cast<std::size_t>(step - kFrameULeft);
                 if (k + 1 < kULike.size()) b.bspush_ca_scan(static_cast<Label>(step + 1));
-                step = phone_is(b, kULike[k]) ? kFrameURight : b.backtrack();
+                step = phone_matches(b, kULike[k]) ? kFrameURight : b.backtrack();
                 break;
             }
             case kFrameURight:  // The phone after, from the saved position.
-                b.lpta_loadp(kSaved);
-                step = b.setscan_r(Stream::phone) == 0 ? kFrameURightAlt : b.backtrack();
+                step = scan_right_from(b, Stream::phone, kSaved) ? kFrameURightAlt : b.backtrack();
                 break;
             case kFrameURightAlt:
             case kFrameURightAlt + 1:
             case kFrameURightAlt + 2: {  // u, w or u~ after, in that order
                 const auto k = static_cast<std::size_t>(step - kFrameURightAlt);
                 if (k + 1 < kULike.size()) b.bspush_ca_scan(static_cast<Label>(step + 1));
-                step = phone_is(b, kULike[k]) && weak_syllable(b) && open_f1_start(b) ? kFrameUHeld : b.backtrack();
+                step = phone_matches(b, kULike[k]) && weak_syllable(b) && open_f1_start(b) ? kFrameUHeld : b.backtrack();
                 break;
             }
             case kFrameUHeld:  // A closer a between them.
-                add(b, G::F1_start, -150);
+                add_to(b, G::F1_start, -150);
                 return b.succeed();
 
             // C: a word-final a of a weak syllable, inside its phrase.
             case kClosingRule:  // No phone after: nothing to close.
                 b.starttest(kDone);
-                b.lpta_loadp(G::phone_end_ptr);
-                step = b.setscan_r(Stream::phone) == 0 ? kClosingWord : b.backtrack();
+                step = phone_after(b) ? kClosingWord : b.backtrack();
                 break;
             case kClosingWord:  // A word boundary after the vowel, and no
                                 // phrase boundary from that mark on.
-                if (!boundary_here(b, kClosingWord, V::word_sync)) {
+                if (!boundary_retried(b, kClosingWord, V::word_sync)) {
                     step = b.backtrack();
                     break;
                 }
@@ -284,7 +278,7 @@ std::int32_t por_ph_a_steps(RuleBody& b) {
                 step = weak_syllable(b) ? kClosingHeld : b.backtrack();
                 break;
             case kClosingHeld:  // No end point; then the vowel after decides.
-                put(b, G::F2_end, -2);
+                b.assign(G::F2_end, -2);
                 step = kClosingBase;
                 break;
             case kDone:

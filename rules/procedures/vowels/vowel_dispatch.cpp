@@ -7,7 +7,11 @@
 // written all the same.
 #include <cstdint>
 
-#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/procedures/consonants/phone_targets.h"
+#include "rules/procedures/shared/fixed_point.h"
+#include "rules/procedures/shared/phone_tests.h"
+#include "rules/procedures/shared/scan_steps.h"
+#include "rules/procedures/shared/voice_settings.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -15,35 +19,20 @@ namespace {
 
 namespace g = global::acoustics;
 namespace c = constant::vowels;
-using durations::fixed_from_int;
-using durations::fixed_mul;
+using namespace phone_tests;
+using fixed_point::fixed_from_int;
+using fixed_point::fixed_mul;
+using fixed_point::to_short;
+using fixed_point::whole_of;
+using phone_targets::call_row;
+using phone_targets::current_phone;
+using phone_targets::DispatchRow;
+using phone_targets::phone_after;
+using phone_targets::phone_before;
+using voice_settings::female_voice;
+using voice_settings::klatt_field;
 
-constexpr std::uint8_t kName = field_of(Stream::phone, "name");
-constexpr std::uint8_t kNasalGlide = value_of(Stream::phone, "name", "M");
-constexpr std::uint8_t kPalatalNasal = value_of(Stream::phone, "name", "N");
-constexpr std::uint8_t kVocalTract = field_of(Stream::klatt, "vocal_tract");
 constexpr std::uint8_t kBreathi = field_of(Stream::klatt, "breathi");
-
-constexpr std::int32_t kOneMs = 10000;
-
-// A fixed value stored into a whole number, as the compiled arithmetic
-// does: one ten-thousandth away from zero first, then truncated.
-constexpr std::int32_t rule_int(std::int32_t x) { return x >= 0 ? (x + 1) / kOneMs : (x - 1) / kOneMs; }
-
-// The target arithmetic is 16-bit.
-constexpr std::int32_t short_of(std::int32_t x) { return static_cast<std::int16_t>(x); }
-
-using RowCall = std::int32_t (*)(RuleBody&);
-
-template <SymbolName Name>
-std::int32_t call_row(RuleBody& b) {
-    return b.call<Name>();
-}
-
-struct DispatchRow {
-    Constant phone;  // the one phone the row selects
-    RowCall procedure;
-};
 
 // Tried in this order, the first that names the phone wins.
 constexpr DispatchRow kRows[] = {
@@ -86,8 +75,7 @@ std::int32_t por_vals_steps(RuleBody& b) {
                 // procedure sets the targets, whatever it answers.
                 const DispatchRow& row = kRows[step - 1];
                 b.starttest(step + 1);
-                b.lpta_loadp(g::phone_start_ptr);
-                if (b.setscan_r(Stream::phone) != 0 || b.test_string_s(Stream::phone, 1, row.phone) != 0) {
+                if (!current_phone(b) || !named_by(b, row.phone)) {
                     step = b.backtrack();
                     break;
                 }
@@ -97,9 +85,7 @@ std::int32_t por_vals_steps(RuleBody& b) {
             }
             case kGlideM:  // The nasal glide M, known by its name field.
                 b.starttest(kNoRow);
-                b.lpta_loadp(g::phone_start_ptr);
-                if (b.setscan_r(Stream::phone) != 0 || b.testFldeq(Stream::phone, kName, kNasalGlide) != 0 ||
-                    b.advance_tok() != 0) {
+                if (!current_phone(b) || !has_and_passes(b, kName, phone("M"))) {
                     step = b.backtrack();
                     break;
                 }
@@ -113,8 +99,8 @@ std::int32_t por_vals_steps(RuleBody& b) {
                            // breathiness and a first bandwidth of 300 Hz
                            // at least.
                 b.call<"por_coarticulation">();
-                if (b.read(field(g::cur_klatt, kVocalTract)) == 1) {
-                    if (b.read(field(g::cur_klatt, kBreathi)) != 100) b.call<"modify_breathiness_for_femV">();
+                if (female_voice(b)) {
+                    if (klatt_field(b, kBreathi) != 100) b.call<"modify_breathiness_for_femV">();
                     if (b.read(g::B1_target) <= 299) b.move_i(g::B1_target, 300);
                 }
                 step = kNasalise;
@@ -123,11 +109,7 @@ std::int32_t por_vals_steps(RuleBody& b) {
                              // nasalised here; anything else, or nothing,
                              // after it is.
                 b.starttest(kNasalised);
-                b.lpta_loadp(g::phone_end_ptr);
-                step = b.setscan_r(Stream::phone) != 0 ||
-                               b.testFldeq(Stream::phone, kName, kPalatalNasal) != 0 || b.advance_tok() != 0
-                           ? b.backtrack()
-                           : kTilt;
+                step = !phone_after(b) || !has_and_passes(b, kName, phone("N")) ? b.backtrack() : kTilt;
                 break;
             case kNasalised:
                 b.call<"nasalize_vow">();
@@ -145,13 +127,9 @@ std::int32_t por_vals_steps(RuleBody& b) {
 
 // ---- por_coarticulation() ---------------------------------------------------------
 
-// Is the phone that a scan from `from` meets first (leftward or
-// rightward) the tap?
-bool tap_beside(RuleBody& b, Var from, bool leftward) {
-    b.lpta_loadp(from);
-    const std::int32_t scan = leftward ? b.setscan_l(Stream::phone) : b.setscan_r(Stream::phone);
-    return scan == 0 && b.test_string_s(Stream::phone, 1, c::tap_r) == 0;
-}
+// Is the phone before (or after) the vowel the tap?
+bool tap_before(RuleBody& b) { return phone_before(b) && named_by(b, c::tap_r); }
+bool tap_after(RuleBody& b) { return phone_after(b) && named_by(b, c::tap_r); }
 
 // F4 on the side of the tap (`near`) comes down to 3000 Hz; the other end
 // (`far`) follows: halfway when it had no target, capped at 3500 when it
@@ -161,7 +139,7 @@ void lower_f4_towards(RuleBody& b, Var near, Var far) {
     const std::int32_t f = b.read(far);
     if (n > 3000) {
         if (f < 0) {
-            b.assign(far, rule_int(fixed_mul(fixed_from_int(short_of(n + 3000)), 5000)));
+            b.assign(far, whole_of(fixed_mul(fixed_from_int(to_short(n + 3000)), 5000)));
             b.move_i(near, 3000);
             return;
         }
@@ -175,7 +153,7 @@ void lower_f4_towards(RuleBody& b, Var near, Var far) {
         return;
     }
     b.move_i(near, 3000);
-    if (short_of(f - 3000) > 500) b.move_i(far, 3500);
+    if (to_short(f - 3000) > 500) b.move_i(far, 3500);
 }
 
 std::int32_t por_coarticulation_steps(RuleBody& b) {
@@ -186,7 +164,7 @@ std::int32_t por_coarticulation_steps(RuleBody& b) {
         switch (step) {
             case 1:  // The tap before the phone pulls its start down.
                 b.starttest(kNext);
-                if (!tap_beside(b, g::phone_start_ptr, true)) {
+                if (!tap_before(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -196,7 +174,7 @@ std::int32_t por_coarticulation_steps(RuleBody& b) {
             case kNext:  // The tap after it its end, from what the first
                          // rule left.
                 b.starttest(kDone);
-                if (!tap_beside(b, g::phone_end_ptr, false)) {
+                if (!tap_after(b)) {
                     step = b.backtrack();
                     break;
                 }

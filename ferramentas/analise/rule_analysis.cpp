@@ -83,12 +83,6 @@ bool RuleAnalysis::analyse(std::string_view text, std::vector<SentenceReading>* 
         *error = "the text is not UTF-8";
         return false;
     }
-    // Every text starts from the engine as it was started, so that what an
-    // earlier text left behind cannot change this one.
-    if (engine_->restart() != 0) {
-        *error = "the engine could not be restarted";
-        return false;
-    }
     sentences->clear();
     sentences_ = sentences;
     const bool spoken = engine_->addText(converted.c_str()) == 0 && engine_->addTextAndFlush("") == 0;

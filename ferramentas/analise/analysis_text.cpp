@@ -30,14 +30,21 @@ std::string ms_text(std::int32_t ms) { return ms == kNoDuration ? "?" : std::to_
 // Tenths of a hertz as Hz with one decimal.
 std::string hz_text(std::int32_t tenths) {
     const std::int32_t magnitude = tenths < 0 ? -tenths : tenths;
-    return (tenths < 0 ? "-" : "") + std::to_string(magnitude / 10) + "." + std::to_string(magnitude % 10);
+    std::string hz = tenths < 0 ? "-" : "";
+    hz += std::to_string(magnitude / 10);
+    hz += '.';
+    hz += std::to_string(magnitude % 10);
+    return hz;
 }
 
 std::string stress_mark(int stress) {
     if (stress == 0) return "";
     if (stress == 1) return "'";
     if (stress == 2) return ",";
-    return "<" + std::to_string(stress) + ">";
+    std::string mark = "<";
+    mark += std::to_string(stress);
+    mark += '>';
+    return mark;
 }
 
 // The phones of word w, syllable by syllable.
@@ -68,21 +75,33 @@ std::string analysis_legend() {
 }
 
 std::string analysis_text(std::string_view text, const std::vector<SentenceReading>& sentences) {
-    std::string out = "text: " + std::string(text) + "\n";
+    std::string out = "text: ";
+    out += text;
+    out += '\n';
     for (std::size_t n = 0; n < sentences.size(); ++n) {
         const SentenceReading& s = sentences[n];
-        out += "sentence " + std::to_string(n + 1) + "\n";
+        out += "sentence ";
+        out += std::to_string(n + 1);
+        out += '\n';
         for (std::size_t w = 0; w < s.words.size(); ++w) {
-            out += "  word   " + padded(s.words[w].letters, 14) + word_phones(s, static_cast<int>(w)) + "\n";
+            out += "  word   ";
+            out += padded(s.words[w].letters, 14);
+            out += word_phones(s, static_cast<int>(w));
+            out += '\n';
         }
         for (const PhoneReading& p : s.phones) {
-            const std::string word = p.word >= 0 ? s.words[p.word].letters : "-";
-            out += "  phone  " + padded(p.name, 4) + padded(word, 14) + right_aligned(ms_text(p.before_ms), 4) +
-                   right_aligned(ms_text(p.own_ms), 6) + "\n";
+            out += "  phone  ";
+            out += padded(p.name, 4);
+            out += padded(p.word >= 0 ? s.words[p.word].letters : "-", 14);
+            out += right_aligned(ms_text(p.before_ms), 4);
+            out += right_aligned(ms_text(p.own_ms), 6);
+            out += '\n';
         }
         for (const F0Point& f : s.f0) {
-            out += "  f0     " + right_aligned(std::to_string(f.time_ms), 6) + right_aligned(hz_text(f.tenths_hz), 9) +
-                   "\n";
+            out += "  f0     ";
+            out += right_aligned(std::to_string(f.time_ms), 6);
+            out += right_aligned(hz_text(f.tenths_hz), 9);
+            out += '\n';
         }
     }
     return out;

@@ -55,10 +55,13 @@ bool analysis_file(RuleAnalysis& analysis, const std::vector<std::string>& texts
     for (std::size_t i = 0; i < texts.size(); ++i) {
         std::string why;
         if (!analysis.analyse(texts[i], &sentences, &why)) {
-            *error = "text " + std::to_string(i + 1) + " (" + texts[i] + "): " + why;
+            *error = "text ";
+            *error += std::to_string(i + 1);
+            *error += " (" + texts[i] + "): " + why;
             return false;
         }
-        out += "\n" + analysis_text(texts[i], sentences);
+        out += '\n';
+        out += analysis_text(texts[i], sentences);
     }
     *file = std::move(out);
     return true;

@@ -77,7 +77,10 @@ std::string_view text_above(const std::vector<std::string_view>& lines, std::siz
 
 std::string range(std::size_t first, std::size_t count) {
     // A range of no lines names the line before it, as unified diffs do.
-    return std::to_string(count == 0 ? first : first + 1) + "," + std::to_string(count);
+    std::string text = std::to_string(count == 0 ? first : first + 1);
+    text += ',';
+    text += std::to_string(count);
+    return text;
 }
 
 }  // namespace
@@ -99,7 +102,11 @@ std::string line_diff(std::string_view before, std::string_view after, std::stri
     middle_edits(a, prefix, a.size() - suffix, b, prefix, b.size() - suffix, edits);
     for (std::size_t k = suffix; k-- > 0;) edits.push_back({' ', a.size() - 1 - k, b.size() - 1 - k});
 
-    std::string out = "--- " + std::string(before_name) + "\n+++ " + std::string(after_name) + "\n";
+    std::string out = "--- ";
+    out += before_name;
+    out += "\n+++ ";
+    out += after_name;
+    out += '\n';
     if (a == b) {
         // Only the last line feed differs.
         return out + "@@ the texts differ in their last line feed @@\n";
@@ -132,9 +139,16 @@ std::string line_diff(std::string_view before, std::string_view after, std::stri
         // A line put in belongs to the text above it in the new text.
         const std::string_view label =
             edits[k].kind == '+' ? text_above(b, edits[k].b) : text_above(a, edits[k].a);
-        out += "@@ -" + range(edits[first].a, count_a) + " +" + range(edits[first].b, count_b) + " @@";
-        if (!label.empty()) out += " " + std::string(label);
-        out += "\n";
+        out += "@@ -";
+        out += range(edits[first].a, count_a);
+        out += " +";
+        out += range(edits[first].b, count_b);
+        out += " @@";
+        if (!label.empty()) {
+            out += ' ';
+            out += label;
+        }
+        out += '\n';
         for (std::size_t e = first; e < end; ++e) {
             const std::string_view text = edits[e].kind == '+' ? b[edits[e].b] : a[edits[e].a];
             out += edits[e].kind;

@@ -3,15 +3,15 @@
 // names the line and its sentence, and the rewrite gives a file the check
 // passes. Only temporary files are written.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tool_process.h"
 
 namespace {
 
@@ -20,6 +20,13 @@ namespace fs = std::filesystem;
 const std::string kSentences = std::string(LORVANA_GOLDEN_DIR) + "/frases.txt";
 const std::string kExpected = std::string(LORVANA_GOLDEN_DIR) + "/analise.txt";
 
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 struct CheckerRun {
     int status = -1;
     std::string out;  // standard output
@@ -27,34 +34,10 @@ struct CheckerRun {
 
 // The checker with `args`, its standard output kept in `out_file`.
 CheckerRun run_checker(std::vector<std::string> args, const fs::path& out_file) {
-    args.insert(args.begin(), CONFERIR_FRASES_PATH);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::freopen(out_file.c_str(), "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
     CheckerRun run;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(out_file);
-    std::ostringstream text;
-    text << in.rdbuf();
-    run.out = text.str();
+    run.status = lorvana::test::run_tool(CONFERIR_FRASES_PATH, std::move(args), out_file.string());
+    run.out = read_file(out_file);
     return run;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 void write_file(const fs::path& path, const std::string& text) {

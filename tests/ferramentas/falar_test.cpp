@@ -1,7 +1,6 @@
 // falar end to end: the WAV file holds what the module sends for the
 // sentence, and bad calls fail with their statuses.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include "ferramentas/analise/analysis_text.h"
 #include "ferramentas/analise/rule_analysis.h"
 #include "ferramentas/cliente/cliente_modulo.h"
+#include "tool_process.h"
 
 namespace {
 
@@ -29,22 +29,7 @@ constexpr const char* kSpeakingEngine = "LORVANA_TEST_ENGINE=roteiro";
 // falar with `args`, in the test build's scripted engine; its standard
 // output goes to `out_file` (nowhere when empty).
 int run_falar(std::vector<std::string> args, const std::string& out_file = "") {
-    args.insert(args.begin(), FALAR_PATH);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::freopen(out_file.empty() ? "/dev/null" : out_file.c_str(), "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        setenv("LORVANA_TEST_ENGINE", "roteiro", 1);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return lorvana::test::run_tool(FALAR_PATH, std::move(args), out_file, {{"LORVANA_TEST_ENGINE", "roteiro"}});
 }
 
 std::uint32_t le32(const std::string& b, std::size_t at) {

@@ -46,6 +46,11 @@ int main(int argc, char** argv) {
     std::string error;
     std::string sentences;
     if (!read_text_file(sentences_path, &sentences, &error)) return fail(error);
+    // Read before the rules run, so that a missing file fails at once.
+    std::string expected;
+    if (!rewrite && !read_text_file(expected_path, &expected, &error)) {
+        return fail(error + " (conferir_frases --reescrever writes it)");
+    }
     RuleAnalysis analysis;
     std::string now;
     if (!analysis_file(analysis, sentence_lines(sentences), &now, &error)) return fail(error);
@@ -53,10 +58,6 @@ int main(int argc, char** argv) {
         if (!write_text_file(expected_path, now, &error)) return fail(error);
         std::printf("wrote %s\n", expected_path.c_str());
         return 0;
-    }
-    std::string expected;
-    if (!read_text_file(expected_path, &expected, &error)) {
-        return fail(error + " (conferir_frases --reescrever writes it)");
     }
     const std::string diff = line_diff(expected, now, expected_path, "what the rules make now");
     if (diff.empty()) return 0;

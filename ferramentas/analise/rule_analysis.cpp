@@ -14,8 +14,8 @@
 namespace lorvana::analise {
 namespace {
 
-// The phoneme event of the sentence mark, inp "\xA4": PhonemeIndex places
-// it when the range it hands over closes the sentence.
+// The phoneme event of the sentence mark, the inp character 0xA4 ("¤"):
+// PhonemeIndex places it when the range it hands over closes the sentence.
 constexpr std::int32_t kSentenceMarkEvent = 0xA4;
 
 // Synthesis that makes no samples and takes no point out of the tracks.

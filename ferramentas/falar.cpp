@@ -1,13 +1,20 @@
 // falar: speaks a sentence with sd_lorvana, driving the module over the
 // output-module protocol as Speech Dispatcher does, and writes the speech
 // to a WAV file; or, with --servidor, hands the sentence to a running
-// Speech Dispatcher (its "lorvana" module) to play.
+// Speech Dispatcher (its "lorvana" module) to play; or, with --analise,
+// prints what the rule program made of the text instead of speaking it:
+// per word its phones with syllables and stress, per phone its duration,
+// and the F0 points (the form is in ferramentas/analise/analysis_text.h).
 //
 //   falar [-o FILE.wav] [--modulo PATH] TEXT...   writes FILE.wav (fala.wav)
 //   falar --servidor TEXT...                      plays it through the server
+//   falar --analise TEXT...                       prints the analysis
 //
-// Exit status: 0 done, 1 the module or server failed or sent no audio,
-// 2 bad usage.
+// The analysis runs the rules in this process, over the engine of the
+// built-in language (ferramentas/analise/rule_analysis.h).
+//
+// Exit status: 0 done, 1 the module, server or rules failed or the module
+// sent no audio, 2 bad usage.
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -16,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "ferramentas/analise/analysis_text.h"
+#include "ferramentas/analise/rule_analysis.h"
 #include "ferramentas/cliente/cliente_modulo.h"
 #include "ferramentas/cliente/wav.h"
 
@@ -27,7 +36,8 @@ using namespace lorvana::cliente;
 
 int usage() {
     std::fputs("usage: falar [-o FILE.wav] [--modulo PATH] TEXT...\n"
-               "       falar --servidor TEXT...\n",
+               "       falar --servidor TEXT...\n"
+               "       falar --analise TEXT...\n",
                stderr);
     return 2;
 }
@@ -53,12 +63,23 @@ int play_through_server(const std::string& text) {
     return 0;
 }
 
+int print_analysis(const std::string& text) {
+    lorvana::analise::RuleAnalysis analysis;
+    std::vector<lorvana::analise::SentenceReading> sentences;
+    std::string error;
+    if (!analysis.analyse(text, &sentences, &error)) return fail(error);
+    std::fputs(lorvana::analise::analysis_legend().c_str(), stdout);
+    std::fputs(lorvana::analise::analysis_text(text, sentences).c_str(), stdout);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string output = "fala.wav";
     std::string module = LORVANA_SD_LORVANA;
     bool through_server = false;
+    bool analysis = false;
     std::string text;
     int i = 1;
     for (; i < argc; ++i) {
@@ -69,6 +90,8 @@ int main(int argc, char** argv) {
             module = argv[++i];
         } else if (arg == "--servidor") {
             through_server = true;
+        } else if (arg == "--analise") {
+            analysis = true;
         } else if (arg == "--") {
             ++i;
             break;
@@ -82,8 +105,9 @@ int main(int argc, char** argv) {
         if (!text.empty()) text += ' ';
         text += argv[i];
     }
-    if (text.empty()) return usage();
+    if (text.empty() || (through_server && analysis)) return usage();
     if (through_server) return play_through_server(text);
+    if (analysis) return print_analysis(text);
 
     ModuleClient client;
     std::string error;

@@ -1,7 +1,6 @@
 // falar end to end: the WAV file holds what the module sends for the
 // sentence, and bad calls fail with their statuses.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "ferramentas/analise/analysis_text.h"
+#include "ferramentas/analise/rule_analysis.h"
 #include "ferramentas/cliente/cliente_modulo.h"
+#include "tool_process.h"
 
 namespace {
 
@@ -24,23 +26,10 @@ using lorvana::cliente::Utterance;
 // samples to compare.
 constexpr const char* kSpeakingEngine = "LORVANA_TEST_ENGINE=roteiro";
 
-int run_falar(std::vector<std::string> args) {
-    args.insert(args.begin(), FALAR_PATH);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        setenv("LORVANA_TEST_ENGINE", "roteiro", 1);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// falar with `args`, in the test build's scripted engine; its standard
+// output goes to `out_file` (nowhere when empty).
+int run_falar(std::vector<std::string> args, const std::string& out_file = "") {
+    return lorvana::test::run_tool(FALAR_PATH, std::move(args), out_file, {{"LORVANA_TEST_ENGINE", "roteiro"}});
 }
 
 std::uint32_t le32(const std::string& b, std::size_t at) {
@@ -89,12 +78,36 @@ TEST(Falar, BadCallsFail) {
         {{"--depressa", "texto"}, 2},                     // unknown option
         {{"--modulo", "/nao/existe", "texto"}, 1},        // no module there
         {{"-o", "/nao/existe/fala.wav", "texto"}, 1},     // the file cannot be written
+        {{"--analise"}, 2},                               // no text to analyse
+        {{"--analise", "--servidor", "texto"}, 2},        // print or play, not both
+        {{"--analise", "Bom `v2 dia"}, 1},                // an annotation for the engine
     };
     for (const Case& c : cases) {
         std::string shown;
         for (const std::string& a : c.args) shown += a + " ";
         EXPECT_EQ(run_falar(c.args), c.status) << shown;
     }
+}
+
+// The analysis mode prints what the rule program makes of the text, as
+// the analysis library reads it, and speaks nothing.
+TEST(Falar, AnalysisPrintsWhatTheRulesMadeOfTheText) {
+    const fs::path out = fs::temp_directory_path() / ("falar_analise_" + std::to_string(getpid()) + ".txt");
+    const fs::path wav = fs::temp_directory_path() / ("falar_analise_" + std::to_string(getpid()) + ".wav");
+    ASSERT_EQ(run_falar({"--analise", "-o", wav.string(), "Bom", "dia,", "tudo", "bem?"}, out.string()), 0);
+    std::ifstream in(out);
+    std::ostringstream printed;
+    printed << in.rdbuf();
+    fs::remove(out);
+    EXPECT_FALSE(fs::exists(wav));
+
+    lorvana::analise::RuleAnalysis analysis;
+    std::vector<lorvana::analise::SentenceReading> sentences;
+    std::string error;
+    ASSERT_TRUE(analysis.analyse("Bom dia, tudo bem?", &sentences, &error)) << error;
+    EXPECT_EQ(printed.str(),
+              lorvana::analise::analysis_legend() + lorvana::analise::analysis_text("Bom dia, tudo bem?", sentences));
+    EXPECT_NE(printed.str().find("\n  word   bom "), std::string::npos) << printed.str();
 }
 
 // A text the module answers with no audio at all fails, and leaves no empty

@@ -1,65 +1,70 @@
-// The tests and steps that the consonant duration rules share: the fields
-// of the phone they look at, the three scans they start from the
-// consonant, a field or stress test that steps over the phone, the
-// negated field test of a row, and the write of the duration.
+// The tests and steps that the duration and transition rules share: the
+// fields of the phone they look at, the four scans they start from the
+// phone being timed, the stress test of a row, and the write of the
+// consonant's duration.
 //
 // Threads: the thread that runs the context's rules; no lock.
 #pragma once
 
 #include <cstdint>
 
-#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/procedures/shared/fixed_point.h"
+#include "rules/procedures/shared/phone_tests.h"
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana::durations {
 
-inline constexpr std::uint8_t kClass = field_of(Stream::phone, "class");
 inline constexpr std::uint8_t kCon = value_of(Stream::phone, "class", "con");
 inline constexpr std::uint8_t kSonority = field_of(Stream::phone, "sonority");
 inline constexpr std::uint8_t kSon = value_of(Stream::phone, "sonority", "son");
-inline constexpr std::uint8_t kStress = field_of(Stream::phone, "stress");
 inline constexpr std::uint8_t kManner = field_of(Stream::phone, "manner_of_artic");
 inline constexpr std::uint8_t kStop = value_of(Stream::phone, "manner_of_artic", "stop");
 inline constexpr std::uint8_t kVoicing = field_of(Stream::phone, "voicing");
 inline constexpr std::uint8_t kVoiced = value_of(Stream::phone, "voicing", "voic");
 
-// Durations are fixed-point ms; a whole or tenth ms given as tenths.
-inline void set_cons_dur(RuleBody& b, std::int64_t tenths) { b.move_f(global::durations::cons_dur, to_cell(tenths * 1000)); }
-
-// A fresh phone scan: rightward from after the consonant, leftward from
-// before it, or rightward over the consonant itself. 0 when it starts.
-inline std::int32_t scan_after(RuleBody& b) {
-    b.lpta_loadp(global::durations::trans_point);
-    return b.setscan_r(Stream::phone);
+// The consonant's duration, in whole ms (cons_dur holds fixed-point ms).
+inline void set_cons_dur(RuleBody& b, std::int32_t ms) {
+    b.move_f(global::durations::cons_dur, fixed_point::fixed_from_int(ms));
 }
-inline std::int32_t scan_before(RuleBody& b) {
-    b.lpta_loadp(global::durations::trans_phone_start);
-    return b.setscan_l(Stream::phone);
-}
-inline std::int32_t scan_self(RuleBody& b) {
-    b.lpta_loadp(global::durations::trans_phone_start);
-    return b.setscan_r(Stream::phone);
+// ... as the change of a rule of a list (rule_list.h).
+template <std::int32_t Ms>
+void set_cons_dur_to(RuleBody& b) {
+    set_cons_dur(b, Ms);
 }
 
-// The phone at the scan has this value, and is stepped over. 0 when it holds.
-inline std::int32_t phone_is(RuleBody& b, std::uint8_t f, std::uint8_t v) {
-    return b.testFldeq(Stream::phone, f, v) != 0 || b.advance_tok() != 0 ? 1 : 0;
+// A rule's change that puts the number `N` into the numeric cell (a
+// transition's length in whole ms).
+template <Var Cell, std::int16_t N>
+void move_i_to(RuleBody& b) {
+    b.move_i(Cell, N);
 }
 
-// The phone at the scan has a stress other than primary, and is stepped
-// over. No phone: the condition does not hold.
-inline std::int32_t stress_not_primary(RuleBody& b) {
-    if (b.npush_fld(Stream::phone, kStress) != 0) return 1;
+// A fresh phone scan from the phone being timed: rightward from its end
+// (the phone after it), leftward from its start (the phone before it),
+// rightward from its start (the phone itself), or leftward from its end
+// (the phone itself, seen from the transition point). False when none
+// starts.
+inline bool scan_after(RuleBody& b) {
+    return scan_steps::scan_right_from(b, Stream::phone, global::durations::trans_point);
+}
+inline bool scan_before(RuleBody& b) {
+    return scan_steps::scan_left_from(b, Stream::phone, global::durations::trans_phone_start);
+}
+inline bool scan_self(RuleBody& b) {
+    return scan_steps::scan_right_from(b, Stream::phone, global::durations::trans_phone_start);
+}
+inline bool scan_before_point(RuleBody& b) {
+    return scan_steps::scan_left_from(b, Stream::phone, global::durations::trans_point);
+}
+
+// Does the phone at the scan carry a stress other than primary? No phone:
+// it does not (unlike a negated phone_tests::stress_is). The scan does not
+// move.
+inline bool stress_not_primary(RuleBody& b) {
+    if (b.npush_fld(Stream::phone, phone_tests::kStress) != 0) return false;
     b.npush_i(1);
-    return b.if_testneq() != 0 || b.advance_tok() != 0 ? 1 : 0;
-}
-
-// The negative half of "a consonant whose FIELD is not VALUE": when the
-// phone at the scan has it, the whole row fails (cut over the block); else
-// the block's alternative resumes at `otherwise`, which closes the block.
-inline Label unless_phone_is(RuleBody& b, Label otherwise, std::uint8_t f, std::uint8_t v) {
-    b.bspush_ca_scan_boa(otherwise);
-    return b.testFldeq(Stream::phone, f, v) == 0 ? b.backtrack(1) : b.backtrack();
+    return b.if_testneq() == 0;
 }
 
 }  // namespace lorvana::durations

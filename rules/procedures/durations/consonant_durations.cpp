@@ -6,58 +6,64 @@
 // occur as nucleus glides) get nothing here.
 #include <cstdint>
 
-#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/procedures/durations/consonant_context.h"
+#include "rules/procedures/shared/phone_tests.h"
+#include "rules/procedures/shared/place_tests.h"
+#include "rules/procedures/shared/rule_list.h"
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
+using namespace phone_tests;
+using namespace rule_lists;
+using durations::kCon;
+using durations::scan_self;
+
 namespace g = global::durations;
 namespace c = constant::durations;
 
-constexpr std::uint8_t kClass = field_of(Stream::phone, "class");
-constexpr std::uint8_t kManner = field_of(Stream::phone, "manner_of_artic");
-constexpr std::uint8_t kConsonant = value_of(Stream::phone, "class", "con");
 constexpr std::uint8_t kGlide = value_of(Stream::phone, "manner_of_artic", "glid");
 
-// One row of the dispatch: the phone it is written for and the procedure
-// that times it.
-struct ConsonantRow {
-    Constant phone;
-    std::int32_t (*time)(RuleBody&);
-};
-
+// Times the consonant by the procedure, a row's change.
 template <SymbolName Procedure>
-std::int32_t time_with(RuleBody& b) {
-    return b.call<Procedure>();
+void time_with(RuleBody& b) {
+    b.call<Procedure>();
 }
 
-// In the order the rows are tried.
-constexpr ConsonantRow kRows[] = {
-    {c::cons_row_p, &time_with<"por_ph_p_dur">},
-    {c::cons_row_t, &time_with<"por_ph_t_dur">},
-    {c::cons_row_k, &time_with<"por_ph_k_dur">},
-    {c::cons_row_b, &time_with<"por_ph_b_dur">},
-    {c::cons_row_d, &time_with<"por_ph_d_dur">},
-    {c::cons_row_g, &time_with<"por_ph_g_dur">},
-    {c::cons_row_w, &time_with<"por_ph_w_dur">},
-    {c::cons_row_y, &time_with<"por_ph_y_dur">},
-    {c::cons_row_l, &time_with<"por_ph_l_dur">},
-    {c::cons_row_palatal_lateral, &time_with<"por_ph_ly_dur">},
-    {c::cons_row_tap, &time_with<"por_ph_r_dur">},
-    {c::cons_row_strong_r, &time_with<"por_ph_R_dur">},
-    {c::cons_row_f, &time_with<"por_ph_f_dur">},
-    {c::cons_row_s, &time_with<"por_ph_sS_dur">},
-    {c::cons_row_postalveolar_s, &time_with<"por_ph_sS_dur">},
-    {c::cons_row_v, &time_with<"por_ph_v_dur">},
-    {c::cons_row_z, &time_with<"por_ph_z_dur">},
-    {c::cons_row_postalveolar_z, &time_with<"por_ph_Z_dur">},
-    {c::cons_row_m, &time_with<"por_nasal_dur">},
-    {c::cons_row_n, &time_with<"por_nasal_dur">},
-    {c::cons_row_palatal_nasal, &time_with<"por_ph_N_dur">},
-    {c::cons_row_nasal_y, &time_with<"por_ph_y_dur">},
+// The rows of the dispatch, at kFirstRow onward in the order they are
+// tried, each starting a fresh scan over the consonant: the first whose
+// string the phone matches times it; after the last, the phone is left
+// untimed.
+constexpr Label kAdjust = 5;
+constexpr Label kNextPhone = 6;
+constexpr Label kFirstRow = 10;
+constexpr ListRule kRows[] = {
+    {[](RuleBody& b) { return named_by(b, c::cons_row_p); }, &time_with<"por_ph_p_dur">},
+    {[](RuleBody& b) { return named_by(b, c::cons_row_t); }, &time_with<"por_ph_t_dur">},
+    {[](RuleBody& b) { return named_by(b, c::cons_row_k); }, &time_with<"por_ph_k_dur">},
+    {[](RuleBody& b) { return named_by(b, c::cons_row_b); }, &time_with<"por_ph_b_dur">},
+    {[](RuleBody& b) { return named_by(b, c::cons_row_d); }, &time_with<"por_ph_d_dur">},
+    {[](RuleBody& b) { return named_by(b, c::cons_row_g); }, &time_with<"por_ph_g_dur">},
+    {[](RuleBody& b) { return named_by(b, c::cons_row_w); }, &time_with<"por_ph_w_dur">},
+    {[](RuleBody& b) { return named_by(b, c::cons_row_y); }, &time_with<"por_ph_y_dur">},
+    {[](RuleBody& b) { return named_by(b, c::cons_row_l); }, &time_with<"por_ph_l_dur">},
+    {[](RuleBody& b) { return named_by(b, c::cons_row_palatal_lateral); }, &time_with<"por_ph_ly_dur">},
+    {[](RuleBody& b) { return named_by(b, c::cons_row_tap); }, &time_with<"por_ph_r_dur">},
+    {[](RuleBody& b) { return named_by(b, c::cons_row_strong_r); }, &time_with<"por_ph_R_dur">},
+    {[](RuleBody& b) { return named_by(b, c::cons_row_f); }, &time_with<"por_ph_f_dur">},
+    {[](RuleBody& b) { return named_by(b, c::cons_row_s); }, &time_with<"por_ph_sS_dur">},
+    {[](RuleBody& b) { return named_by(b, c::cons_row_postalveolar_s); }, &time_with<"por_ph_sS_dur">},
+    {[](RuleBody& b) { return named_by(b, c::cons_row_v); }, &time_with<"por_ph_v_dur">},
+    {[](RuleBody& b) { return named_by(b, c::cons_row_z); }, &time_with<"por_ph_z_dur">},
+    {[](RuleBody& b) { return named_by(b, c::cons_row_postalveolar_z); }, &time_with<"por_ph_Z_dur">},
+    {[](RuleBody& b) { return named_by(b, c::cons_row_m); }, &time_with<"por_nasal_dur">},
+    {[](RuleBody& b) { return named_by(b, c::cons_row_n); }, &time_with<"por_nasal_dur">},
+    {[](RuleBody& b) { return named_by(b, c::cons_row_palatal_nasal); }, &time_with<"por_ph_N_dur">},
+    {[](RuleBody& b) { return named_by(b, c::cons_row_nasal_y); }, &time_with<"por_ph_y_dur">},
 };
-constexpr Label kRowCount = static_cast<Label>(sizeof kRows / sizeof kRows[0]);
+constexpr RuleList kRowList = rule_list(kFirstRow, kRows, kAdjust, kNextPhone, &scan_self);
 
 // por_cons_durs(from, to): the span's edges, and where the walk ends.
 constexpr auto kConsDursFrame = frame(kPointer, kPointer, kPointer);
@@ -69,38 +75,21 @@ std::int32_t por_cons_durs_steps(RuleBody& b) {
     constexpr Label kLoopStart = 2;
     constexpr Label kLoopTest = 3;
     constexpr Label kLoopHead = 4;
-    constexpr Label kAdjust = 5;
-    constexpr Label kNextPhone = 6;
     constexpr Label kDone = 7;
-    constexpr Label kFirstRow = 10;  // the rows take kFirstRow .. kFirstRow + 21
     b.bind(kFrom, 1);
     b.bind(kTo, 2);
     b.pointer_local(kEnd);
     b.no_fence();
     for (Label step = 1;;) {
-        if (step >= kFirstRow && step < kFirstRow + kRowCount) {
-            // One dispatch row: does the phone match its string? The next
-            // row is tried when it does not; after the last, the phone is
-            // left untimed.
-            const ConsonantRow& row = kRows[step - kFirstRow];
-            b.starttest(step + 1 < kFirstRow + kRowCount ? step + 1 : kNextPhone);
-            b.lpta_loadp(g::trans_phone_start);
-            if (b.setscan_r(Stream::phone) != 0 || b.test_string_s(Stream::phone, 1, row.phone) != 0) {
-                step = b.backtrack();
-                continue;
-            }
-            row.time(b);
-            step = kAdjust;
+        if (kRowList.has(step)) {
+            step = run_rule(b, kRowList, step);
             continue;
         }
         switch (step) {
             case 1:  // judgement: por_cons_durs a span with a null edge (the
                      // onset or coda of a vowelless syllable) is left alone:
                      // moving a null position would abort the sentence.
-                b.lpta_rpta_loadp(kFrom, g::null_pos);
-                if (b.compare_ptas() == 0 && b.testeq() == 0) return b.succeed();
-                b.lpta_rpta_loadp(kTo, g::null_pos);
-                if (b.compare_ptas() == 0 && b.testeq() == 0) return b.succeed();
+                if (place_tests::is_null(b, kFrom) || place_tests::is_null(b, kTo)) return b.succeed();
                 step = kLoopStart;
                 break;
             case kLoopStart:  // Both edges at the last sync mark before the
@@ -120,8 +109,7 @@ std::int32_t por_cons_durs_steps(RuleBody& b) {
             case kLoopHead:  // The phone after the walk's place; trans_point
                              // after it. No burst unless a stop sets one.
                 b.starttest(kNextPhone);
-                b.lpta_loadp(g::trans_phone_start);
-                if (b.setscan_r(Stream::phone) != 0 || b.advance_tok() != 0) {
+                if (!scan_self(b) || !passes(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -152,22 +140,15 @@ std::int32_t por_cons_durs_steps(RuleBody& b) {
 // factor and the limit handed to setdur.
 constexpr auto kAdjustFrame = frame(kPointer, kFixed, kShort);
 
-// The scan steps over one phone.
-bool over(RuleBody& b) { return b.advance_tok() == 0; }
 // A consonant that is no glide at the scan; reads only.
-bool plain_consonant(RuleBody& b) {
-    return b.testFldeq(Stream::phone, kClass, kConsonant) == 0 && b.testFldeq(Stream::phone, kManner, kGlide) != 0;
-}
+bool plain_consonant(RuleBody& b) { return has(b, kClass, kCon) && !has(b, durations::kManner, kGlide); }
 // From syll_start the scan has stepped over the syllable's phones when it
 // reaches syll_end's gap.
 bool at_syllable_end(RuleBody& b) {
     b.lpta_loadp(g::syll_end);
     return b.test_ptr() == 0;
 }
-bool from_syllable_start(RuleBody& b) {
-    b.lpta_loadp(g::syll_start);
-    return b.setscan_r(Stream::phone) == 0;
-}
+bool from_syllable_start(RuleBody& b) { return scan_steps::scan_right_from(b, Stream::phone, g::syll_start); }
 
 std::int32_t cons_syll_phone_adjust_steps(RuleBody& b) {
     constexpr Local kQ = kAdjustFrame[0];
@@ -191,8 +172,7 @@ std::int32_t cons_syll_phone_adjust_steps(RuleBody& b) {
             case 1:  // The middle one of three consonants, no syllable
                      // boundary on either side: is there one just before it?
                 b.starttest(kBySize);
-                b.lpta_loadp(g::trans_phone_start);
-                if (b.setscan_l(Stream::phone) != 0) {
+                if (!durations::scan_before(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -203,12 +183,11 @@ std::int32_t cons_syll_phone_adjust_steps(RuleBody& b) {
             case kNoBoundaryBefore:  // A consonant before it, the consonant
                                      // itself; a boundary just after it?
                 b.bspop_boa();
-                if (!plain_consonant(b) || !over(b)) {
+                if (!plain_consonant(b) || !passes(b)) {
                     step = b.backtrack();
                     break;
                 }
-                b.lpta_loadp(kQ);
-                if (b.setscan_r(Stream::phone) != 0 || b.testFldeq(Stream::phone, kClass, kConsonant) != 0 || !over(b)) {
+                if (!scan_steps::scan_right_from(b, Stream::phone, kQ) || !has_and_passes(b, kClass, kCon)) {
                     step = b.backtrack();
                     break;
                 }
@@ -217,7 +196,7 @@ std::int32_t cons_syll_phone_adjust_steps(RuleBody& b) {
                 break;
             case kNoBoundaryAfter:  // And a consonant after it.
                 b.bspop_boa();
-                if (!plain_consonant(b) || !over(b)) {
+                if (!plain_consonant(b) || !passes(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -228,7 +207,7 @@ std::int32_t cons_syll_phone_adjust_steps(RuleBody& b) {
             case kBySize:  // Otherwise the size of the syllable: with one or
                            // two phones nothing changes.
                 b.starttest(kNotTwo);
-                if (!from_syllable_start(b) || !over(b) || !at_syllable_end(b)) {
+                if (!from_syllable_start(b) || !passes(b) || !at_syllable_end(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -236,7 +215,7 @@ std::int32_t cons_syll_phone_adjust_steps(RuleBody& b) {
                 break;
             case kNotTwo:
                 b.starttest(kNotThree);
-                if (!from_syllable_start(b) || !over(b) || !over(b) || !at_syllable_end(b)) {
+                if (!from_syllable_start(b) || !passes(b) || !passes(b) || !at_syllable_end(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -244,7 +223,7 @@ std::int32_t cons_syll_phone_adjust_steps(RuleBody& b) {
                 break;
             case kNotThree:
                 b.starttest(kNotFour);
-                if (!from_syllable_start(b) || !over(b) || !over(b) || !over(b) || !at_syllable_end(b)) {
+                if (!from_syllable_start(b) || !passes(b) || !passes(b) || !passes(b) || !at_syllable_end(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -254,7 +233,7 @@ std::int32_t cons_syll_phone_adjust_steps(RuleBody& b) {
                 break;
             case kNotFour:
                 b.starttest(kFiveOrMore);
-                if (!from_syllable_start(b) || !over(b) || !over(b) || !over(b) || !over(b) || !at_syllable_end(b)) {
+                if (!from_syllable_start(b) || !passes(b) || !passes(b) || !passes(b) || !passes(b) || !at_syllable_end(b)) {
                     step = b.backtrack();
                     break;
                 }

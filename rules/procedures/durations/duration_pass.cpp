@@ -5,7 +5,7 @@
 // inserted and the later stages run all the same.
 #include <cstdint>
 
-#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/procedures/shared/fixed_point.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -51,13 +51,13 @@ std::int32_t set_syll_offset_vals_steps(RuleBody& b) {
     b.lpta_rpta_loadp(global::durations::time_ref, global::durations::syll_start);
     b.dur_expr(Stream::Ms, kToStart);
     b.move_f(global::durations::syll_start_time,
-             durations::to_cell(std::int64_t{b.read_fixed(global::durations::time_ref_time)} + b.read_fixed(kToStart)));
+             fixed_point::to_cell(std::int64_t{b.read_fixed(global::durations::time_ref_time)} + b.read_fixed(kToStart)));
     // It ends its own units later; none gives an end equal to the start.
     b.lpta_rpta_loadp(global::durations::syll_start, global::durations::syll_end);
     b.dur_expr(Stream::Ms, kLength);
     b.move_f(global::durations::syll_end_time,
-             durations::to_cell(std::int64_t{b.read_fixed(global::durations::syll_start_time)} +
-                                std::int64_t{b.read(kLength)} * durations::kFixedOne));
+             fixed_point::to_cell(std::int64_t{b.read_fixed(global::durations::syll_start_time)} +
+                                std::int64_t{b.read(kLength)} * fixed_point::kFixedOne));
     return b.succeed();
 }
 

@@ -6,17 +6,18 @@
 // are percentages in fixed point (100.0 is the normal rate).
 #include <cstdint>
 
-#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/procedures/shared/fixed_point.h"
+#include "rules/procedures/shared/place_tests.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
-using durations::fixed_div;
-using durations::fixed_from_int;
-using durations::fixed_mul;
-using durations::kFixedOne;
-using durations::to_cell;
+using fixed_point::fixed_div;
+using fixed_point::fixed_from_int;
+using fixed_point::fixed_mul;
+using fixed_point::kFixedOne;
+using fixed_point::to_cell;
 
 constexpr std::uint8_t kPhoneName = field_of(Stream::phone, "name");
 constexpr std::uint8_t kPhoneClass = field_of(Stream::phone, "class");
@@ -137,8 +138,7 @@ std::int32_t apply_speed_anno_steps(RuleBody& b) {
                 }
                 // The rate changes at the word's end: does the unit start
                 // there?
-                b.lpta_rpta_loadp(kAt, global::durations::syll_word_end);
-                step = b.compare_ptas() != 0 || b.testeq() != 0 ? kOwnRate : kWordEnd;
+                step = place_tests::same_place(b, kAt, global::durations::syll_word_end) ? kWordEnd : kOwnRate;
                 break;
             case kOwnRate:  // Inside the word: the word's own rate.
                 b.copyvar(kFactor, global::durations::word_rate);

@@ -5,49 +5,37 @@
 // out of the nucleus duration.
 #include <cstdint>
 
-#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/procedures/durations/consonant_context.h"
+#include "rules/procedures/shared/phone_tests.h"
+#include "rules/procedures/shared/rule_list.h"
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
+using namespace phone_tests;
+using namespace rule_lists;
+using durations::kVoiced;
+using durations::kVoicing;
+using durations::scan_after;
+using durations::scan_before;
+using durations::set_cons_dur;
+
 namespace g = global::durations;
 namespace c = constant::durations;
 
-using durations::fixed_from_int;
-
-constexpr std::uint8_t kName = field_of(Stream::phone, "name");
-constexpr std::uint8_t kClass = field_of(Stream::phone, "class");
-constexpr std::uint8_t kSonority = field_of(Stream::phone, "sonority");
-constexpr std::uint8_t kVoicing = field_of(Stream::phone, "voicing");
-constexpr std::uint8_t kConsonant = value_of(Stream::phone, "class", "con");
 constexpr std::uint8_t kVowel = value_of(Stream::phone, "class", "vow");
-constexpr std::uint8_t kSonorant = value_of(Stream::phone, "sonority", "son");
-constexpr std::uint8_t kVoiced = value_of(Stream::phone, "voicing", "voic");
-constexpr std::uint8_t kTap = value_of(Stream::phone, "name", "r");
-constexpr std::uint8_t kStrongR = value_of(Stream::phone, "name", "R");
+constexpr std::uint8_t kTap = phone("r");
+constexpr std::uint8_t kStrongR = phone("R");
 
-bool has(RuleBody& b, std::uint8_t f, std::uint8_t v) { return b.testFldeq(Stream::phone, f, v) == 0; }
-// A phone matches only when the scan can move past it.
-bool passes(RuleBody& b) { return b.advance_tok() == 0; }
-bool right_from(RuleBody& b, Var from) {
-    b.lpta_loadp(from);
-    return b.setscan_r(Stream::phone) == 0;
-}
-bool left_from(RuleBody& b, Var from) {
-    b.lpta_loadp(from);
-    return b.setscan_l(Stream::phone) == 0;
-}
-// The phone at the scan is a consonant that is not a sonorant: a stop, a
-// fricative, an affricate, a nasal or a rhotic.
-// judgement: obstruent the negated field tests (sonority, and the r and R
-// names in por_ph_y_dur) are plain reads of the field, not a cut
-// alternatives block: testFldeq changes nothing, so the answer is the same
-// and nothing is left to undo.
-bool obstruent(RuleBody& b) { return has(b, kClass, kConsonant) && !has(b, kSonority, kSonorant) && passes(b); }
-bool vowel(RuleBody& b) { return has(b, kClass, kVowel) && passes(b); }
+// A fresh phone scan from the end of the nucleus: toward the glide that
+// closes it, or toward the phone after it.
+bool scan_before_nuc_end(RuleBody& b) { return scan_steps::scan_left_from(b, Stream::phone, g::nuc_end); }
+bool scan_after_nuc_end(RuleBody& b) { return scan_steps::scan_right_from(b, Stream::phone, g::nuc_end); }
 
-void set_cons_dur(RuleBody& b, std::int32_t ms) { b.move_f(g::cons_dur, fixed_from_int(ms)); }
+// An obstruent (is_obstruent) is a consonant that is not a sonorant: a
+// stop, a fricative, an affricate, a nasal or a rhotic.
 
 // ---- por_ph_w_dur() ----------------------------------------------------------------
 
@@ -64,7 +52,7 @@ std::int32_t por_ph_w_dur_steps(RuleBody& b) {
             case 1:  // Before a phrase boundary the w is longest.
                 set_cons_dur(b, 30);
                 b.starttest(kBeforeBoundary);
-                if (!right_from(b, g::trans_point) ||
+                if (!scan_after(b) ||
                     b.test_synch(kDone, 1, c::boundary_streams_a) != 0) {
                     step = b.backtrack();
                     break;
@@ -73,7 +61,7 @@ std::int32_t por_ph_w_dur_steps(RuleBody& b) {
                 return b.succeed();
             case kBeforeBoundary:  // Opening a phrase.
                 b.starttest(kAfterLiquid);
-                if (!left_from(b, g::trans_phone_start) ||
+                if (!scan_before(b) ||
                     b.test_synch(kDone, 1, c::boundary_streams_a) != 0) {
                     step = b.backtrack();
                     break;
@@ -82,19 +70,19 @@ std::int32_t por_ph_w_dur_steps(RuleBody& b) {
                 return b.succeed();
             case kAfterLiquid:  // After l, or else r, at the same phone.
                 b.starttest(kAfterObstruent);
-                if (!left_from(b, g::trans_phone_start)) {
+                if (!scan_before(b)) {
                     step = b.backtrack();
                     break;
                 }
                 b.bspush_ca_scan(kAfterTap);
-                if (b.test_string_s(Stream::phone, 1, c::cons_row_l) != 0) {
+                if (!named_by(b, c::cons_row_l)) {
                     step = b.backtrack();
                     break;
                 }
                 set_cons_dur(b, 50);
                 return b.succeed();
             case kAfterTap:
-                if (b.test_string_s(Stream::phone, 1, c::cons_row_tap) != 0) {
+                if (!named_by(b, c::cons_row_tap)) {
                     step = b.backtrack();
                     break;
                 }
@@ -102,7 +90,7 @@ std::int32_t por_ph_w_dur_steps(RuleBody& b) {
                 return b.succeed();
             case kAfterObstruent:  // After a stop, fricative, nasal or rhotic.
                 b.starttest(kBeforeObstruent);
-                if (!left_from(b, g::trans_phone_start) || !obstruent(b)) {
+                if (!scan_before(b) || !is_obstruent(b) || !passes(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -110,7 +98,7 @@ std::int32_t por_ph_w_dur_steps(RuleBody& b) {
                 return b.succeed();
             case kBeforeObstruent:  // Before one; otherwise it keeps 30 ms.
                 b.starttest(kDone);
-                if (!right_from(b, g::trans_point) || !obstruent(b)) {
+                if (!scan_after(b) || !is_obstruent(b) || !passes(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -139,11 +127,11 @@ std::int32_t por_ph_y_dur_steps(RuleBody& b) {
         switch (step) {
             case 1:  // Before anything but a vowel the y is short.
                 b.starttest(kBrief);
-                step = right_from(b, g::trans_point) && vowel(b) ? kAfterVowel : b.backtrack();
+                step = scan_after(b) && has_and_passes(b, kClass, kVowel) ? kAfterVowel : b.backtrack();
                 break;
             case kAfterVowel:  // Between two vowels ...
                 b.starttest(kPhraseStart);
-                if (!left_from(b, g::trans_phone_start) || !vowel(b)) {
+                if (!scan_before(b) || !has_and_passes(b, kClass, kVowel)) {
                     step = b.backtrack();
                     break;
                 }
@@ -151,8 +139,7 @@ std::int32_t por_ph_y_dur_steps(RuleBody& b) {
                 return b.succeed();
             case kPhraseStart:  // ... or opening a phrase before a vowel.
                 b.starttest(kAfterObstruent);
-                b.lpta_loadp(g::trans_phone_start);
-                if (b.setscan_l(Stream::inton_phr) != 0) {
+                if (!scan_steps::scan_left_from(b, Stream::inton_phr, g::trans_phone_start)) {
                     step = b.backtrack();
                     break;
                 }
@@ -162,7 +149,7 @@ std::int32_t por_ph_y_dur_steps(RuleBody& b) {
                                    // nasal (not after a rhotic): not at a
                                    // word boundary first.
                 b.starttest(kBrief);
-                if (!left_from(b, g::trans_phone_start)) {
+                if (!scan_before(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -171,8 +158,8 @@ std::int32_t por_ph_y_dur_steps(RuleBody& b) {
                 break;
             case kNoWordBoundary:
                 b.bspop_boa();
-                if (!has(b, kClass, kConsonant) || has(b, kSonority, kSonorant) || has(b, kName, kTap) ||
-                    has(b, kName, kStrongR) || !passes(b)) {
+                // judgement: por_ph_y_dur negated elements are plain reads (phone_tests.h)
+                if (!is_obstruent(b) || named(b, kTap) || named(b, kStrongR) || !passes(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -180,7 +167,7 @@ std::int32_t por_ph_y_dur_steps(RuleBody& b) {
                 break;
             case kObstruentVoicing:  // Shorter after a voiced one.
                 b.starttest(kVoiceless);
-                if (!left_from(b, g::trans_phone_start) || !has(b, kVoicing, kVoiced) || !passes(b)) {
+                if (!scan_before(b) || !has_and_passes(b, kVoicing, kVoiced)) {
                     step = b.backtrack();
                     break;
                 }
@@ -201,74 +188,62 @@ std::int32_t por_ph_y_dur_steps(RuleBody& b) {
 // ---- get_por_non_vowels() ----------------------------------------------------------
 
 constexpr auto kNonVowelsFrame = frame(kShort, kPointer);
+constexpr Local kNonVowelD = kNonVowelsFrame[0];  // the glide's ms
+constexpr Local kNonVowelP = kNonVowelsFrame[1];  // before the glide
+
+// The oral glides and the nasal closure, at labels 3 to 5; the nasal glides
+// (steps 1 and 2) come first. The unit is inserted at 7; at 6 the nucleus
+// ends in its vowel.
+constexpr Label kGlideY = 3;
+constexpr Label kNoGlide = 6;
+constexpr Label kInsert = 7;
+constexpr ListRule kGlideRules[] = {
+    {[](RuleBody& b) { return named_by(b, c::glide_case_y); },
+     [](RuleBody& b) { b.call<"por_glide_y_dur">(kNonVowelD); }},
+    {[](RuleBody& b) { return named_by(b, c::glide_w); }, [](RuleBody& b) { b.call<"por_glide_w_dur">(kNonVowelD); }},
+    // The nasal closure M is always brief.
+    {[](RuleBody& b) { return named_by(b, c::glide_case_nasal_closure); },
+     [](RuleBody& b) { b.assign(kNonVowelD, 3); }},
+};
+constexpr RuleList kGlideList = rule_list(kGlideY, kGlideRules, kInsert, kNoGlide, &scan_before_nuc_end);
 
 std::int32_t get_por_non_vowels_steps(RuleBody& b) {
-    constexpr Local kD = kNonVowelsFrame[0];  // the glide's ms
-    constexpr Local kP = kNonVowelsFrame[1];  // before the glide
     constexpr Label kNasalW = 2;
-    constexpr Label kGlideY = 3;
-    constexpr Label kGlideW = 4;
-    constexpr Label kClosure = 5;
-    constexpr Label kNoGlide = 6;
-    constexpr Label kInsert = 7;
-    b.numeric_local(kD);
-    b.pointer_local(kP);
+    b.numeric_local(kNonVowelD);
+    b.pointer_local(kNonVowelP);
     b.no_fence();
     for (Label step = 1;;) {
+        if (kGlideList.has(step)) {
+            step = run_rule(b, kGlideList, step);
+            continue;
+        }
         switch (step) {
             case 1:  // The nasal glides Y and W, at the same phone.
                 b.starttest(kGlideY);
-                if (!left_from(b, g::nuc_end)) {
+                if (!scan_before_nuc_end(b)) {
                     step = b.backtrack();
                     break;
                 }
                 b.bspush_ca_scan(kNasalW);
-                if (b.test_string_s(Stream::phone, 1, c::glide_case_nasal_y) != 0) {
+                if (!named_by(b, c::glide_case_nasal_y)) {
                     step = b.backtrack();
                     break;
                 }
-                b.call<"por_glide_dur">(kD);
+                b.call<"por_glide_dur">(kNonVowelD);
                 step = kInsert;
                 break;
             case kNasalW:
-                if (b.test_string_s(Stream::phone, 1, c::glide_case_nasal_w) != 0) {
+                if (!named_by(b, c::glide_case_nasal_w)) {
                     step = b.backtrack();
                     break;
                 }
-                b.call<"por_glide_dur">(kD);
-                step = kInsert;
-                break;
-            case kGlideY:
-                b.starttest(kGlideW);
-                if (!left_from(b, g::nuc_end) || b.test_string_s(Stream::phone, 1, c::glide_case_y) != 0) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.call<"por_glide_y_dur">(kD);
-                step = kInsert;
-                break;
-            case kGlideW:
-                b.starttest(kClosure);
-                if (!left_from(b, g::nuc_end) || b.test_string_s(Stream::phone, 1, c::glide_w) != 0) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.call<"por_glide_w_dur">(kD);
-                step = kInsert;
-                break;
-            case kClosure:  // The nasal closure M is always brief.
-                b.starttest(kNoGlide);
-                if (!left_from(b, g::nuc_end) || b.test_string_s(Stream::phone, 1, c::glide_case_nasal_closure) != 0) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.assign(kD, 3);
+                b.call<"por_glide_dur">(kNonVowelD);
                 step = kInsert;
                 break;
             case kInsert:  // One unit over the glide, right up to nuc_end.
-                if (!left_from(b, g::nuc_end) || b.advance_tok() != 0) return b.succeed();
-                b.savescptr(kInsert, kP);
-                b.call<"insert_dur">(kD, kP, g::nuc_end, g::seg_kind);
+                if (!scan_before_nuc_end(b) || !passes(b)) return b.succeed();
+                b.savescptr(kInsert, kNonVowelP);
+                b.call<"insert_dur">(kNonVowelD, kNonVowelP, g::nuc_end, g::seg_kind);
                 return b.succeed();
             default:  // The nucleus ends in its vowel: nothing to time.
                 return b.fail_at(step, kNoGlide);
@@ -281,43 +256,41 @@ std::int32_t get_por_non_vowels_steps(RuleBody& b) {
 constexpr auto kGlideFrame = frame(kShort);
 constexpr Local kGlideD = kGlideFrame[0];
 
+// The glide's length, as a rule's change.
+template <std::int16_t Ms>
+void glide_dur_to(RuleBody& b) {
+    b.assign(kGlideD, Ms);
+}
+
+// por_glide_dur's rows at labels 1 to 3: the first that holds gives the
+// length; 35 ms elsewhere (4). The length is handed back at 5.
+constexpr Label kNasalGlideOther = 4;
+constexpr Label kNasalGlideAnswer = 5;
+constexpr ListRule kNasalGlideRules[] = {
+    // "bem", "também": the pair e~ Y.
+    {[](RuleBody& b) {
+         return scan_before_nuc_end(b) && b.test_string_s(Stream::phone, 2, c::glide_pair_e_nasal_y) == 0;
+     },
+     &glide_dur_to<25>},
+    {[](RuleBody& b) { return scan_after_nuc_end(b) && is_obstruent(b) && passes(b); }, &glide_dur_to<15>},
+    {[](RuleBody& b) { return scan_after_nuc_end(b) && named_by(b, c::glide_follow_pause); }, &glide_dur_to<50>},
+};
+constexpr RuleList kNasalGlideList = rule_list(1, kNasalGlideRules, kNasalGlideAnswer, kNasalGlideOther, nullptr);
+
 std::int32_t por_glide_dur_steps(RuleBody& b) {
-    constexpr Label kBeforeObstruent = 2;
-    constexpr Label kBeforePause = 3;
-    constexpr Label kOther = 4;
     b.bind(kGlideD, 1);
     b.no_fence();
     for (Label step = 1;;) {
+        if (kNasalGlideList.has(step)) {
+            step = run_rule(b, kNasalGlideList, step);
+            continue;
+        }
         switch (step) {
-            case 1:  // "bem", "também": the pair e~ Y.
-                b.starttest(kBeforeObstruent);
-                if (!left_from(b, g::nuc_end) || b.test_string_s(Stream::phone, 2, c::glide_pair_e_nasal_y) != 0) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.assign(kGlideD, 25);
-                b.write_back(kGlideD, 1);
-                return b.succeed();
-            case kBeforeObstruent:
-                b.starttest(kBeforePause);
-                if (!right_from(b, g::nuc_end) || !obstruent(b)) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.assign(kGlideD, 15);
-                b.write_back(kGlideD, 1);
-                return b.succeed();
-            case kBeforePause:
-                b.starttest(kOther);
-                if (!right_from(b, g::nuc_end) || b.test_string_s(Stream::phone, 1, c::glide_follow_pause) != 0) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.assign(kGlideD, 50);
-                b.write_back(kGlideD, 1);
-                return b.succeed();
-            case kOther:
+            case kNasalGlideOther:
                 b.assign(kGlideD, 35);
+                step = kNasalGlideAnswer;
+                break;
+            case kNasalGlideAnswer:
                 b.write_back(kGlideD, 1);
                 return b.succeed();
             default:
@@ -336,7 +309,7 @@ std::int32_t oral_glide_steps(RuleBody& b) {
         switch (step) {
             case 1:
                 b.starttest(kElsewhere);
-                if (!right_from(b, g::nuc_end) || !obstruent(b)) {
+                if (!scan_after_nuc_end(b) || !is_obstruent(b) || !passes(b)) {
                     step = b.backtrack();
                     break;
                 }

@@ -6,17 +6,18 @@
 // transition between them, each nucleus taking half of it.
 #include <cstdint>
 
-#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/procedures/shared/fixed_point.h"
+#include "rules/procedures/shared/place_tests.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
-using durations::fixed_div;
-using durations::fixed_from_int;
-using durations::fixed_mul;
-using durations::kFixedOne;
-using durations::to_cell;
+using fixed_point::fixed_div;
+using fixed_point::fixed_from_int;
+using fixed_point::fixed_mul;
+using fixed_point::kFixedOne;
+using fixed_point::to_cell;
 
 constexpr std::uint8_t kPhoneClass = field_of(Stream::phone, "class");
 constexpr std::uint8_t kPhoneTransition = field_of(Stream::phone, "transition");
@@ -175,8 +176,7 @@ std::int32_t distribute_nucdur_steps(RuleBody& b) {
             case 1:  // judgement: distribute_nucdur fails at once without a
                      // nucleus (a vowelless syllable), instead of working from
                      // positions another syllable left behind.
-                b.lpta_rpta_loadp(global::durations::nuc_start, global::durations::null_pos);
-                if (b.compare_ptas() == 0 && b.testeq() == 0) return b.fail();
+                if (place_tests::is_null(b, global::durations::nuc_start)) return b.fail();
                 b.move_i(kF, 0);
                 b.copyvar(kH, global::durations::min_seg_dur);
                 step = 2;

@@ -4,6 +4,7 @@
 // gives (an epenthetic vowel by its neighbours instead).
 #include <cstdint>
 
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -111,11 +112,8 @@ std::int32_t assign_por_nuc_durs_steps(RuleBody& b) {
 
 constexpr auto kStartDurFrame = frame(kPointer);
 
-// Starts a rightward scan at the nucleus vowel; 0 when it started.
-std::int32_t at_vowel(RuleBody& b) {
-    b.lpta_loadp(global::durations::nuc_start);
-    return b.setscan_r(Stream::phone);
-}
+// Starts a rightward scan at the nucleus vowel; false when none starts.
+bool at_vowel(RuleBody& b) { return scan_steps::scan_right_from(b, Stream::phone, global::durations::nuc_start); }
 
 std::int32_t assign_por_start_dur_steps(RuleBody& b) {
     constexpr Local kBefore = kStartDurFrame[0];  // the gap before the vowel, from the left
@@ -144,7 +142,7 @@ std::int32_t assign_por_start_dur_steps(RuleBody& b) {
         switch (step) {
             case 1:  // An epenthetic vowel goes by its neighbours, not its quality.
                 b.starttest(kQuality);
-                if (at_vowel(b) != 0 || b.testFldeq(Stream::phone, kGhost, kEpenthetic) != 0 ||
+                if (!at_vowel(b) || b.testFldeq(Stream::phone, kGhost, kEpenthetic) != 0 ||
                     b.advance_tok() != 0) {
                     step = b.backtrack();
                     break;
@@ -204,7 +202,7 @@ std::int32_t assign_por_start_dur_steps(RuleBody& b) {
                 return b.succeed();
             case kQuality:  // A central vowel (a, a~) is long.
                 b.starttest(kOpenMid);
-                if (at_vowel(b) != 0 || b.testFldeq(Stream::phone, kBackness, kCentral) != 0 ||
+                if (!at_vowel(b) || b.testFldeq(Stream::phone, kBackness, kCentral) != 0 ||
                     b.advance_tok() != 0) {
                     step = b.backtrack();
                     break;
@@ -213,7 +211,7 @@ std::int32_t assign_por_start_dur_steps(RuleBody& b) {
                 return b.succeed();
             case kOpenMid:  // So are the open mid vowels, by name: E ...
                 b.starttest(kMidVowel);
-                if (at_vowel(b) != 0) {
+                if (!at_vowel(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -230,7 +228,7 @@ std::int32_t assign_por_start_dur_steps(RuleBody& b) {
                 return b.succeed();
             case kMidVowel:  // The close mid vowels.
                 b.starttest(kHighVowel);
-                if (at_vowel(b) != 0 || b.testFldeq(Stream::phone, kPlace, kMid) != 0 || b.advance_tok() != 0) {
+                if (!at_vowel(b) || b.testFldeq(Stream::phone, kPlace, kMid) != 0 || b.advance_tok() != 0) {
                     step = b.backtrack();
                     break;
                 }
@@ -238,7 +236,7 @@ std::int32_t assign_por_start_dur_steps(RuleBody& b) {
                 return b.succeed();
             case kHighVowel:  // The high vowels are the shortest.
                 b.starttest(kOther);
-                if (at_vowel(b) != 0 || b.testFldeq(Stream::phone, kPlace, kHigh) != 0 || b.advance_tok() != 0) {
+                if (!at_vowel(b) || b.testFldeq(Stream::phone, kPlace, kHigh) != 0 || b.advance_tok() != 0) {
                     step = b.backtrack();
                     break;
                 }

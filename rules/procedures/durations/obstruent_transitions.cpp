@@ -12,17 +12,15 @@ namespace lorvana {
 namespace {
 
 using namespace durations;
+using namespace phone_tests;
 namespace c = constant::durations;
 
-constexpr std::uint8_t kName = field_of(Stream::phone, "name");
 constexpr std::uint8_t kFric = value_of(Stream::phone, "manner_of_artic", "fric");
 constexpr std::uint8_t kNasal = value_of(Stream::phone, "manner_of_artic", "nas");
-constexpr std::uint8_t kPlace = field_of(Stream::phone, "place_of_artic");
 constexpr std::uint8_t kLabial = value_of(Stream::phone, "place_of_artic", "lab");
 constexpr std::uint8_t kAlveolar = value_of(Stream::phone, "place_of_artic", "alv");
 constexpr std::uint8_t kVelar = value_of(Stream::phone, "place_of_artic", "vel");
 constexpr std::uint8_t kLow = value_of(Stream::phone, "place_of_artic", "low");
-constexpr std::uint8_t kBackness = field_of(Stream::phone, "backness");
 constexpr std::uint8_t kFront = value_of(Stream::phone, "backness", "front");
 constexpr std::uint8_t kBack = value_of(Stream::phone, "backness", "back");
 constexpr std::uint8_t kVowel = value_of(Stream::phone, "class", "vow");
@@ -51,19 +49,14 @@ std::int32_t get_por_obstr_trans_dur_steps(RuleBody& b) {
     constexpr Label kStopPause = 11;
     constexpr Label kPause = 12;
     constexpr Label kVoicelessGlide = 13;
-    constexpr Label kVoicelessOpen = 14;
     constexpr Label kRhotic = 15;
     constexpr Label kStrongRhotic = 16;
     constexpr Label kIntoLow = 17;
-    constexpr Label kIntoLowOpen = 18;
     constexpr Label kGlideY = 19;
     constexpr Label kInWord = 20;
     constexpr Label kLabialList = 21;
     constexpr Label kA1 = 22;
-    constexpr Label kA1NotM = 23;
-    constexpr Label kA1Open = 24;
     constexpr Label kA2 = 25;
-    constexpr Label kA2Open = 26;
     constexpr Label kA3 = 27;
     constexpr Label kA3U = 28;
     constexpr Label kAlveolarList = 29;
@@ -94,8 +87,7 @@ std::int32_t get_por_obstr_trans_dur_steps(RuleBody& b) {
                 break;
             case kSame:  // The same phone on both sides (a geminate): 1.
                 b.starttest(kStopCluster);
-                b.lpta_loadp(global::durations::trans_point);
-                if (b.setscan_r(Stream::phone) != 0 || b.savetok(kBefore) != 0 ||
+                if (!scan_after(b) || b.savetok(kBefore) != 0 ||
                     b.npush_fld(Stream::phone, kName) != 0) {
                     step = b.backtrack();
                     break;
@@ -105,8 +97,7 @@ std::int32_t get_por_obstr_trans_dur_steps(RuleBody& b) {
                 break;
             case kStopCluster:  // A stop into a stop, fricative or nasal: 1.
                 b.starttest(kIntoStop);
-                if (scan_before_point(b) != 0 || b.testFldeq(Stream::phone, kManner, kStop) != 0 ||
-                    scan_after(b) != 0) {
+                if (!scan_before_point(b) || !has(b, kManner, kStop) || !scan_after(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -122,11 +113,11 @@ std::int32_t get_por_obstr_trans_dur_steps(RuleBody& b) {
                 break;
             case kIntoStop:  // Anything into a stop: 1.
                 b.starttest(kContinuants);
-                step = scan_after(b) != 0 ? b.backtrack() : when_phone(b, kManner, kStop, kDur1);
+                step = !scan_after(b) ? b.backtrack() : when_phone(b, kManner, kStop, kDur1);
                 break;
             case kContinuants:  // A fricative or nasal into another one: 15.
                 b.starttest(kStopPause);
-                if (scan_before_point(b) != 0) {
+                if (!scan_before_point(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -137,7 +128,7 @@ std::int32_t get_por_obstr_trans_dur_steps(RuleBody& b) {
                 step = when_phone(b, kManner, kNasal, kContinuantAfter);
                 break;
             case kContinuantAfter:
-                if (scan_after(b) != 0) {
+                if (!scan_after(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -149,27 +140,23 @@ std::int32_t get_por_obstr_trans_dur_steps(RuleBody& b) {
                 break;
             case kStopPause:  // A stop before a pause: 15 ...
                 b.starttest(kPause);
-                step = scan_before_point(b) != 0 || b.testFldeq(Stream::phone, kManner, kStop) != 0 ||
-                               scan_after(b) != 0
+                step = !scan_before_point(b) || !has(b, kManner, kStop) || !scan_after(b)
                            ? b.backtrack()
                            : when_phone_is(b, c::trans_pause, kDur15);
                 break;
             case kPause:  // ... anything else before one: 50.
-                step = scan_after(b) == 0 && b.test_string_s(Stream::phone, 1, c::trans_pause) == 0 ? kDur50
-                                                                                                      : kVoicelessGlide;
+                step = scan_after(b) && named_by(b, c::trans_pause) ? kDur50 : kVoicelessGlide;
                 break;
             case kVoicelessGlide:  // A voiceless phone into a w (qu): 10.
                 b.starttest(kRhotic);
-                step = scan_before_point(b) != 0 ? b.backtrack() : unless_phone_is(b, kVoicelessOpen, kVoicing, kVoiced);
-                break;
-            case kVoicelessOpen:
-                b.bspop_boa();
-                step = b.advance_tok() != 0 || scan_after(b) != 0 ? b.backtrack()
-                                                                   : when_phone_is(b, c::trans_glide_w, kDur10);
+                // judgement: get_por_obstr_trans_dur negated elements are plain reads (phone_tests.h)
+                step = !scan_before_point(b) || has(b, kVoicing, kVoiced) || !passes(b) || !scan_after(b)
+                           ? b.backtrack()
+                           : when_phone_is(b, c::trans_glide_w, kDur10);
                 break;
             case kRhotic:  // Into a tap or a strong R: 10.
                 b.starttest(kIntoLow);
-                if (scan_after(b) != 0) {
+                if (!scan_after(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -181,15 +168,13 @@ std::int32_t get_por_obstr_trans_dur_steps(RuleBody& b) {
                 break;
             case kIntoLow:  // A non-labial into a low vowel: 40.
                 b.starttest(kGlideY);
-                step = scan_before_point(b) != 0 ? b.backtrack() : unless_phone_is(b, kIntoLowOpen, kPlace, kLabial);
-                break;
-            case kIntoLowOpen:
-                b.bspop_boa();
-                step = b.advance_tok() != 0 || scan_after(b) != 0 ? b.backtrack() : when_phone(b, kPlace, kLow, kDur40);
+                step = !scan_before_point(b) || has(b, kPlace, kLabial) || !passes(b) || !scan_after(b)
+                           ? b.backtrack()
+                           : when_phone(b, kPlace, kLow, kDur40);
                 break;
             case kGlideY:  // Into a y inside a word: 15.
                 b.starttest(kLabialList);
-                if (scan_after(b) != 0) {
+                if (!scan_after(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -202,36 +187,23 @@ std::int32_t get_por_obstr_trans_dur_steps(RuleBody& b) {
                 break;
             case kLabialList:  // A labial: its own list, nothing after it.
                 b.starttest(kAlveolarList);
-                step = scan_before_point(b) != 0 ? b.backtrack() : when_phone(b, kPlace, kLabial, kA1);
+                step = !scan_before_point(b) ? b.backtrack() : when_phone(b, kPlace, kLabial, kA1);
                 break;
             case kA1:  // Neither f nor m, into a front vowel: 40.
                 b.starttest(kA2);
-                if (scan_before_point(b) != 0) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.bspush_ca_scan_boa(kA1Open);
-                b.bspush_ca_scan(kA1NotM);
-                step = b.testFldeq(Stream::phone, kName, kNameF) == 0 ? b.backtrack(1) : b.backtrack();
-                break;
-            case kA1NotM:
-                step = b.testFldeq(Stream::phone, kName, kNameM) == 0 ? b.backtrack(1) : b.backtrack();
-                break;
-            case kA1Open:
-                b.bspop_boa();
-                step = scan_after(b) != 0 ? b.backtrack() : when_phone(b, kBackness, kFront, kDur40);
+                step = !scan_before_point(b) || named(b, kNameF) || named(b, kNameM) || !scan_after(b)
+                           ? b.backtrack()
+                           : when_phone(b, kBackness, kFront, kDur40);
                 break;
             case kA2:  // Not m, into a rounded vowel: 25.
                 b.starttest(kA3);
-                step = scan_before_point(b) != 0 ? b.backtrack() : unless_phone_is(b, kA2Open, kName, kNameM);
-                break;
-            case kA2Open:
-                b.bspop_boa();
-                step = scan_after(b) != 0 ? b.backtrack() : when_phone_is(b, c::trans_rounded_o, kDur25);
+                step = !scan_before_point(b) || named(b, kNameM) || !scan_after(b)
+                           ? b.backtrack()
+                           : when_phone_is(b, c::trans_rounded_o, kDur25);
                 break;
             case kA3:  // Into w or u: 25; else 30.
                 b.starttest(kDone);
-                if (scan_after(b) != 0) {
+                if (!scan_after(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -243,15 +215,15 @@ std::int32_t get_por_obstr_trans_dur_steps(RuleBody& b) {
                 break;
             case kAlveolarList:  // An alveolar: its own list, nothing after it.
                 b.starttest(kVelarVowel);
-                step = scan_before_point(b) != 0 ? b.backtrack() : when_phone(b, kPlace, kAlveolar, kB1);
+                step = !scan_before_point(b) ? b.backtrack() : when_phone(b, kPlace, kAlveolar, kB1);
                 break;
             case kB1:  // Into e: 40.
                 b.starttest(kB2);
-                step = scan_after(b) != 0 ? b.backtrack() : when_phone(b, kName, kNameE, kDur40);
+                step = !scan_after(b) ? b.backtrack() : when_phone(b, kName, kNameE, kDur40);
                 break;
             case kB2:  // Into w or u: 50.
                 b.starttest(kB3);
-                if (scan_after(b) != 0) {
+                if (!scan_after(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -263,12 +235,11 @@ std::int32_t get_por_obstr_trans_dur_steps(RuleBody& b) {
                 break;
             case kB3:  // Into another back vowel: 40; else 30.
                 b.starttest(kDone);
-                step = scan_after(b) != 0 ? b.backtrack() : when_phone(b, kBackness, kBack, kDur40);
+                step = !scan_after(b) ? b.backtrack() : when_phone(b, kBackness, kBack, kDur40);
                 break;
             case kVelarVowel:  // A velar into a vowel: 35; else 30.
                 b.starttest(kDone);
-                step = scan_before_point(b) != 0 || b.testFldeq(Stream::phone, kPlace, kVelar) != 0 ||
-                               scan_after(b) != 0
+                step = !scan_before_point(b) || !has(b, kPlace, kVelar) || !scan_after(b)
                            ? b.backtrack()
                            : when_phone(b, kClass, kVowel, kDur35);
                 break;

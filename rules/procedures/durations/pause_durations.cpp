@@ -6,6 +6,7 @@
 // here where the transition out of a pause ends.
 #include <cstdint>
 
+#include "rules/procedures/shared/place_tests.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -242,8 +243,7 @@ std::int32_t set_end_of_pause_trans_steps(RuleBody& b) {
         switch (step) {
             case 1:  // At the sentence's end the transition ends where the pause does.
                 b.starttest(kNotAtLimit);
-                b.lpta_rpta_loadp(kFrom, global::durations::sent_limit);
-                if (b.compare_ptas() != 0 || b.testeq() != 0) {
+                if (!place_tests::same_place(b, kFrom, global::durations::sent_limit)) {
                     step = b.backtrack();
                     break;
                 }

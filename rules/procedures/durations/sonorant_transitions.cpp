@@ -12,33 +12,19 @@ namespace lorvana {
 namespace {
 
 using namespace durations;
+using namespace phone_tests;
 namespace c = constant::durations;
 
-constexpr std::uint8_t kName = field_of(Stream::phone, "name");
 constexpr std::uint8_t kFric = value_of(Stream::phone, "manner_of_artic", "fric");
 constexpr std::uint8_t kNasal = value_of(Stream::phone, "manner_of_artic", "nas");
 constexpr std::uint8_t kGlide = value_of(Stream::phone, "manner_of_artic", "glid");
-constexpr std::uint8_t kPlace = field_of(Stream::phone, "place_of_artic");
 constexpr std::uint8_t kLabial = value_of(Stream::phone, "place_of_artic", "lab");
 constexpr std::uint8_t kHigh = value_of(Stream::phone, "place_of_artic", "high");
-constexpr std::uint8_t kBackness = field_of(Stream::phone, "backness");
 constexpr std::uint8_t kFront = value_of(Stream::phone, "backness", "front");
 constexpr std::uint8_t kBack = value_of(Stream::phone, "backness", "back");
 constexpr std::uint8_t kVowel = value_of(Stream::phone, "class", "vow");
 constexpr std::uint8_t kNameA = value_of(Stream::phone, "name", "a");
 constexpr std::uint8_t kNameL = value_of(Stream::phone, "name", "l");
-
-// Whether the phone after the point is the constant's phone; a read only.
-bool phone_after_is(RuleBody& b, Constant phone) {
-    return scan_after(b) == 0 && b.test_string_s(Stream::phone, 1, phone) == 0;
-}
-
-// Whether the phone at the scan carries this stress; a read only.
-bool stress_is(RuleBody& b, std::int16_t k) {
-    if (b.npush_fld(Stream::phone, kStress) != 0) return false;
-    b.npush_i(k);
-    return b.if_testeq() == 0;
-}
 
 constexpr auto kTransDurFrame = frame(kShort);
 
@@ -58,7 +44,6 @@ std::int32_t get_por_son_trans_dur_steps(RuleBody& b) {
     constexpr Label kS3Sonorant = 13;
     constexpr Label kS3Stress = 14;
     constexpr Label kS3Consonant = 15;
-    constexpr Label kS3NotLabial = 16;
     constexpr Label kGlideW = 17;
     constexpr Label kS4Obstruent = 18;
     constexpr Label kS4Stop = 19;
@@ -86,7 +71,7 @@ std::int32_t get_por_son_trans_dur_steps(RuleBody& b) {
                 break;
             case kIntoRhotic:  // Into a tap or a strong R: 5.
                 b.starttest(kLaterals);
-                if (scan_after(b) != 0) {
+                if (!scan_after(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -98,7 +83,7 @@ std::int32_t get_por_son_trans_dur_steps(RuleBody& b) {
                 break;
             case kLaterals:  // Out of l, L or W: their own list.
                 b.starttest(kPalatalGlides);
-                if (scan_before_point(b) != 0) {
+                if (!scan_before_point(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -114,15 +99,15 @@ std::int32_t get_por_son_trans_dur_steps(RuleBody& b) {
                 break;
             case kS2Pause:  // Before a pause: 50.
                 b.starttest(kS2Front);
-                step = scan_after(b) != 0 ? b.backtrack() : when_phone_is(b, c::trans_pause, kDur50);
+                step = !scan_after(b) ? b.backtrack() : when_phone_is(b, c::trans_pause, kDur50);
                 break;
             case kS2Front:  // Before a front phone: 65; else 40.
                 b.starttest(kDone);
-                step = scan_after(b) != 0 ? b.backtrack() : when_phone(b, kBackness, kFront, kDur65);
+                step = !scan_after(b) ? b.backtrack() : when_phone(b, kBackness, kFront, kDur65);
                 break;
             case kPalatalGlides:  // Out of y or Y: their own list.
                 b.starttest(kGlideW);
-                if (scan_before_point(b) != 0) {
+                if (!scan_before_point(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -134,15 +119,15 @@ std::int32_t get_por_son_trans_dur_steps(RuleBody& b) {
                 break;
             case kS3Rounded:  // Into the rounded vowel: 50.
                 b.starttest(kS3Lateral);
-                step = scan_after(b) != 0 ? b.backtrack() : when_phone_is(b, c::trans_rounded_o, kDur50);
+                step = !scan_after(b) ? b.backtrack() : when_phone_is(b, c::trans_rounded_o, kDur50);
                 break;
             case kS3Lateral:  // Into l: 30.
                 b.starttest(kS3Sonorant);
-                step = scan_after(b) != 0 ? b.backtrack() : when_phone(b, kName, kNameL, kDur30);
+                step = !scan_after(b) ? b.backtrack() : when_phone(b, kName, kNameL, kDur30);
                 break;
             case kS3Sonorant:  // Into another sonorant: by its stress.
                 b.starttest(kS3Consonant);
-                step = scan_after(b) != 0 ? b.backtrack() : when_phone(b, kSonority, kSon, kS3Stress);
+                step = !scan_after(b) ? b.backtrack() : when_phone(b, kSonority, kSon, kS3Stress);
                 break;
             case kS3Stress:  // Unstressed 30, stressed 50, secondary 40.
                 if (stress_is(b, 0)) {
@@ -155,22 +140,15 @@ std::int32_t get_por_son_trans_dur_steps(RuleBody& b) {
                 break;
             case kS3Consonant:  // Into a consonant that is not labial: 25; else 40.
                 b.starttest(kDone);
-                step = scan_after(b) != 0 || b.testFldeq(Stream::phone, kClass, kCon) != 0
-                           ? b.backtrack()
-                           : unless_phone_is(b, kS3NotLabial, kPlace, kLabial);
-                break;
-            case kS3NotLabial:
-                b.bspop_boa();
-                step = kDur25;
+                // judgement: get_por_son_trans_dur negated elements are plain reads (phone_tests.h)
+                step = !scan_after(b) || !has(b, kClass, kCon) || has(b, kPlace, kLabial) ? b.backtrack() : kDur25;
                 break;
             case kGlideW:  // Out of w: its own list; else 40.
-                step = scan_before_point(b) == 0 && b.test_string_s(Stream::phone, 1, c::trans_glide_w) == 0
-                           ? kS4Obstruent
-                           : kDone;
+                step = scan_before_point(b) && named_by(b, c::trans_glide_w) ? kS4Obstruent : kDone;
                 break;
             case kS4Obstruent:  // Into a nasal, stop or fricative: 25 ...
                 b.starttest(kS4W);
-                if (scan_after(b) != 0) {
+                if (!scan_after(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -185,11 +163,11 @@ std::int32_t get_por_son_trans_dur_steps(RuleBody& b) {
                 step = when_phone(b, kManner, kFric, kDur25);
                 break;
             case kS4W:  // ... into another w: 10 ...
-                step = phone_after_is(b, c::trans_glide_w) ? kDur10 : kS4Glide;
+                step = scan_after(b) && named_by(b, c::trans_glide_w) ? kDur10 : kS4Glide;
                 break;
             case kS4Glide:  // ... into another glide: by its stress ...
                 b.starttest(kS4Vowel);
-                step = scan_after(b) != 0 ? b.backtrack() : when_phone(b, kManner, kGlide, kS4Stress);
+                step = !scan_after(b) ? b.backtrack() : when_phone(b, kManner, kGlide, kS4Stress);
                 break;
             case kS4Stress:  // (stressed 35, unstressed 25, secondary 40)
                 if (stress_is(b, 1)) {
@@ -202,7 +180,7 @@ std::int32_t get_por_son_trans_dur_steps(RuleBody& b) {
                 break;
             case kS4Vowel:  // ... into a vowel: 30; else 40.
                 b.starttest(kDone);
-                step = scan_after(b) != 0 ? b.backtrack() : when_phone(b, kClass, kVowel, kDur30);
+                step = !scan_after(b) ? b.backtrack() : when_phone(b, kClass, kVowel, kDur30);
                 break;
             case kDur5:
                 b.move_i(kDur, 5);
@@ -273,14 +251,13 @@ std::int32_t get_portl_high_pal_trans_dur_steps(RuleBody& b) {
                 break;
             case kStopPause:  // A stop before a pause: 15.
                 b.starttest(kBackOrA);
-                step = scan_before_point(b) != 0 || b.testFldeq(Stream::phone, kManner, kStop) != 0 ||
-                               scan_after(b) != 0
+                step = !scan_before_point(b) || !has(b, kManner, kStop) || !scan_after(b)
                            ? b.backtrack()
                            : when_phone_is(b, c::trans_pause, kDur15);
                 break;
             case kBackOrA:  // Into a back vowel or a: their own list.
                 b.starttest(kInWord);
-                if (scan_after(b) != 0) {
+                if (!scan_after(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -291,7 +268,7 @@ std::int32_t get_portl_high_pal_trans_dur_steps(RuleBody& b) {
                 step = when_phone(b, kName, kNameA, kH2List);
                 break;
             case kH2List:  // A high one 75; else stressed 50, unstressed 70.
-                if (b.testFldeq(Stream::phone, kPlace, kHigh) == 0) {
+                if (has(b, kPlace, kHigh)) {
                     step = kDur75;
                 } else if (stress_is(b, 1)) {
                     step = kDur50;
@@ -301,7 +278,7 @@ std::int32_t get_portl_high_pal_trans_dur_steps(RuleBody& b) {
                 break;
             case kInWord:  // Inside a word, into w or a tap: 50 ...
                 b.starttest(kGlideW);
-                if (scan_after(b) != 0) {
+                if (!scan_after(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -317,14 +294,14 @@ std::int32_t get_portl_high_pal_trans_dur_steps(RuleBody& b) {
                 step = when_phone_is(b, c::trans_tap, kDur50);
                 break;
             case kGlideW:  // ... across words, into w 20 ...
-                step = phone_after_is(b, c::trans_glide_w) ? kDur20 : kTap;
+                step = scan_after(b) && named_by(b, c::trans_glide_w) ? kDur20 : kTap;
                 break;
             case kTap:  // ... or into a tap 35.
-                step = phone_after_is(b, c::trans_tap) ? kDur35 : kSonorant;
+                step = scan_after(b) && named_by(b, c::trans_tap) ? kDur35 : kSonorant;
                 break;
             case kSonorant:  // Into another sonorant: by its stress; else 50.
                 b.starttest(kDone);
-                step = scan_after(b) != 0 ? b.backtrack() : when_phone(b, kSonority, kSon, kSonorantStress);
+                step = !scan_after(b) ? b.backtrack() : when_phone(b, kSonority, kSon, kSonorantStress);
                 break;
             case kSonorantStress:  // Unstressed 30, else 50.
                 step = stress_is(b, 0) ? kDur30 : kDone;

@@ -6,195 +6,118 @@
 // closure itself.
 #include <cstdint>
 
-#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/procedures/durations/consonant_context.h"
+#include "rules/procedures/shared/fixed_point.h"
+#include "rules/procedures/shared/phone_tests.h"
+#include "rules/procedures/shared/rule_list.h"
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
-using durations::fixed_div;
-using durations::fixed_mul;
-using durations::kFixedOne;
+using namespace phone_tests;
+using namespace rule_lists;
+using durations::kCon;
+using durations::kManner;
+using durations::kSon;
+using durations::kSonority;
+using durations::kStop;
+using durations::kVoiced;
+using durations::kVoicing;
+using durations::scan_after;
+using durations::scan_before;
+using durations::scan_before_point;
+using durations::scan_self;
+using durations::set_cons_dur;
+using durations::set_cons_dur_to;
+using durations::stress_not_primary;
+using fixed_point::fixed_div;
+using fixed_point::fixed_from_int;
+using fixed_point::fixed_mul;
+using scan_steps::scan_right_from;
 
 namespace g = global::durations;
 namespace c = constant::durations;
 
-constexpr std::uint8_t kName = field_of(Stream::phone, "name");
-constexpr std::uint8_t kClass = field_of(Stream::phone, "class");
-constexpr std::uint8_t kVoicing = field_of(Stream::phone, "voicing");
-constexpr std::uint8_t kSonority = field_of(Stream::phone, "sonority");
-constexpr std::uint8_t kManner = field_of(Stream::phone, "manner_of_artic");
-constexpr std::uint8_t kPlace = field_of(Stream::phone, "place_of_artic");
-constexpr std::uint8_t kStress = field_of(Stream::phone, "stress");
-constexpr std::uint8_t kConsonant = value_of(Stream::phone, "class", "con");
 constexpr std::uint8_t kVowel = value_of(Stream::phone, "class", "vow");
-constexpr std::uint8_t kVoiced = value_of(Stream::phone, "voicing", "voic");
-constexpr std::uint8_t kSonorant = value_of(Stream::phone, "sonority", "son");
-constexpr std::uint8_t kStop = value_of(Stream::phone, "manner_of_artic", "stop");
 constexpr std::uint8_t kFricative = value_of(Stream::phone, "manner_of_artic", "fric");
 constexpr std::uint8_t kNasal = value_of(Stream::phone, "manner_of_artic", "nas");
-constexpr std::uint8_t kHigh = value_of(Stream::phone, "place_of_artic", "high");
-constexpr std::uint8_t kNameI = value_of(Stream::phone, "name", "i");
-constexpr std::uint8_t kNameY = value_of(Stream::phone, "name", "y");
-constexpr std::uint8_t kNameW = value_of(Stream::phone, "name", "w");
-constexpr std::uint8_t kNameD = value_of(Stream::phone, "name", "d");
+constexpr std::uint8_t kNameI = phone("i");
+constexpr std::uint8_t kNameY = phone("y");
+constexpr std::uint8_t kNameW = phone("w");
+constexpr std::uint8_t kNameD = phone("d");
 
-constexpr std::int32_t ms(std::int32_t whole) { return static_cast<std::int32_t>(whole * kFixedOne); }
-
-// A fresh scan of the phones: rightward from a position (the phone after
-// it) or leftward (the phone before it).
-bool scan_after(RuleBody& b, Var at) {
-    b.lpta_loadp(at);
-    return b.setscan_r(Stream::phone) == 0;
-}
-bool scan_before(RuleBody& b, Var at) {
-    b.lpta_loadp(at);
-    return b.setscan_l(Stream::phone) == 0;
-}
-// The unit at the scan has the value; a read only.
-bool has(RuleBody& b, std::uint8_t field, std::uint8_t value) { return b.testFldeq(Stream::phone, field, value) == 0; }
-// ... and the scan steps over it.
-bool over(RuleBody& b) { return b.advance_tok() == 0; }
-// The unit at the scan is one phone of the string.
-bool is_string(RuleBody& b, Constant string) { return b.test_string_s(Stream::phone, 1, string) == 0; }
-// The stress of the unit at the scan against primary stress.
-bool primary(RuleBody& b) { return b.npush_fld(Stream::phone, kStress) == 0 && b.npush_i(1) == 0 && b.if_testeq() == 0; }
-bool not_primary(RuleBody& b) {
-    return b.npush_fld(Stream::phone, kStress) == 0 && b.npush_i(1) == 0 && b.if_testneq() == 0;
-}
-// judgement: voiceless_stop_dur the negated feature tests ("is not son",
-// "is not nas") read the same unit's field with no scan step, so they are
-// plain reads rather than an alternatives block that cuts the case; the
-// outcome is the same.
-bool obstruent(RuleBody& b) { return has(b, kClass, kConsonant) && !has(b, kSonority, kSonorant); }
+// ---- voiceless_stop_dur -------------------------------------------------------
 
 // voiceless_stop_dur: Q, where the patterns anchored at trans_phone_start
 // begin.
 constexpr auto kVoicelessFrame = frame(kPointer);
+constexpr Local kVoicelessQ = kVoicelessFrame[0];
+
+// The closure's rows at labels 1 to 10, the first that holds gives its
+// length; nothing after the stop, among others, gives 95 (11). The
+// boundary tests and the saved places resume at the next row too.
+// judgement: voiceless_stop_dur negated elements are plain reads (phone_tests.h)
+constexpr Label kBeforeWordEnd = 2;
+constexpr Label kBeforeStop = 3;
+constexpr Label kAfterFricative = 6;
+constexpr Label kAfterObstruent = 7;
+constexpr Label kVoicelessElsewhere = 11;
+constexpr Label kPhraseFinal = 12;
+constexpr Label kVoicelessDone = 13;
+constexpr ListRule kVoicelessRules[] = {
+    // After the silence that opens a phrase: a bare closure.
+    {[](RuleBody& b) { return scan_before(b) && b.test_synch(kBeforeWordEnd, 1, c::boundary_streams_a) == 0; },
+     &set_cons_dur_to<5>},
+    // The last phone of a word.
+    {[](RuleBody& b) { return scan_after(b) && b.test_synch(kBeforeStop, 1, c::boundary_streams_b) == 0; },
+     &set_cons_dur_to<15>},
+    // Before another stop, its closure is short.
+    {[](RuleBody& b) { return scan_after(b) && has(b, kManner, kStop) && !has(b, kManner, kNasal) && passes(b); },
+     &set_cons_dur_to<35>},
+    // After m, n or N (nasals are not son).
+    {[](RuleBody& b) {
+         return scan_before(b) && has(b, kManner, kNasal) && !has(b, kSonority, kSon) && passes(b);
+     },
+     &set_cons_dur_to<50>},
+    // Neither the phone before nor the stop has primary stress.
+    {[](RuleBody& b) {
+         if (!scan_before(b)) return false;
+         b.savescptr(kAfterFricative, kVoicelessQ);
+         return stress_not_primary(b) && passes(b) && scan_right_from(b, Stream::phone, kVoicelessQ) &&
+                stress_not_primary(b) && passes(b);
+     },
+     &set_cons_dur_to<60>},
+    // A t after a fricative ("esta").
+    {[](RuleBody& b) {
+         if (!scan_before(b)) return false;
+         b.savescptr(kAfterObstruent, kVoicelessQ);
+         return has(b, kManner, kFricative) && passes(b) && scan_right_from(b, Stream::phone, kVoicelessQ) &&
+                named_by(b, c::cons_row_t);
+     },
+     &set_cons_dur_to<70>},
+    // After a consonant that is not son.
+    {[](RuleBody& b) { return scan_before(b) && is_obstruent(b) && passes(b); }, &set_cons_dur_to<80>},
+    {[](RuleBody& b) { return scan_after(b) && has_and_passes(b, kClass, kCon); }, &set_cons_dur_to<80>},
+    // Before the stressed vowel: the longest closure.
+    {[](RuleBody& b) { return scan_after(b) && has(b, kClass, kVowel) && stress_is(b, 1) && passes(b); },
+     &set_cons_dur_to<100>},
+    {[](RuleBody& b) { return scan_after(b) && stress_not_primary(b) && passes(b); }, &set_cons_dur_to<80>},
+};
+constexpr RuleList kVoicelessList = rule_list(1, kVoicelessRules, kPhraseFinal, kVoicelessElsewhere, nullptr);
 
 std::int32_t voiceless_stop_dur_steps(RuleBody& b) {
-    constexpr Local kQ = kVoicelessFrame[0];
-    constexpr Label kBeforeWordEnd = 2;
-    constexpr Label kBeforeStop = 3;
-    constexpr Label kAfterNasal = 4;
-    constexpr Label kUnstressedPair = 5;
-    constexpr Label kAfterFricative = 6;
-    constexpr Label kAfterObstruent = 7;
-    constexpr Label kBeforeConsonant = 8;
-    constexpr Label kBeforeStressed = 9;
-    constexpr Label kBeforeUnstressed = 10;
-    constexpr Label kElsewhere = 11;
-    constexpr Label kPhraseFinal = 12;
-    constexpr Label kDone = 13;
-    b.pointer_local(kQ);
+    b.pointer_local(kVoicelessQ);
     b.no_fence();
     for (Label step = 1;;) {
+        if (kVoicelessList.has(step)) {
+            step = run_rule(b, kVoicelessList, step);
+            continue;
+        }
         switch (step) {
-            case 1:  // After the silence that opens a phrase: a bare closure.
-                b.starttest(kBeforeWordEnd);
-                if (!scan_before(b, g::trans_phone_start) ||
-                    b.test_synch(kBeforeWordEnd, 1, c::boundary_streams_a) != 0) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.move_f(g::cons_dur, ms(5));
-                step = kPhraseFinal;
-                break;
-            case kBeforeWordEnd:  // The last phone of a word.
-                b.starttest(kBeforeStop);
-                if (!scan_after(b, g::trans_point) || b.test_synch(kBeforeStop, 1, c::boundary_streams_b) != 0) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.move_f(g::cons_dur, ms(15));
-                step = kPhraseFinal;
-                break;
-            case kBeforeStop:  // Before another stop, its closure is short.
-                b.starttest(kAfterNasal);
-                if (!scan_after(b, g::trans_point) || !has(b, kManner, kStop) || has(b, kManner, kNasal) || !over(b)) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.move_f(g::cons_dur, ms(35));
-                step = kPhraseFinal;
-                break;
-            case kAfterNasal:  // After m, n or N (nasals are not son).
-                b.starttest(kUnstressedPair);
-                if (!scan_before(b, g::trans_phone_start) || !has(b, kManner, kNasal) || has(b, kSonority, kSonorant) ||
-                    !over(b)) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.move_f(g::cons_dur, ms(50));
-                step = kPhraseFinal;
-                break;
-            case kUnstressedPair:  // Neither the phone before nor the stop has
-                                   // primary stress.
-                b.starttest(kAfterFricative);
-                if (!scan_before(b, g::trans_phone_start)) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.savescptr(kAfterFricative, kQ);
-                if (!not_primary(b) || !over(b) || !scan_after(b, kQ) || !not_primary(b) || !over(b)) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.move_f(g::cons_dur, ms(60));
-                step = kPhraseFinal;
-                break;
-            case kAfterFricative:  // A t after a fricative ("esta").
-                b.starttest(kAfterObstruent);
-                if (!scan_before(b, g::trans_phone_start)) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.savescptr(kAfterObstruent, kQ);
-                if (!has(b, kManner, kFricative) || !over(b) || !scan_after(b, kQ) || !is_string(b, c::cons_row_t)) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.move_f(g::cons_dur, ms(70));
-                step = kPhraseFinal;
-                break;
-            case kAfterObstruent:  // After a consonant that is not son.
-                b.starttest(kBeforeConsonant);
-                if (!scan_before(b, g::trans_phone_start) || !obstruent(b) || !over(b)) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.move_f(g::cons_dur, ms(80));
-                step = kPhraseFinal;
-                break;
-            case kBeforeConsonant:
-                b.starttest(kBeforeStressed);
-                if (!scan_after(b, g::trans_point) || !has(b, kClass, kConsonant) || !over(b)) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.move_f(g::cons_dur, ms(80));
-                step = kPhraseFinal;
-                break;
-            case kBeforeStressed:  // Before the stressed vowel: the longest closure.
-                b.starttest(kBeforeUnstressed);
-                if (!scan_after(b, g::trans_point) || !has(b, kClass, kVowel) || !primary(b) || !over(b)) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.move_f(g::cons_dur, ms(100));
-                step = kPhraseFinal;
-                break;
-            case kBeforeUnstressed:
-                b.starttest(kElsewhere);
-                if (!scan_after(b, g::trans_point) || !not_primary(b) || !over(b)) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.move_f(g::cons_dur, ms(80));
-                step = kPhraseFinal;
-                break;
-            case kElsewhere:  // Nothing after the stop, among others.
-                b.move_f(g::cons_dur, ms(95));
+            case kVoicelessElsewhere:  // Nothing after the stop, among others.
+                set_cons_dur(b, 95);
                 step = kPhraseFinal;
                 break;
             case kPhraseFinal:  // A syllable that ends the intonation phrase
@@ -203,11 +126,12 @@ std::int32_t voiceless_stop_dur_steps(RuleBody& b) {
                 b.lpta_ctxtr(Stream::syllable);
                 b.rpta_loadpn(g::inton_phr_end);
                 if (b.compare_ptas() == 0 && b.testeq() == 0) {
-                    b.move_f(g::cons_dur, fixed_div(fixed_mul(b.read_fixed(g::cons_dur), ms(12)), ms(10)));
+                    b.move_f(g::cons_dur,
+                             fixed_div(fixed_mul(b.read_fixed(g::cons_dur), fixed_from_int(12)), fixed_from_int(10)));
                 }
-                step = kDone;
+                step = kVoicelessDone;
                 break;
-            case kDone:
+            case kVoicelessDone:
                 return b.succeed();
             default:
                 return b.fail_at(step);
@@ -215,58 +139,43 @@ std::int32_t voiceless_stop_dur_steps(RuleBody& b) {
     }
 }
 
+// ---- voiced_stop_dur ----------------------------------------------------------
+
+// The closure's rows at labels 1 to 4, the first that holds gives its
+// length; else 40 (5). The boundary test resumes at the next row too.
+constexpr Label kVoicedAfterNasal = 2;
+constexpr Label kVoicedElsewhere = 5;
+constexpr Label kVoicedDone = 6;
+constexpr ListRule kVoicedRules[] = {
+    // The last phone of a word.
+    {[](RuleBody& b) { return scan_after(b) && b.test_synch(kVoicedAfterNasal, 1, c::boundary_streams_b) == 0; },
+     &set_cons_dur_to<10>},
+    // "tambor", "onda".
+    {[](RuleBody& b) { return scan_before(b) && has_and_passes(b, kManner, kNasal); }, &set_cons_dur_to<10>},
+    {[](RuleBody& b) { return scan_before(b) && has(b, kVoicing, kVoiced) && has_and_passes(b, kManner, kStop); },
+     &set_cons_dur_to<20>},
+    // The d of an unstressed broken affricate (d Z).
+    {[](RuleBody& b) {
+         return scan_after(b) && named_by(b, c::cons_row_postalveolar_z) && scan_self(b) && stress_not_primary(b) &&
+                passes(b);
+     },
+     &set_cons_dur_to<30>},
+};
+constexpr RuleList kVoicedList = rule_list(1, kVoicedRules, kVoicedDone, kVoicedElsewhere, nullptr);
+
 std::int32_t voiced_stop_dur_steps(RuleBody& b) {
-    constexpr Label kAfterNasal = 2;
-    constexpr Label kAfterVoicedStop = 3;
-    constexpr Label kBeforeZ = 4;
-    constexpr Label kElsewhere = 5;
-    constexpr Label kDone = 6;
     b.no_fence();
     for (Label step = 1;;) {
+        if (kVoicedList.has(step)) {
+            step = run_rule(b, kVoicedList, step);
+            continue;
+        }
         switch (step) {
-            case 1:  // The last phone of a word.
-                b.starttest(kAfterNasal);
-                if (!scan_after(b, g::trans_point) || b.test_synch(kAfterNasal, 1, c::boundary_streams_b) != 0) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.move_f(g::cons_dur, ms(10));
-                step = kDone;
+            case kVoicedElsewhere:
+                set_cons_dur(b, 40);
+                step = kVoicedDone;
                 break;
-            case kAfterNasal:  // "tambor", "onda".
-                b.starttest(kAfterVoicedStop);
-                if (!scan_before(b, g::trans_phone_start) || !has(b, kManner, kNasal) || !over(b)) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.move_f(g::cons_dur, ms(10));
-                step = kDone;
-                break;
-            case kAfterVoicedStop:
-                b.starttest(kBeforeZ);
-                if (!scan_before(b, g::trans_phone_start) || !has(b, kVoicing, kVoiced) || !has(b, kManner, kStop) ||
-                    !over(b)) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.move_f(g::cons_dur, ms(20));
-                step = kDone;
-                break;
-            case kBeforeZ:  // The d of an unstressed broken affricate (d Z).
-                b.starttest(kElsewhere);
-                if (!scan_after(b, g::trans_point) || !is_string(b, c::cons_row_postalveolar_z) ||
-                    !scan_after(b, g::trans_phone_start) || !not_primary(b) || !over(b)) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.move_f(g::cons_dur, ms(30));
-                step = kDone;
-                break;
-            case kElsewhere:
-                b.move_f(g::cons_dur, ms(40));
-                step = kDone;
-                break;
-            case kDone:
+            case kVoicedDone:
                 return b.succeed();
             default:
                 return b.fail_at(step);
@@ -299,22 +208,21 @@ std::int32_t por_ph_t_dur_steps(RuleBody& b) {
             case 1:  // The t of a broken affricate (t S)?
                 b.move_i(g::burst_dur, 10);
                 b.starttest(kOther);
-                step = scan_after(b, g::trans_point) && is_string(b, c::cons_row_postalveolar_s) ? kBeforeS
-                                                                                                 : b.backtrack();
+                step = scan_after(b) && named_by(b, c::cons_row_postalveolar_s) ? kBeforeS : b.backtrack();
                 break;
             case kBeforeS:  // Its closure is short, shorter after an
                             // obstruent, and never lengthened at a phrase end.
                 b.move_i(g::burst_dur, 5);
                 b.starttest(kNotAfterObstruent);
-                if (!scan_before(b, g::trans_phone_start) || !obstruent(b) || !over(b)) {
+                if (!scan_before(b) || !is_obstruent(b) || !passes(b)) {
                     step = b.backtrack();
                     break;
                 }
-                b.move_f(g::cons_dur, ms(20));
+                set_cons_dur(b, 20);
                 step = kDone;
                 break;
             case kNotAfterObstruent:
-                b.move_f(g::cons_dur, ms(35));
+                set_cons_dur(b, 35);
                 step = kDone;
                 break;
             case kOther:
@@ -348,36 +256,36 @@ std::int32_t por_ph_k_dur_steps(RuleBody& b) {
             case 1:  // Before a stop or a fricative the k is not released.
                 b.call<"voiceless_stop_dur">();
                 b.starttest(kBurst);
-                if (!scan_after(b, g::trans_point)) {
+                if (!scan_after(b)) {
                     step = b.backtrack();
                     break;
                 }
                 b.bspush_ca_scan(kBeforeFricative);
-                step = has(b, kManner, kStop) && over(b) ? kDone : b.backtrack();
+                step = has_and_passes(b, kManner, kStop) ? kDone : b.backtrack();
                 break;
             case kBeforeFricative:
-                step = has(b, kManner, kFricative) && over(b) ? kDone : b.backtrack();
+                step = has_and_passes(b, kManner, kFricative) ? kDone : b.backtrack();
                 break;
             case kBurst:  // A stressed k before i, y or w: the longer burst.
                 b.starttest(kPlainBurst);
-                if (!scan_before(b, g::trans_point)) {
+                if (!scan_before_point(b)) {
                     step = b.backtrack();
                     break;
                 }
                 b.savescptr(kPlainBurst, kQ);
-                if (!primary(b) || !over(b) || !scan_after(b, kQ)) {
+                if (!stress_is(b, 1) || !passes(b) || !scan_right_from(b, Stream::phone, kQ)) {
                     step = b.backtrack();
                     break;
                 }
                 b.bspush_ca_scan(kBeforeY);
-                step = has(b, kName, kNameI) && over(b) ? kLongBurst : b.backtrack();
+                step = named(b, kNameI) && passes(b) ? kLongBurst : b.backtrack();
                 break;
             case kBeforeY:
                 b.bspush_ca_scan(kBeforeW);
-                step = has(b, kName, kNameY) && over(b) ? kLongBurst : b.backtrack();
+                step = named(b, kNameY) && passes(b) ? kLongBurst : b.backtrack();
                 break;
             case kBeforeW:
-                step = has(b, kName, kNameW) && over(b) ? kLongBurst : b.backtrack();
+                step = named(b, kNameW) && passes(b) ? kLongBurst : b.backtrack();
                 break;
             case kLongBurst:
                 b.move_i(g::burst_dur, 25);
@@ -405,7 +313,7 @@ std::int32_t por_ph_d_dur_steps(RuleBody& b) {
             case 1:  // Before the tap ("pedra") the release is longer.
                 b.call<"voiced_stop_dur">();
                 b.starttest(kNotBeforeTap);
-                if (!scan_after(b, g::trans_point) || !is_string(b, c::cons_row_tap)) {
+                if (!scan_after(b) || !named_by(b, c::cons_row_tap)) {
                     step = b.backtrack();
                     break;
                 }
@@ -414,7 +322,7 @@ std::int32_t por_ph_d_dur_steps(RuleBody& b) {
                 break;
             case kNotBeforeTap:  // A d before d is not released.
                 b.starttest(kPlainBurst);
-                step = scan_after(b, g::trans_point) && has(b, kName, kNameD) && over(b) ? kDone : b.backtrack();
+                step = scan_after(b) && named(b, kNameD) && passes(b) ? kDone : b.backtrack();
                 break;
             case kPlainBurst:  // Also with no phone after the d.
                 b.move_i(g::burst_dur, 10);
@@ -438,7 +346,7 @@ std::int32_t por_ph_g_dur_steps(RuleBody& b) {
             case 1:  // Before a high vowel the release is longer.
                 b.call<"voiced_stop_dur">();
                 b.starttest(kBeforeConsonant);
-                if (!scan_after(b, g::trans_point) || !has(b, kClass, kVowel) || !has(b, kPlace, kHigh) || !over(b)) {
+                if (!scan_after(b) || !has(b, kClass, kVowel) || !has_and_passes(b, kPlace, place("high"))) {
                     step = b.backtrack();
                     break;
                 }
@@ -447,7 +355,7 @@ std::int32_t por_ph_g_dur_steps(RuleBody& b) {
                 break;
             case kBeforeConsonant:
                 b.starttest(kPlainBurst);
-                if (!scan_after(b, g::trans_point) || !has(b, kClass, kConsonant) || !over(b)) {
+                if (!scan_after(b) || !has_and_passes(b, kClass, kCon)) {
                     step = b.backtrack();
                     break;
                 }

@@ -5,23 +5,19 @@
 // next word is spoken at another rate.
 #include <cstdint>
 
-#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/procedures/shared/fixed_point.h"
+#include "rules/procedures/shared/place_tests.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
+using place_tests::same_place;
+
 constexpr std::uint8_t kPhoneDuration = field_of(Stream::phone, "duration");
 
-// Answers whether the two pointers hold the same position; false also when
-// they cannot be compared.
-bool same_position(RuleBody& b, Var p, Var q) {
-    b.lpta_rpta_loadp(p, q);
-    return b.compare_ptas() == 0 && b.testeq() == 0;
-}
-
 // Answers whether the two pointers hold different positions; false when
-// they cannot be compared.
+// they cannot be compared (so not the negation of same_place).
 bool other_position(RuleBody& b, Var p, Var q) {
     b.lpta_rpta_loadp(p, q);
     return b.compare_ptas() == 0 && b.testneq() == 0;
@@ -59,7 +55,7 @@ std::int32_t insert_transitions_steps(RuleBody& b) {
                 b.copyvar(kFrom, global::durations::syll_start);
                 b.copyvar(kTo, global::durations::syll_end);
                 b.starttest(kWalkStart);
-                if (same_position(b, global::durations::syll_end, global::durations::sent_end)) {
+                if (same_place(b, global::durations::syll_end, global::durations::sent_end)) {
                     step = b.backtrack();
                     break;
                 }
@@ -71,7 +67,7 @@ std::int32_t insert_transitions_steps(RuleBody& b) {
                 step = kWalkStart;
                 break;
             case kWalkStart:  // The sentence's first syllable also covers what precedes it.
-                if (same_position(b, global::durations::syll_start, global::durations::sent_start)) {
+                if (same_place(b, global::durations::syll_start, global::durations::sent_start)) {
                     b.copyvar(kFrom, global::durations::structure_start);
                 }
                 b.startloop(kDone);
@@ -114,7 +110,7 @@ std::int32_t insert_transitions_steps(RuleBody& b) {
                 b.lpta_loadp(global::durations::trans_point);
                 b.insert_r(Stream::phone, 1, constant::durations::no_transition_phone, 0);
                 b.rpta_storep(global::durations::trans_end);
-                if (same_position(b, global::durations::trans_point, global::durations::syll_end)) {
+                if (same_place(b, global::durations::trans_point, global::durations::syll_end)) {
                     b.lpta_rpta_loadp(global::durations::trans_point, global::durations::trans_end);
                     b.proj_r(Stream::syllable);
                 }
@@ -185,10 +181,11 @@ std::int32_t scale_transdur_steps(RuleBody& b) {
     b.lpta_rpta_loadp(kFrom, kTo);
     b.dur_expr(Stream::Ms, kOld);
     // percent * old / 100 in fixed point, then whole ms: a hair added and
-    // truncated, so 10.5 ms stays 10.
-    const std::int32_t scaled = durations::fixed_div(durations::fixed_from_int(b.read(kPercent) * b.read(kOld)),
-                                                     durations::fixed_from_int(100));
-    b.assign(kNew, durations::fixed_to_int(scaled + 1));
+    // cut toward zero, so 10.5 ms stays 10 (below zero not whole_of, which
+    // adds the hair to the magnitude).
+    const std::int32_t scaled = fixed_point::fixed_div(fixed_point::fixed_from_int(b.read(kPercent) * b.read(kOld)),
+                                                       fixed_point::fixed_from_int(100));
+    b.assign(kNew, fixed_point::fixed_to_int(scaled + 1));
     // A transition never vanishes.
     if (b.read(kNew) <= 0) b.assign(kNew, 1);
     b.lpta_rpta_loadp(kFrom, kTo);
@@ -215,7 +212,7 @@ std::int32_t scale_word_final_trans_steps(RuleBody& b) {
                 step = kRescale;
                 break;
             case kRescale:
-                if (same_position(b, global::durations::word_end, global::durations::nuc_end)) {
+                if (same_place(b, global::durations::word_end, global::durations::nuc_end)) {
                     // The word ends with its nucleus: the part of it left of the
                     // acoustic nucleus goes by this word's rate, the rest by the next.
                     if (other_position(b, global::durations::nuc_end, global::durations::acnuc_end)) {

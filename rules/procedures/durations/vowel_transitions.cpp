@@ -3,33 +3,38 @@
 // and otherwise by the vowel's backness and what follows it. An M that
 // closes a nasal vowel shortens the transition on both of its sides.
 #include <cstdint>
+#include <initializer_list>
 
+#include "rules/procedures/durations/consonant_context.h"
+#include "rules/procedures/shared/phone_tests.h"
+#include "rules/procedures/shared/rule_list.h"
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
-namespace g = global::durations;
+using namespace phone_tests;
+using namespace rule_lists;
+using durations::kManner;
+using durations::kVoiced;
+using durations::kVoicing;
+using durations::scan_after;
+using durations::scan_before_point;
+
 namespace c = constant::durations;
 
-constexpr std::uint8_t kName = field_of(Stream::phone, "name");
-constexpr std::uint8_t kVoicing = field_of(Stream::phone, "voicing");
-constexpr std::uint8_t kManner = field_of(Stream::phone, "manner_of_artic");
-constexpr std::uint8_t kPlace = field_of(Stream::phone, "place_of_artic");
-constexpr std::uint8_t kBackness = field_of(Stream::phone, "backness");
-constexpr std::uint8_t kVoiced = value_of(Stream::phone, "voicing", "voic");
 constexpr std::uint8_t kGlide = value_of(Stream::phone, "manner_of_artic", "glid");
-constexpr std::uint8_t kLabial = value_of(Stream::phone, "place_of_artic", "lab");
-constexpr std::uint8_t kAlveolar = value_of(Stream::phone, "place_of_artic", "alv");
-constexpr std::uint8_t kPalatal = value_of(Stream::phone, "place_of_artic", "pal");
-constexpr std::uint8_t kVelar = value_of(Stream::phone, "place_of_artic", "vel");
-constexpr std::uint8_t kLow = value_of(Stream::phone, "place_of_artic", "low");
-constexpr std::uint8_t kFront = value_of(Stream::phone, "backness", "front");
-constexpr std::uint8_t kCentral = value_of(Stream::phone, "backness", "cent");
-constexpr std::uint8_t kBack = value_of(Stream::phone, "backness", "back");
+constexpr std::uint8_t kLabial = place("lab");
+constexpr std::uint8_t kAlveolar = place("alv");
+constexpr std::uint8_t kPalatal = place("pal");
+constexpr std::uint8_t kVelar = place("vel");
+constexpr std::uint8_t kLow = place("low");
+constexpr std::uint8_t kFront = backness("front");
+constexpr std::uint8_t kCentral = backness("cent");
+constexpr std::uint8_t kBack = backness("back");
 
 // Phones by name.
-consteval std::uint8_t phone(const char* name) { return value_of(Stream::phone, "name", name); }
 constexpr std::uint8_t kA = phone("a");
 constexpr std::uint8_t kI = phone("i");
 constexpr std::uint8_t kF = phone("f");
@@ -44,220 +49,165 @@ constexpr std::uint8_t kNasalY = phone("Y");
 constexpr std::uint8_t kTap = phone("r");
 constexpr std::uint8_t kStrongR = phone("R");
 
-bool has(RuleBody& b, std::uint8_t f, std::uint8_t v) { return b.testFldeq(Stream::phone, f, v) == 0; }
-bool named(RuleBody& b, std::uint8_t v) { return has(b, kName, v); }
-// A phone matches only when the scan can move past it.
-bool passes(RuleBody& b) { return b.advance_tok() == 0; }
-bool is(RuleBody& b, Constant string) { return b.test_string_s(Stream::phone, 1, string) == 0; }
-// A fresh phone scan from a position, toward the phone after it or the
-// phone before it.
-bool after(RuleBody& b, Var at) {
-    b.lpta_loadp(at);
-    return b.setscan_r(Stream::phone) == 0;
-}
-bool before(RuleBody& b, Var at) {
-    b.lpta_loadp(at);
-    return b.setscan_l(Stream::phone) == 0;
-}
-// The phone before a position is there and is not low, and the phone after
-// it is low.
-// judgement: get_por_vow_trans_dur the negated tests of the rows (not a,
-// not low, not i, not f) are plain reads of the field on a phone that is
-// there: testFldeq changes nothing, so no alternatives block is needed to
-// undo it.
-bool into_low(RuleBody& b, Var at) {
-    return before(b, at) && !has(b, kPlace, kLow) && passes(b) && after(b, at) && has(b, kPlace, kLow) && passes(b);
+// get_por_vow_trans_dur(dur, context): the length, where the vowel's right
+// context is read, and the vowel's phone.
+constexpr auto kVowTransFrame = frame(kShort, kPointer, token_of(Stream::phone));
+constexpr Local kDur = kVowTransFrame[0];
+constexpr Local kContext = kVowTransFrame[1];
+constexpr Local kVowel = kVowTransFrame[2];
+
+// A fresh phone scan from the context position, toward the phone after it
+// or the phone before it.
+bool after_context(RuleBody& b) { return scan_steps::scan_right_from(b, Stream::phone, kContext); }
+bool before_context(RuleBody& b) { return scan_steps::scan_left_from(b, Stream::phone, kContext); }
+
+// The phone before the context position is there and is not low, and the
+// phone after it is low.
+// judgement: get_por_vow_trans_dur negated elements are plain reads (phone_tests.h)
+bool into_low(RuleBody& b) {
+    return before_context(b) && !has(b, kPlace, kLow) && passes(b) && after_context(b) && has(b, kPlace, kLow) &&
+           passes(b);
 }
 bool liquid_or_palatal_nasal(RuleBody& b) { return named(b, kN) || named(b, kLy) || named(b, kL); }
 
-// One row of a list: its test, resumed at `next` when the row does not
-// hold; when it holds the length is `ms` and the list is done (`done`).
-template <typename Holds>
-Label row(RuleBody& b, Var dur, Label next, Label done, std::int16_t ms, Holds holds) {
-    b.starttest(next);
-    if (!holds()) return b.backtrack();
-    b.move_i(dur, ms);
-    return done;
+// The transition's length, as a rule's change.
+template <std::int16_t Ms>
+constexpr RuleChange dur_to = &durations::move_i_to<kDur, Ms>;
+
+// The lists: the vowel's own rows (1 to 8), then by its backness the rows
+// of a back (9 to 16), front (17 to 22) or central vowel (23 to 26). The
+// first row that holds gives the length; the M adjustments follow.
+constexpr Label kBackRows = 9;
+constexpr Label kFrontRows = 17;
+constexpr Label kCentralRows = 23;
+constexpr Label kAdjust = 27;
+constexpr Label kAfterClosure = 28;
+constexpr Label kDone = 29;
+constexpr Label kPassOn = 30;
+
+constexpr ListRule kVowelRules[] = {
+    // Into a pause at a phrase end the transition is slow.
+    {[](RuleBody& b) {
+         return scan_after(b) && b.test_synch(kPassOn, 1, c::trans_aspirated_k) == 0 && named_by(b, c::trans_pause);
+     },
+     dur_to<60>},
+    // i i across the point.
+    {[](RuleBody& b) {
+         return scan_before_point(b) && named_by(b, c::trans_hiatus_i) && scan_after(b) &&
+                named_by(b, c::trans_hiatus_i);
+     },
+     dur_to<75>},
+    // The same phone again, by name.
+    {[](RuleBody& b) {
+         if (!scan_before_point(b) || b.savetok(kVowel) != 0 || !scan_after(b) ||
+             b.npush_fld(Stream::phone, kName) != 0) {
+             return false;
+         }
+         b.npush_vf(field(kVowel, kName));
+         return b.if_testeq() == 0;
+     },
+     dur_to<10>},
+    // Into r, past an M too, from any vowel but a.
+    {[](RuleBody& b) {
+         if (!scan_before_point(b) || named(b, kA) || !passes(b) || !scan_after(b)) return false;
+         return named(b, kTap) || (named(b, kM) && passes(b) && named(b, kTap));
+     },
+     dur_to<50>},
+    // Into R.
+    {[](RuleBody& b) { return scan_after(b) && named(b, kStrongR); }, dur_to<10>},
+    // Otherwise by the vowel's backness.
+    {[](RuleBody& b) { return scan_before_point(b) && has(b, kBackness, kBack); }, nullptr, kBackRows},
+    {[](RuleBody& b) { return scan_before_point(b) && has(b, kBackness, kFront); }, nullptr, kFrontRows},
+    {[](RuleBody& b) { return scan_before_point(b) && has(b, kBackness, kCentral); }, nullptr, kCentralRows},
+};
+
+// A back vowel: what follows the context position.
+constexpr ListRule kBackRules[] = {
+    // A voiced alveolar.
+    {[](RuleBody& b) { return after_context(b) && has(b, kPlace, kAlveolar) && has(b, kVoicing, kVoiced); },
+     dur_to<60>},
+    // u~ or w.
+    {[](RuleBody& b) { return after_context(b) && (named(b, kNasalU) || named(b, kW)); }, dur_to<75>},
+    // N, ly or l.
+    {[](RuleBody& b) { return after_context(b) && liquid_or_palatal_nasal(b); }, dur_to<45>},
+    // A velar.
+    {[](RuleBody& b) { return after_context(b) && has(b, kPlace, kVelar); }, dur_to<40>},
+    // y or Y.
+    {[](RuleBody& b) { return after_context(b) && (named(b, kY) || named(b, kNasalY)); }, dur_to<75>},
+    // Another palatal or alveolar.
+    {[](RuleBody& b) { return after_context(b) && (has(b, kPlace, kPalatal) || has(b, kPlace, kAlveolar)); },
+     dur_to<40>},
+    // A front vowel.
+    {[](RuleBody& b) { return after_context(b) && has(b, kBackness, kFront); }, dur_to<50>},
+    // Into a low phone from one that is not.
+    {&into_low, dur_to<50>},
+};
+
+// A front vowel.
+constexpr ListRule kFrontRules[] = {
+    // w.
+    {[](RuleBody& b) { return after_context(b) && named(b, kW); }, dur_to<75>},
+    // A labial other than f.
+    {[](RuleBody& b) { return after_context(b) && has(b, kPlace, kLabial) && !named(b, kF) && passes(b); },
+     dur_to<40>},
+    // One of the front-context phones: ly, N, y, Y.
+    {[](RuleBody& b) {
+         return (after_context(b) && named_by(b, c::trans_palatal_lateral)) ||
+                (after_context(b) && named_by(b, c::trans_palatal_nasal)) ||
+                (after_context(b) && named_by(b, c::trans_glide_y)) ||
+                (after_context(b) && named_by(b, c::trans_nasal_glide_y));
+     },
+     dur_to<35>},
+    // Into i from another phone.
+    {[](RuleBody& b) { return before_context(b) && !named(b, kI) && passes(b) && after_context(b) && named(b, kI); },
+     dur_to<50>},
+    // A back vowel.
+    {[](RuleBody& b) { return after_context(b) && has(b, kBackness, kBack); }, dur_to<50>},
+    // Into a low phone from one that is not.
+    {&into_low, dur_to<50>},
+};
+
+// A central vowel.
+constexpr ListRule kCentralRules[] = {
+    // A front or back vowel.
+    {[](RuleBody& b) { return after_context(b) && (has(b, kBackness, kFront) || has(b, kBackness, kBack)); },
+     dur_to<50>},
+    // A glide.
+    {[](RuleBody& b) { return after_context(b) && has(b, kManner, kGlide); }, dur_to<75>},
+    // N, ly or l.
+    {[](RuleBody& b) { return after_context(b) && liquid_or_palatal_nasal(b); }, dur_to<45>},
+    // A rhotic.
+    {[](RuleBody& b) { return after_context(b) && (named(b, kStrongR) || named(b, kTap)); }, dur_to<25>},
+};
+
+constexpr RuleList kVowelList = rule_list(1, kVowelRules, kAdjust);
+constexpr RuleList kBackList = rule_list(kBackRows, kBackRules, kAdjust);
+constexpr RuleList kFrontList = rule_list(kFrontRows, kFrontRules, kAdjust);
+constexpr RuleList kCentralList = rule_list(kCentralRows, kCentralRules, kAdjust);
+
+// The list whose rule stands at `step`, if any.
+const RuleList* list_at(Label step) {
+    for (const RuleList* list : {&kVowelList, &kBackList, &kFrontList, &kCentralList}) {
+        if (list->has(step)) return list;
+    }
+    return nullptr;
 }
 
-constexpr auto kVowTransFrame = frame(kShort, kPointer, token_of(Stream::phone));
-
 std::int32_t get_por_vow_trans_dur_steps(RuleBody& b) {
-    constexpr Local kDur = kVowTransFrame[0];
-    constexpr Local kContext = kVowTransFrame[1];
-    constexpr Local kVowel = kVowTransFrame[2];
-    const Var p = g::trans_point;
-    const Var cx = kContext;
-    constexpr Label kHiatus = 2;
-    constexpr Label kSame = 3;
-    constexpr Label kIntoTap = 4;
-    constexpr Label kIntoR = 5;
-    constexpr Label kBackVowel = 6;
-    constexpr Label kFrontVowel = 7;
-    constexpr Label kCentralVowel = 8;
-    constexpr Label kB1 = 9;
-    constexpr Label kB2 = 10;
-    constexpr Label kB3 = 11;
-    constexpr Label kB4 = 12;
-    constexpr Label kB5 = 13;
-    constexpr Label kB6 = 14;
-    constexpr Label kB7 = 15;
-    constexpr Label kB8 = 16;
-    constexpr Label kF1 = 17;
-    constexpr Label kF2 = 18;
-    constexpr Label kF3 = 19;
-    constexpr Label kF4 = 20;
-    constexpr Label kF5 = 21;
-    constexpr Label kF6 = 22;
-    constexpr Label kC1 = 23;
-    constexpr Label kC2 = 24;
-    constexpr Label kC3 = 25;
-    constexpr Label kC4 = 26;
-    constexpr Label kAdjust = 27;
-    constexpr Label kAfterClosure = 28;
-    constexpr Label kDone = 29;
-    constexpr Label kPassOn = 30;
     b.bind(kDur, 1);
     b.bind(kContext, 2);
     b.token_local(kVowel);
     b.no_fence();
+    b.move_i(kDur, 30);  // when no row holds
     for (Label step = 1;;) {
+        if (const RuleList* list = list_at(step); list != nullptr) {
+            step = run_rule(b, *list, step);
+            continue;
+        }
         switch (step) {
-            case 1:  // Into a pause at a phrase end the transition is slow.
-                b.move_i(kDur, 30);
-                b.starttest(kHiatus);
-                if (!after(b, p) || b.test_synch(kPassOn, 1, c::trans_aspirated_k) != 0 || !is(b, c::trans_pause)) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.move_i(kDur, 60);
-                step = kAdjust;
-                break;
-            case kHiatus:  // i i across the point.
-                step = row(b, kDur, kSame, kAdjust, 75, [&] {
-                    return before(b, p) && is(b, c::trans_hiatus_i) && after(b, p) && is(b, c::trans_hiatus_i);
-                });
-                break;
-            case kSame:  // The same phone again, by name.
-                b.starttest(kIntoTap);
-                if (!before(b, p) || b.savetok(kVowel) != 0 || !after(b, p) ||
-                    b.npush_fld(Stream::phone, kName) != 0) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.npush_vf(field(kVowel, kName));
-                if (b.if_testeq() != 0) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.move_i(kDur, 10);
-                step = kAdjust;
-                break;
-            case kIntoTap:  // Into r, past an M too, from any vowel but a.
-                step = row(b, kDur, kIntoR, kAdjust, 50, [&] {
-                    if (!before(b, p) || named(b, kA) || !passes(b) || !after(b, p)) return false;
-                    return named(b, kTap) || (named(b, kM) && passes(b) && named(b, kTap));
-                });
-                break;
-            case kIntoR:  // Into R.
-                step = row(b, kDur, kBackVowel, kAdjust, 10, [&] { return after(b, p) && named(b, kStrongR); });
-                break;
-            case kBackVowel:  // Otherwise by the vowel's backness.
-                b.starttest(kFrontVowel);
-                step = before(b, p) && has(b, kBackness, kBack) ? kB1 : b.backtrack();
-                break;
-            case kFrontVowel:
-                b.starttest(kCentralVowel);
-                step = before(b, p) && has(b, kBackness, kFront) ? kF1 : b.backtrack();
-                break;
-            case kCentralVowel:
-                b.starttest(kAdjust);
-                step = before(b, p) && has(b, kBackness, kCentral) ? kC1 : b.backtrack();
-                break;
-
-            // A back vowel: what follows the context position.
-            case kB1:  // A voiced alveolar.
-                step = row(b, kDur, kB2, kAdjust, 60, [&] {
-                    return after(b, cx) && has(b, kPlace, kAlveolar) && has(b, kVoicing, kVoiced);
-                });
-                break;
-            case kB2:  // u~ or w.
-                step = row(b, kDur, kB3, kAdjust, 75, [&] {
-                    return after(b, cx) && (named(b, kNasalU) || named(b, kW));
-                });
-                break;
-            case kB3:  // N, ly or l.
-                step = row(b, kDur, kB4, kAdjust, 45, [&] { return after(b, cx) && liquid_or_palatal_nasal(b); });
-                break;
-            case kB4:  // A velar.
-                step = row(b, kDur, kB5, kAdjust, 40, [&] { return after(b, cx) && has(b, kPlace, kVelar); });
-                break;
-            case kB5:  // y or Y.
-                step = row(b, kDur, kB6, kAdjust, 75, [&] {
-                    return after(b, cx) && (named(b, kY) || named(b, kNasalY));
-                });
-                break;
-            case kB6:  // Another palatal or alveolar.
-                step = row(b, kDur, kB7, kAdjust, 40, [&] {
-                    return after(b, cx) && (has(b, kPlace, kPalatal) || has(b, kPlace, kAlveolar));
-                });
-                break;
-            case kB7:  // A front vowel.
-                step = row(b, kDur, kB8, kAdjust, 50, [&] { return after(b, cx) && has(b, kBackness, kFront); });
-                break;
-            case kB8:  // Into a low phone from one that is not.
-                step = row(b, kDur, kAdjust, kAdjust, 50, [&] { return into_low(b, cx); });
-                break;
-
-            // A front vowel.
-            case kF1:  // w.
-                step = row(b, kDur, kF2, kAdjust, 75, [&] { return after(b, cx) && named(b, kW); });
-                break;
-            case kF2:  // A labial other than f.
-                step = row(b, kDur, kF3, kAdjust, 40, [&] {
-                    return after(b, cx) && has(b, kPlace, kLabial) && !named(b, kF) && passes(b);
-                });
-                break;
-            case kF3:  // One of the front-context phones: ly, N, y, Y.
-                step = row(b, kDur, kF4, kAdjust, 35, [&] {
-                    return (after(b, cx) && is(b, c::trans_palatal_lateral)) ||
-                           (after(b, cx) && is(b, c::trans_palatal_nasal)) ||
-                           (after(b, cx) && is(b, c::trans_glide_y)) || (after(b, cx) && is(b, c::trans_nasal_glide_y));
-                });
-                break;
-            case kF4:  // Into i from another phone.
-                step = row(b, kDur, kF5, kAdjust, 50, [&] {
-                    return before(b, cx) && !named(b, kI) && passes(b) && after(b, cx) && named(b, kI);
-                });
-                break;
-            case kF5:  // A back vowel.
-                step = row(b, kDur, kF6, kAdjust, 50, [&] { return after(b, cx) && has(b, kBackness, kBack); });
-                break;
-            case kF6:  // Into a low phone from one that is not.
-                step = row(b, kDur, kAdjust, kAdjust, 50, [&] { return into_low(b, cx); });
-                break;
-
-            // A central vowel.
-            case kC1:  // A front or back vowel.
-                step = row(b, kDur, kC2, kAdjust, 50, [&] {
-                    return after(b, cx) && (has(b, kBackness, kFront) || has(b, kBackness, kBack));
-                });
-                break;
-            case kC2:  // A glide.
-                step = row(b, kDur, kC3, kAdjust, 75, [&] { return after(b, cx) && has(b, kManner, kGlide); });
-                break;
-            case kC3:  // N, ly or l.
-                step = row(b, kDur, kC4, kAdjust, 45, [&] { return after(b, cx) && liquid_or_palatal_nasal(b); });
-                break;
-            case kC4:  // A rhotic.
-                step = row(b, kDur, kAdjust, kAdjust, 25, [&] {
-                    return after(b, cx) && (named(b, kStrongR) || named(b, kTap));
-                });
-                break;
-
             case kAdjust:  // Before an M the transition is shorter ...
                 b.starttest(kAfterClosure);
-                if (!after(b, p) || !named(b, kM)) {
+                if (!scan_after(b) || !named(b, kM)) {
                     step = b.backtrack();
                     break;
                 }
@@ -270,7 +220,7 @@ std::int32_t get_por_vow_trans_dur_steps(RuleBody& b) {
                 break;
             case kAfterClosure:  // ... and after one it is short.
                 b.starttest(kDone);
-                if (!before(b, p) || !named(b, kM)) {
+                if (!scan_before_point(b) || !named(b, kM)) {
                     step = b.backtrack();
                     break;
                 }

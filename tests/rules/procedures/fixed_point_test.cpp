@@ -1,18 +1,21 @@
-// The duration rules' fixed-point product and quotient: to the nearest
-// ten-thousandth, halves away from zero, on values times 10000.
+// The rules' fixed-point arithmetic: the product and quotient to the
+// nearest ten-thousandth, halves away from zero, on values times 10000; and
+// the conversions to a whole number and to a 16-bit cell.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-#include "rules/procedures/durations/fixed_arithmetic.h"
+#include "rules/procedures/shared/fixed_point.h"
 
 namespace lorvana::test {
 namespace {
 
-using durations::fixed_div;
-using durations::fixed_from_int;
-using durations::fixed_mul;
-using durations::fixed_to_int;
+using fixed_point::fixed_div;
+using fixed_point::fixed_from_int;
+using fixed_point::fixed_mul;
+using fixed_point::fixed_to_int;
+using fixed_point::to_short;
+using fixed_point::whole_of;
 
 struct Row {
     std::int32_t a;
@@ -20,7 +23,7 @@ struct Row {
     std::int32_t result;
 };
 
-TEST(FixedArithmetic, ProductRoundsToNearestHalvesAwayFromZero) {
+TEST(FixedPoint, ProductRoundsToNearestHalvesAwayFromZero) {
     const Row rows[] = {
         {500000, 5000, 250000},       // 50.0 * 0.5
         {1000001, 9500, 950001},      // 100.0001 * 0.95: 95.00009500 keeps its last digit
@@ -37,7 +40,7 @@ TEST(FixedArithmetic, ProductRoundsToNearestHalvesAwayFromZero) {
     for (const Row& r : rows) EXPECT_EQ(fixed_mul(r.a, r.b), r.result) << r.a << " * " << r.b;
 }
 
-TEST(FixedArithmetic, QuotientRoundsToNearestHalvesAwayFromZero) {
+TEST(FixedPoint, QuotientRoundsToNearestHalvesAwayFromZero) {
     const Row rows[] = {
         {2400000, 100000, 240000},     // 240.0 / 10.0
         {75000000, 1000000, 750000},   // 7500.0 / 100.0
@@ -53,12 +56,38 @@ TEST(FixedArithmetic, QuotientRoundsToNearestHalvesAwayFromZero) {
     for (const Row& r : rows) EXPECT_EQ(fixed_div(r.a, r.b), r.result) << r.a << " / " << r.b;
 }
 
-TEST(FixedArithmetic, WholeNumbersInAndOut) {
+TEST(FixedPoint, WholeNumbersInAndOut) {
     EXPECT_EQ(fixed_from_int(3), 30000);
     EXPECT_EQ(fixed_from_int(-250), -2500000);
     EXPECT_EQ(fixed_to_int(129999), 12);   // truncated, not rounded
     EXPECT_EQ(fixed_to_int(-129999), -12);  // toward zero
     EXPECT_EQ(fixed_to_int(130000), 13);
+}
+
+TEST(FixedPoint, WholeNumberOfTheRulesGrowsTheMagnitudeByOneTenThousandth) {
+    const struct {
+        std::int64_t fixed;
+        std::int32_t whole;
+    } rows[] = {
+        {29999, 3},    // 2.9999: the ten-thousandth carries it to 3
+        {29998, 2},    // 2.9998: not enough
+        {-29999, -3},  // the magnitude grows below zero too
+        {-1, 0},       // -0.0001
+        {30000, 3},
+    };
+    for (const auto& r : rows) EXPECT_EQ(whole_of(r.fixed), r.whole) << r.fixed;
+}
+
+TEST(FixedPoint, ShortKeepsTheLow16Bits) {
+    const struct {
+        std::int64_t value;
+        std::int16_t kept;
+    } rows[] = {
+        {40000, -25536},
+        {-40000, 25536},
+        {65536 + 7, 7},
+    };
+    for (const auto& r : rows) EXPECT_EQ(to_short(r.value), r.kept) << r.value;
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ std::int32_t set_klattparms_steps(RuleBody& b) {
     const std::int32_t tract = klatt_field(b, kVocalTract);
     if (tract == kFemaleTract) {
         b.copyvar(global::acoustics::vocal_tract_class, global::acoustics::vocal_tract_class_1);
-        if (klatt_field(b, kHedSize) < 30) b.move_i(global::acoustics::small_head_female, 1);
+        if (voice_settings::small_head(b)) b.move_i(global::acoustics::small_head_female, 1);
     } else {
         b.copyvar(global::acoustics::vocal_tract_class, global::acoustics::vocal_tract_class_0);
     }

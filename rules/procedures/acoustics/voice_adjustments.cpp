@@ -131,7 +131,7 @@ std::int32_t modify_breathiness_for_femV_steps(RuleBody& b) {
     static_assert(std::size(kVowelBreathRules) == static_cast<std::size_t>(kOtherVowel - kVowelClass));
     acoustic_fence(b);
     for (Label step = kVowelClass;;) {
-        if (kVowelBreath.has(step)) {
+        if (kVowelBreath.covers(step)) {
             step = run_rule(b, kVowelBreath, step);
             continue;
         }
@@ -266,7 +266,7 @@ std::int32_t nasalize_vow_steps(RuleBody& b) {
     static_assert(std::size(kNasalizedVowelRules) == static_cast<std::size_t>(kDone - kVowelClass));
     acoustic_fence(b);
     for (Label step = kNasalCoda;;) {
-        if (kNasalizedVowel.has(step)) {
+        if (kNasalizedVowel.covers(step)) {
             step = run_rule(b, kNasalizedVowel, step);
             continue;
         }
@@ -354,7 +354,7 @@ std::int32_t adjust_AH_AF_for_TLv_w_steps(RuleBody& b) {
     }
     const std::int32_t t = b.read(kTilt);
     for (Label step = b.read(g::release_AH) > 0 ? kReleaseInto : kFrication;;) {
-        if (kRelease.has(step)) {
+        if (kRelease.covers(step)) {
             step = run_rule(b, kRelease, step);
             continue;
         }

@@ -7,7 +7,7 @@
 // the same.
 #include <cstdint>
 
-#include "rules/procedures/consonants/phone_targets.h"
+#include "rules/procedures/shared/phone_targets.h"
 #include "rules/procedures/shared/phone_tests.h"
 #include "rules/program/rule_body.h"
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "rules/procedures/consonants/consonant_steps.h"
-#include "rules/procedures/consonants/phone_targets.h"
+#include "rules/procedures/shared/phone_targets.h"
 #include "rules/procedures/shared/cell_arithmetic.h"
 #include "rules/procedures/shared/fixed_point.h"
 #include "rules/procedures/shared/phone_tests.h"
@@ -89,11 +89,11 @@ constexpr RuleList kLabialRightList = rule_list(kLabialRight, kLabialRightRules,
 std::int32_t por_labial_Fv_steps(RuleBody& b) {
     b.fence(1, kc::consonant_fence);
     for (Label step = 1;;) {
-        if (kLabialLeftList.has(step)) {
+        if (kLabialLeftList.covers(step)) {
             step = run_rule(b, kLabialLeftList, step);
             continue;
         }
-        if (kLabialRightList.has(step)) {
+        if (kLabialRightList.covers(step)) {
             step = run_rule(b, kLabialRightList, step);
             continue;
         }
@@ -279,11 +279,11 @@ constexpr std::int16_t kFarApart = 500;
 std::int32_t por_velar_Fv_steps(RuleBody& b) {
     b.fence(1, kc::consonant_fence);
     for (Label step = 1;;) {
-        if (kVelarLeftList.has(step)) {
+        if (kVelarLeftList.covers(step)) {
             step = run_rule(b, kVelarLeftList, step);
             continue;
         }
-        if (kVelarRightList.has(step)) {
+        if (kVelarRightList.covers(step)) {
             step = run_rule(b, kVelarRightList, step);
             continue;
         }
@@ -388,11 +388,11 @@ std::int32_t por_dental_Fv_steps(RuleBody& b) {
     b.pointer_local(kScanMark);
     b.fence(1, kc::consonant_fence);
     for (Label step = 1;;) {
-        if (kDentalBeforeList.has(step)) {
+        if (kDentalBeforeList.covers(step)) {
             step = run_rule(b, kDentalBeforeList, step);
             continue;
         }
-        if (kDentalAfterList.has(step)) {
+        if (kDentalAfterList.covers(step)) {
             step = run_rule(b, kDentalAfterList, step);
             continue;
         }
@@ -556,11 +556,11 @@ constexpr RuleList kPalAfterList = rule_list(kPalAfter, kPalAfterRules, kPalDone
 std::int32_t por_pal_Fv_steps(RuleBody& b) {
     b.fence(1, kc::consonant_fence);
     for (Label step = 1;;) {
-        if (kPalBeforeList.has(step)) {
+        if (kPalBeforeList.covers(step)) {
             step = run_rule(b, kPalBeforeList, step);
             continue;
         }
-        if (kPalAfterList.has(step)) {
+        if (kPalAfterList.covers(step)) {
             step = run_rule(b, kPalAfterList, step);
             continue;
         }
@@ -620,11 +620,11 @@ void copy_if_set(RuleBody& b, Var to, Var from) {
 std::int32_t por_high_pal_Fv_steps(RuleBody& b) {
     b.fence(1, kc::consonant_fence);
     for (Label step = 1;;) {
-        if (kHighPalBeforeList.has(step)) {
+        if (kHighPalBeforeList.covers(step)) {
             step = run_rule(b, kHighPalBeforeList, step);
             continue;
         }
-        if (kHighPalAfterList.has(step)) {
+        if (kHighPalAfterList.covers(step)) {
             step = run_rule(b, kHighPalAfterList, step);
             continue;
         }

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "rules/procedures/consonants/consonant_steps.h"
-#include "rules/procedures/consonants/phone_targets.h"
+#include "rules/procedures/shared/phone_targets.h"
 #include "rules/procedures/shared/fixed_point.h"
 #include "rules/procedures/shared/phone_tests.h"
 #include "rules/procedures/shared/scan_steps.h"
@@ -33,11 +33,10 @@ using voice_settings::female_voice;
 using voice_settings::klatt_field;
 
 constexpr std::uint8_t kSampleRate = field_of(Stream::klatt, "sr");
-constexpr std::uint8_t kHedSize = field_of(Stream::klatt, "hed_size");
 
 // The 11025 Hz female tract with a head below 30, tested in that order.
 bool small_voice(RuleBody& b) {
-    return klatt_field(b, kSampleRate) == 11025 && female_voice(b) && klatt_field(b, kHedSize) < 30;
+    return klatt_field(b, kSampleRate) == 11025 && female_voice(b) && voice_settings::small_head(b);
 }
 
 // The voicing of a voiced fricative is one point at the middle of the

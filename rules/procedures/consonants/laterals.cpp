@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "rules/procedures/consonants/consonant_steps.h"
-#include "rules/procedures/consonants/phone_targets.h"
+#include "rules/procedures/shared/phone_targets.h"
 #include "rules/procedures/shared/cell_arithmetic.h"
 #include "rules/procedures/shared/fixed_point.h"
 #include "rules/procedures/shared/phone_tests.h"
@@ -110,7 +110,7 @@ std::int32_t por_ph_pal_l_steps(RuleBody& b) {
     b.pointer_local(kNoPlace4);
     b.fence(1, kc::consonant_fence);
     for (Label step = 1;;) {
-        if (kPalLRightList.has(step)) {
+        if (kPalLRightList.covers(step)) {
             step = run_rule(b, kPalLRightList, step);
             continue;
         }
@@ -220,11 +220,11 @@ constexpr RuleList kLRightList = rule_list(kLRight, kLRightRules, kLShape, phone
 std::int32_t por_ph_l_steps(RuleBody& b) {
     b.fence(1, kc::consonant_fence);
     for (Label step = 1;;) {
-        if (kLLeftList.has(step)) {
+        if (kLLeftList.covers(step)) {
             step = run_rule(b, kLLeftList, step);
             continue;
         }
-        if (kLRightList.has(step)) {
+        if (kLRightList.covers(step)) {
             step = run_rule(b, kLRightList, step);
             continue;
         }

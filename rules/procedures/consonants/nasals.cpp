@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "rules/procedures/consonants/consonant_steps.h"
-#include "rules/procedures/consonants/phone_targets.h"
+#include "rules/procedures/shared/phone_targets.h"
 #include "rules/procedures/shared/cell_arithmetic.h"
 #include "rules/procedures/shared/phone_tests.h"
 #include "rules/procedures/shared/rule_list.h"
@@ -45,7 +45,6 @@ using voice_settings::klatt_field;
 constexpr std::uint8_t kVoicing = field_of(Stream::phone, "voicing");
 constexpr std::uint8_t kSonority = field_of(Stream::phone, "sonority");
 constexpr std::uint8_t kManner = field_of(Stream::phone, "manner_of_artic");
-constexpr std::uint8_t kHeadSize = field_of(Stream::klatt, "hed_size");
 
 constexpr std::uint8_t kConsonant = value_of(Stream::phone, "class", "con");
 constexpr std::uint8_t kVoiced = value_of(Stream::phone, "voicing", "voic");
@@ -140,7 +139,7 @@ Label tail_step(RuleBody& b, Label step, std::int16_t lead) {
         case kFrontHighZero:  // The female tract: pole and zero together in
                               // a small head, the zero lower after i otherwise.
             if (!female_voice(b)) return kModulate;
-            if (klatt_field(b, kHeadSize) < 30) {
+            if (voice_settings::small_head(b)) {
                 b.assign(g::seg_fnz, value(b, g::seg_fnp));
                 return kTilt;
             }
@@ -270,7 +269,7 @@ std::int32_t por_ph_m_steps(RuleBody& b) {
     b.numeric_local(kReleaseSecond);
     b.fence(1, c::consonant_fence);
     for (Label step = 1;;) {
-        if (kMBeforeVowel.has(step)) {
+        if (kMBeforeVowel.covers(step)) {
             step = run_rule(b, kMBeforeVowel, step);
             continue;
         }

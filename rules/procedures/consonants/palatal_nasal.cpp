@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "rules/procedures/consonants/consonant_steps.h"
-#include "rules/procedures/consonants/phone_targets.h"
+#include "rules/procedures/shared/phone_targets.h"
 #include "rules/procedures/shared/cell_arithmetic.h"
 #include "rules/procedures/shared/phone_tests.h"
 #include "rules/procedures/shared/scan_steps.h"
@@ -38,7 +38,6 @@ constexpr std::uint8_t kVelar = value_of(Stream::phone, "place_of_artic", "vel")
 constexpr std::uint8_t kFront = value_of(Stream::phone, "backness", "front");
 constexpr std::uint8_t kBack = value_of(Stream::phone, "backness", "back");
 constexpr std::uint8_t kNameOpenE = value_of(Stream::phone, "name", "E");
-constexpr std::uint8_t kHeadSize = field_of(Stream::klatt, "hed_size");
 
 constexpr auto kPalatalNasalFrame = frame(kPointer);
 
@@ -157,7 +156,7 @@ std::int32_t por_ph_N_steps(RuleBody& b) {
                     step = 9;
                     break;
                 }
-                if (klatt_field(b, kHeadSize) < 30) {
+                if (voice_settings::small_head(b)) {
                     b.assign(g::seg_fnz, value(b, g::seg_fnp));
                     step = kNoFrontHigh;
                     break;

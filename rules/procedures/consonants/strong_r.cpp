@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "rules/procedures/consonants/consonant_steps.h"
-#include "rules/procedures/consonants/phone_targets.h"
+#include "rules/procedures/shared/phone_targets.h"
 #include "rules/procedures/shared/phone_tests.h"
 #include "rules/program/rule_body.h"
 
@@ -20,7 +20,7 @@ using namespace phone_tests;
 using consonant_steps::front;
 using phone_targets::phone_after;
 using phone_targets::phone_before;
-using phone_targets::takes_value;
+using phone_tests::takes_value;
 
 constexpr std::uint8_t kVoicing = field_of(Stream::phone, "voicing");
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "rules/procedures/consonants/consonant_steps.h"
-#include "rules/procedures/consonants/phone_targets.h"
+#include "rules/procedures/shared/phone_targets.h"
 #include "rules/procedures/shared/fixed_point.h"
 #include "rules/procedures/shared/phone_tests.h"
 #include "rules/procedures/shared/scan_steps.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "rules/procedures/consonants/consonant_steps.h"
-#include "rules/procedures/consonants/phone_targets.h"
+#include "rules/procedures/shared/phone_targets.h"
 #include "rules/procedures/shared/fixed_point.h"
 #include "rules/procedures/shared/phone_tests.h"
 #include "rules/procedures/shared/scan_steps.h"
@@ -46,7 +46,6 @@ constexpr std::uint8_t kHigh = value_of(Stream::phone, "place_of_artic", "high")
 constexpr std::uint8_t kFront = value_of(Stream::phone, "backness", "front");
 constexpr std::uint8_t kNameG = value_of(Stream::phone, "name", "g");
 constexpr std::uint8_t kNamePause = value_of(Stream::phone, "name", "#");
-constexpr std::uint8_t kHedSize = field_of(Stream::klatt, "hed_size");
 
 // Phone tests at the scan (phone_tests.h); a phone matches only when the
 // scan can also move past it.
@@ -194,7 +193,7 @@ std::int32_t por_ph_ng_steps(RuleBody& b) {
                     step = kModulate;
                     break;
                 }
-                if (klatt_field(b, kHedSize) < 30) {
+                if (voice_settings::small_head(b)) {
                     b.copyvar(g::seg_fnz, g::seg_fnp);
                     step = kTilt;
                     break;

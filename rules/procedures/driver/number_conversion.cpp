@@ -154,7 +154,7 @@ std::int32_t token_to_digit_steps(RuleBody& b) {
     b.bind(kDigitFound, 2);
     b.no_fence();
     for (Label step = 1;;) {
-        if (kDigits.has(step)) {
+        if (kDigits.covers(step)) {
             step = run_rule(b, kDigits, step);
             continue;
         }

@@ -81,7 +81,7 @@ std::int32_t por_cons_durs_steps(RuleBody& b) {
     b.pointer_local(kEnd);
     b.no_fence();
     for (Label step = 1;;) {
-        if (kRowList.has(step)) {
+        if (kRowList.covers(step)) {
             step = run_rule(b, kRowList, step);
             continue;
         }

@@ -62,7 +62,7 @@ constexpr RuleList kFList = rule_list(kFRows, kFRules, kPause, kFStressed, nullp
 std::int32_t por_ph_f_dur_steps(RuleBody& b) {
     b.no_fence();
     for (Label step = 1;;) {
-        if (kFList.has(step)) {
+        if (kFList.covers(step)) {
             step = run_rule(b, kFList, step);
             continue;
         }

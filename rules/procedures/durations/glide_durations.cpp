@@ -213,7 +213,7 @@ std::int32_t get_por_non_vowels_steps(RuleBody& b) {
     b.pointer_local(kNonVowelP);
     b.no_fence();
     for (Label step = 1;;) {
-        if (kGlideList.has(step)) {
+        if (kGlideList.covers(step)) {
             step = run_rule(b, kGlideList, step);
             continue;
         }
@@ -281,7 +281,7 @@ std::int32_t por_glide_dur_steps(RuleBody& b) {
     b.bind(kGlideD, 1);
     b.no_fence();
     for (Label step = 1;;) {
-        if (kNasalGlideList.has(step)) {
+        if (kNasalGlideList.covers(step)) {
             step = run_rule(b, kNasalGlideList, step);
             continue;
         }

@@ -111,7 +111,7 @@ std::int32_t voiceless_stop_dur_steps(RuleBody& b) {
     b.pointer_local(kVoicelessQ);
     b.no_fence();
     for (Label step = 1;;) {
-        if (kVoicelessList.has(step)) {
+        if (kVoicelessList.covers(step)) {
             step = run_rule(b, kVoicelessList, step);
             continue;
         }
@@ -166,7 +166,7 @@ constexpr RuleList kVoicedList = rule_list(1, kVoicedRules, kVoicedDone, kVoiced
 std::int32_t voiced_stop_dur_steps(RuleBody& b) {
     b.no_fence();
     for (Label step = 1;;) {
-        if (kVoicedList.has(step)) {
+        if (kVoicedList.covers(step)) {
             step = run_rule(b, kVoicedList, step);
             continue;
         }

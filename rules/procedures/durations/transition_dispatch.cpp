@@ -143,7 +143,7 @@ std::int32_t get_por_trans_dur_steps(RuleBody& b) {
     b.pointer_local(kContext);
     b.no_fence();
     for (Label step = 1;;) {
-        if (kPhoneKindList.has(step)) {
+        if (kPhoneKindList.covers(step)) {
             step = run_rule(b, kPhoneKindList, step);
             continue;
         }
@@ -219,7 +219,7 @@ std::int32_t get_por_trill_trans_dur_steps(RuleBody& b) {
     b.no_fence();
     b.call<"three_cluster">(g::trans_point);
     for (Label step = 1;;) {
-        if (kTrillList.has(step)) {
+        if (kTrillList.covers(step)) {
             step = run_rule(b, kTrillList, step);
             continue;
         }

@@ -12,16 +12,10 @@
 namespace lorvana {
 namespace {
 
+using place_tests::different_places;
 using place_tests::same_place;
 
 constexpr std::uint8_t kPhoneDuration = field_of(Stream::phone, "duration");
-
-// Answers whether the two pointers hold different positions; false when
-// they cannot be compared (so not the negation of same_place).
-bool other_position(RuleBody& b, Var p, Var q) {
-    b.lpta_rpta_loadp(p, q);
-    return b.compare_ptas() == 0 && b.testneq() == 0;
-}
 
 // insert_transitions: where the walk starts and ends, its last phone
 // place, and the length the hook gives.
@@ -215,11 +209,11 @@ std::int32_t scale_word_final_trans_steps(RuleBody& b) {
                 if (same_place(b, global::durations::word_end, global::durations::nuc_end)) {
                     // The word ends with its nucleus: the part of it left of the
                     // acoustic nucleus goes by this word's rate, the rest by the next.
-                    if (other_position(b, global::durations::nuc_end, global::durations::acnuc_end)) {
+                    if (different_places(b, global::durations::nuc_end, global::durations::acnuc_end)) {
                         b.call<"scale_transdur">(global::durations::nuc_end, global::durations::acnuc_end,
                                                  global::durations::word_rate);
                     }
-                    if (other_position(b, global::durations::acnuc_end, global::durations::trans_end)) {
+                    if (different_places(b, global::durations::acnuc_end, global::durations::trans_end)) {
                         b.call<"scale_transdur">(global::durations::acnuc_end, kAfter,
                                                  global::durations::next_word_rate);
                     }

@@ -188,7 +188,7 @@ constexpr RuleList kCentralList = rule_list(kCentralRows, kCentralRules, kAdjust
 // The list whose rule stands at `step`, if any.
 const RuleList* list_at(Label step) {
     for (const RuleList* list : {&kVowelList, &kBackList, &kFrontList, &kCentralList}) {
-        if (list->has(step)) return list;
+        if (list->covers(step)) return list;
     }
     return nullptr;
 }

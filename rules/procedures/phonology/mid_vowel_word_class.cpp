@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "rules/procedures/phonology/letter_reads.h"
+#include "rules/procedures/shared/place_tests.h"
 #include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 namespace L = constant::phonology;
 using phonology::span_in_set;
+using place_tests::different_places;
 using scan_steps::keep_scan_place;
 using scan_steps::scan_left_from;
 using scan_steps::scan_right_from;
@@ -112,12 +114,6 @@ bool after_is(RuleBody& b, Var from, Letters a, Letters b2, Letters c, Letters d
 }
 // Do the letters after `from` begin with `a` (no end asked)?
 bool after_begins(RuleBody& b, Var from, Letters a) { return read_right(b, from) && then(b, a); }
-
-// Do the root end and the word end differ (a suffix was stripped)?
-bool suffix_stripped(RuleBody& b, Var root_end, Var word_end) {
-    b.lpta_rpta_loadp(root_end, word_end);
-    return b.compare_ptas() == 0 && b.testneq() == 0;
-}
 
 // ---- nonverb_e_lowering -----------------------------------------------------
 
@@ -254,7 +250,7 @@ std::int32_t nonverb_o_lowering_steps(RuleBody& b) {
                      // singular closed, the form with a suffix open (novos).
                 if (after_begins(b, kStemEnd, kO) &&
                     ((read_left(b, kStemEnd) && then(b, kPostBefore)) || stem_in(b, kMetaphonicStems))) {
-                    return suffix_stripped(b, kRootEnd, kWordEnd) ? lower() : keep();
+                    return different_places(b, kRootEnd, kWordEnd) ? lower() : keep();
                 }
                 step = 5;
                 break;
@@ -277,7 +273,7 @@ std::int32_t nonverb_o_lowering_steps(RuleBody& b) {
             case 8:  // O8: -oso closed, with a suffix open (gostoso, gostosos); -osa
                      // open unless listed (gostosa, esposa).
                 if (after_is(b, kVowelRight, kS, kStemEnd)) {
-                    if (after_begins(b, kStemEnd, kO)) return suffix_stripped(b, kRootEnd, kWordEnd) ? lower() : keep();
+                    if (after_begins(b, kStemEnd, kO)) return different_places(b, kRootEnd, kWordEnd) ? lower() : keep();
                     return root_in(b, kClosedOsaRoots) ? keep() : lower();
                 }
                 step = 9;

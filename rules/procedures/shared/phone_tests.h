@@ -54,6 +54,17 @@ bool named_any(RuleBody& b, const std::array<std::uint8_t, N>& names) {
 // the field tests, a match moves the scan past the phone.
 inline bool named_by(RuleBody& b, Constant c) { return b.test_string_s(Stream::phone, 1, c) == 0; }
 
+// has_and_passes and named_by as tests of their own, for a table of
+// function pointers.
+template <std::uint8_t Field, std::uint8_t Value>
+bool takes_value(RuleBody& b) {
+    return has_and_passes(b, Field, Value);
+}
+template <const Constant& Phone>
+bool named_by_constant(RuleBody& b) {
+    return named_by(b, Phone);
+}
+
 // Is there a phone at the scan at all? A scan starts at the edge of the
 // structure too, where a negated test must not hold.
 inline bool a_phone(RuleBody& b) {

@@ -1,5 +1,6 @@
 // Tests of what two cells hold, for a plain C++ decision: whether two
-// pointer cells hold the same place, whether a pointer holds none, and
+// pointer cells hold the same place or different ones, whether a pointer
+// holds none, and
 // whether two numeric cells hold the same number. They change nothing a
 // body relies on: they move only lpta and rpta (the place tests) or push
 // and pop the value stack (the number test), and leave no alternative.
@@ -20,6 +21,15 @@ inline bool same_place(RuleBody& b, Var x, Var y) {
     b.lpta_loadpn(x);
     b.rpta_loadpn(y);
     return b.compare_ptas() == 0 && b.testeq() == 0;
+}
+
+// Do the pointer cells `x` and `y` hold different places? Places that
+// cannot be compared do not count as different either, so this is not
+// quite `!same_place`; two cells loaded as pointers can always be.
+inline bool different_places(RuleBody& b, Var x, Var y) {
+    b.lpta_loadpn(x);
+    b.rpta_loadpn(y);
+    return b.compare_ptas() == 0 && b.testneq() == 0;
 }
 
 // Does the pointer cell hold no place (the place of the null global)?

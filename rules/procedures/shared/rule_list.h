@@ -16,7 +16,7 @@
 // and the body's step loop hands the list's labels to it before its own
 // cases:
 //
-//     if (kLeft.has(step)) {
+//     if (kLeft.covers(step)) {
 //         step = run_rule(b, kLeft, step);
 //         continue;
 //     }
@@ -56,7 +56,7 @@ struct RuleList {
     Label none_held;
     RuleTest start = nullptr;
 
-    constexpr bool has(Label step) const {
+    constexpr bool covers(Label step) const {
         return step >= first && step < first + static_cast<Label>(rules.size());
     }
 };

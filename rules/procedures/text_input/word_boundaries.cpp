@@ -3,11 +3,14 @@
 // separate_tokens, which splits a token that runs on past a word.
 #include <cstdint>
 
+#include "rules/procedures/shared/place_tests.h"
 #include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
+
+using place_tests::different_places;
 
 constexpr std::uint8_t kCharacterType = field_of(Stream::inp, "character_type");
 constexpr std::uint8_t kPunct = value_of(Stream::inp, "character_type", "punct");
@@ -45,13 +48,6 @@ bool skip_at_token_end(RuleBody& b) {
            b.test_string_s(Stream::inp, 1, bracket_closer_3) == 0 ||
            b.test_string_s(Stream::inp, 1, opening_quote) == 0 ||
            b.test_string_s(Stream::inp, 1, constant::word_classes::hyphen) == 0;
-}
-
-// Could both pointers be placed, and do they hold different syncs?
-bool differ(RuleBody& b, Var x, Var y) {
-    b.lpta_loadpn(x);
-    b.rpta_loadpn(y);
-    return b.compare_ptas() == 0 && b.testneq() == 0;
 }
 
 // end_of_word: the place, and the sync after a run of apostrophes.
@@ -172,8 +168,8 @@ std::int32_t end_of_token_steps(RuleBody& b) {
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // While an expansion is being read again, only its end ends a token.
-                if (differ(b, global::text::end_reproc_string, global::text::null_ptr) &&
-                    differ(b, global::text::end_reproc_string, kAt)) {
+                if (different_places(b, global::text::end_reproc_string, global::text::null_ptr) &&
+                    different_places(b, global::text::end_reproc_string, kAt)) {
                     return b.fail();
                 }
                 b.starttest(kNoEnd);

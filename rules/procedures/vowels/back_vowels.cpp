@@ -30,7 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "rules/procedures/consonants/phone_targets.h"
+#include "rules/procedures/shared/phone_targets.h"
 #include "rules/procedures/shared/cell_arithmetic.h"
 #include "rules/procedures/shared/fixed_point.h"
 #include "rules/procedures/shared/phone_tests.h"
@@ -48,7 +48,7 @@ using cell_arithmetic::add_to;
 using fixed_point::fixed_from_int;
 using fixed_point::fixed_mul;
 using fixed_point::whole_of;
-using phone_targets::takes_value;
+using phone_tests::takes_value;
 using scan_steps::scan_left_from;
 using scan_steps::scan_right_from;
 using vowel_chains::ChainSide;
@@ -66,12 +66,8 @@ constexpr Local kSaved = kBackVowelFrame[0];
 
 using PhoneTest = bool (*)(RuleBody&);
 
-// The tests as function pointers: a field value (takes_value of
-// phone_targets.h), or the phone of a one-phone constant (named_by).
-template <const Constant& Phone>
-bool constant_phone(RuleBody& b) {
-    return named_by(b, Phone);
-}
+// The tests as function pointers (phone_tests.h): a field value, or the
+// phone of a one-phone constant.
 
 constexpr PhoneTest kLab = &takes_value<kPlace, place("lab")>;
 constexpr PhoneTest kAlv = &takes_value<kPlace, place("alv")>;
@@ -94,17 +90,17 @@ constexpr PhoneTest kA = &takes_value<kName, phone("a")>;
 
 // The phones of the dispatch (the phone of por_ph_i ...) and the neighbours
 // the vowel rules name by constant.
-constexpr PhoneTest kPhoneI = &constant_phone<kv::phone_i>;
-constexpr PhoneTest kPhoneY = &constant_phone<kv::phone_y>;
-constexpr PhoneTest kPhoneNasalY = &constant_phone<kv::phone_nasal_y>;
-constexpr PhoneTest kPhoneW = &constant_phone<kv::phone_w>;
-constexpr PhoneTest kPhoneU = &constant_phone<kv::phone_u>;
-constexpr PhoneTest kPhoneA = &constant_phone<kv::phone_a>;
-constexpr PhoneTest kTap = &constant_phone<kv::tap_r>;  // the F4-lowering phone
-constexpr PhoneTest kStrongR = &constant_phone<kv::strong_r>;
-constexpr PhoneTest kNasalPalatal = &constant_phone<kv::palatal_nasal>;
-constexpr PhoneTest kLateralPalatal = &constant_phone<kv::palatal_lateral>;
-constexpr PhoneTest kPause = &constant_phone<kv::pause>;
+constexpr PhoneTest kPhoneI = &named_by_constant<kv::phone_i>;
+constexpr PhoneTest kPhoneY = &named_by_constant<kv::phone_y>;
+constexpr PhoneTest kPhoneNasalY = &named_by_constant<kv::phone_nasal_y>;
+constexpr PhoneTest kPhoneW = &named_by_constant<kv::phone_w>;
+constexpr PhoneTest kPhoneU = &named_by_constant<kv::phone_u>;
+constexpr PhoneTest kPhoneA = &named_by_constant<kv::phone_a>;
+constexpr PhoneTest kTap = &named_by_constant<kv::tap_r>;  // the F4-lowering phone
+constexpr PhoneTest kStrongR = &named_by_constant<kv::strong_r>;
+constexpr PhoneTest kNasalPalatal = &named_by_constant<kv::palatal_nasal>;
+constexpr PhoneTest kLateralPalatal = &named_by_constant<kv::palatal_lateral>;
+constexpr PhoneTest kPause = &named_by_constant<kv::pause>;
 
 // ---- Chain tables --------------------------------------------------------------
 
@@ -182,7 +178,7 @@ struct Chain {
     std::size_t count;
     Label none_held;  // where the body goes on when no rule holds
     Label held;       // ... and when one did
-    bool has(Label step) const { return step >= first && step < first + kRowSpan * static_cast<Label>(count); }
+    bool covers(Label step) const { return step >= first && step < first + kRowSpan * static_cast<Label>(count); }
 };
 template <std::size_t N>
 constexpr Chain chain(Label first, const std::array<Row, N>& rows, Label none_held, Label held) {
@@ -325,15 +321,15 @@ std::int32_t mid_vowel_steps(RuleBody& b, const std::array<Row, L>& left_rows, c
     const Chain right = chain(kRightChain, right_rows, kClosing);
     const Chain closing = chain(kFinalChain, kMidFinalRows, kLevel, kDone);
     for (Label step = kLeftChain;;) {
-        if (left.has(step)) {  // the phone before: the start targets
+        if (left.covers(step)) {  // the phone before: the start targets
             step = run_row(b, step, left);
             continue;
         }
-        if (right.has(step)) {  // the phone after: the end targets
+        if (right.covers(step)) {  // the phone after: the end targets
             step = run_row(b, step, right);
             continue;
         }
-        if (closing.has(step)) {
+        if (closing.covers(step)) {
             step = run_row(b, step, closing);
             continue;
         }
@@ -449,11 +445,11 @@ std::int32_t por_ph_u_steps(RuleBody& b) {
     b.pointer_local(kSaved);
     b.fence(1, kv::vowel_fence);
     for (Label step = 1;;) {
-        if (kLeft.has(step)) {  // the phone before: the start targets
+        if (kLeft.covers(step)) {  // the phone before: the start targets
             step = run_row(b, step, kLeft);
             continue;
         }
-        if (kRight.has(step)) {  // the phone after: the end targets
+        if (kRight.covers(step)) {  // the phone after: the end targets
             step = run_row(b, step, kRight);
             continue;
         }

@@ -13,7 +13,7 @@
 #include <span>
 #include <string_view>
 
-#include "rules/procedures/consonants/phone_targets.h"
+#include "rules/procedures/shared/phone_targets.h"
 #include "rules/procedures/shared/fixed_point.h"
 #include "rules/procedures/shared/phone_tests.h"
 #include "rules/procedures/shared/scan_steps.h"

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "rules/procedures/consonants/phone_targets.h"
+#include "rules/procedures/shared/phone_targets.h"
 #include "rules/procedures/shared/cell_arithmetic.h"
 #include "rules/procedures/shared/fixed_point.h"
 #include "rules/procedures/shared/phone_tests.h"
@@ -306,11 +306,11 @@ std::int32_t por_ph_a_nas_steps(RuleBody& b) {
     constexpr RuleList kRightList = rule_list(kRight, kANasRightRules, kUnstressed, after_nucleus);
     b.fence(1, v::vowel_fence);
     for (Label step = 1;;) {
-        if (kLeftList.has(step)) {
+        if (kLeftList.covers(step)) {
             step = run_rule(b, kLeftList, step);
             continue;
         }
-        if (kRightList.has(step)) {
+        if (kRightList.covers(step)) {
             step = run_rule(b, kRightList, step);
             continue;
         }
@@ -398,7 +398,7 @@ std::int32_t por_ph_o_nas_steps(RuleBody& b) {
     constexpr RuleList kRightFirst = rule_list(kR1, kONasRightRules, kDone, kR4, after_nucleus);
     b.fence(1, v::vowel_fence);
     for (Label step = 1;;) {
-        if (kRightFirst.has(step)) {
+        if (kRightFirst.covers(step)) {
             step = run_rule(b, kRightFirst, step);
             continue;
         }
@@ -632,11 +632,11 @@ std::int32_t por_ph_u_nas_steps(RuleBody& b) {
     constexpr RuleList kRightList = rule_list(kRight, kUNasRightRules, kBandwidths);
     b.fence(1, v::vowel_fence);
     for (Label step = 1;;) {
-        if (kLeftList.has(step)) {
+        if (kLeftList.covers(step)) {
             step = run_rule(b, kLeftList, step);
             continue;
         }
-        if (kRightList.has(step)) {
+        if (kRightList.covers(step)) {
             step = run_rule(b, kRightList, step);
             continue;
         }

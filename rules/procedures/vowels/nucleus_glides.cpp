@@ -6,7 +6,7 @@
 // insert_acoustic_vals afterwards.
 #include <cstdint>
 
-#include "rules/procedures/consonants/phone_targets.h"
+#include "rules/procedures/shared/phone_targets.h"
 #include "rules/procedures/shared/cell_arithmetic.h"
 #include "rules/procedures/shared/phone_tests.h"
 #include "rules/procedures/shared/voice_settings.h"
@@ -23,17 +23,12 @@ using phone_targets::phone_before;
 using phone_targets::tenths_of;
 using voice_settings::female_voice;
 using voice_settings::klatt_field;
+using voice_settings::small_head;
 
 constexpr std::uint8_t kSonority = field_of(Stream::phone, "sonority");
 constexpr std::uint8_t kNonSonorant = value_of(Stream::phone, "sonority", "~son");
 constexpr std::uint8_t kHigh = value_of(Stream::phone, "place_of_artic", "high");
 constexpr std::uint8_t kFront = value_of(Stream::phone, "backness", "front");
-constexpr std::uint8_t kHeadSize = field_of(Stream::klatt, "hed_size");
-
-// Below this head size a female voice gets no nasal zero shift.
-constexpr std::int32_t kSmallHead = 30;
-
-bool small_head(RuleBody& b) { return klatt_field(b, kHeadSize) < kSmallHead; }
 
 // ---- por_ph_W() ---------------------------------------------------------------
 

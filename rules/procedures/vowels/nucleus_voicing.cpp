@@ -41,7 +41,6 @@ constexpr std::uint8_t kVoiceless = value_of(Stream::phone, "voicing", "~voic");
 constexpr std::uint8_t kNasalized = value_of(Stream::phone, "nasality", "nasalized");
 constexpr std::uint8_t kEpenthetic = value_of(Stream::phone, "diaph_ghost", "epen");
 constexpr std::uint8_t kStressMark = field_of(Stream::syllable, "name");
-constexpr std::uint8_t kHeadSize = field_of(Stream::klatt, "hed_size");
 constexpr std::uint8_t kBreathi = field_of(Stream::klatt, "breathi");
 
 // The amplitude arithmetic is 16-bit (to_short).
@@ -137,7 +136,7 @@ std::int32_t get_por_nuc_AV_steps(RuleBody& b) {
     b.numeric_local(kLimit);
     b.fence(1, c::vowel_fence);
     for (Label step = 1;;) {
-        if (kBaseLevels.has(step)) {
+        if (kBaseLevels.covers(step)) {
             step = run_rule(b, kBaseLevels, step);
             continue;
         }
@@ -301,7 +300,7 @@ std::int32_t get_por_nuc_AV_steps(RuleBody& b) {
                 // head-size test again; that outcome is written out here
                 // (a small head with an oral nucleus loses 2 dB, any other
                 // head nothing) instead of relying on the leftover flag.
-                if (klatt_field(b, kHeadSize) >= 30) {
+                if (!voice_settings::small_head(b)) {
                     step = kBreathiness;
                     break;
                 }

@@ -18,7 +18,7 @@
 #include <span>
 #include <string_view>
 
-#include "rules/procedures/consonants/phone_targets.h"
+#include "rules/procedures/shared/phone_targets.h"
 #include "rules/procedures/shared/cell_arithmetic.h"
 #include "rules/procedures/shared/phone_tests.h"
 #include "rules/program/rule_body.h"

@@ -1,8 +1,7 @@
 // Steps that the consonant procedures (rule module f61_26) and the vowel
 // procedures (f61_29) share: the scans of the phone whose targets are set
-// and of its two neighbours, a phone test for tables, a voice default
-// scaled by tenths, and the rows of the two dispatches that hand a phone to
-// its procedure.
+// and of its two neighbours, a voice default scaled by tenths, and the rows
+// of the two dispatches that hand a phone to its procedure.
 //
 // The phone being set lies between the pointer cells the consonant rules
 // call cur_phone_pos and next_phone_pos and the vowel rules phone_start_ptr
@@ -32,14 +31,6 @@ inline bool phone_before(RuleBody& b) {
 // The phone after it: a rightward scan from its end.
 inline bool phone_after(RuleBody& b) {
     return scan_steps::scan_right_from(b, Stream::phone, global::intonation::next_phone_pos);
-}
-
-// has_and_passes (phone_tests.h) as a test of its own, for a table of
-// function pointers: the phone has value `Value` of field `Field`, and the
-// scan steps past it.
-template <std::uint8_t Field, std::uint8_t Value>
-bool takes_value(RuleBody& b) {
-    return phone_tests::has_and_passes(b, Field, Value);
 }
 
 // tenths/10 of the whole number in `v`, in the rules' fixed point, as a

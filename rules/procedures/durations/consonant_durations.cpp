@@ -145,8 +145,7 @@ bool plain_consonant(RuleBody& b) { return has(b, kClass, kCon) && !has(b, durat
 // From syll_start the scan has stepped over the syllable's phones when it
 // reaches syll_end's gap.
 bool at_syllable_end(RuleBody& b) {
-    b.lpta_loadp(g::syll_end);
-    return b.test_ptr() == 0;
+    return scan_steps::scan_is_at(b, g::syll_end);
 }
 bool from_syllable_start(RuleBody& b) { return scan_steps::scan_right_from(b, Stream::phone, g::syll_start); }
 

@@ -121,8 +121,7 @@ inline bool right_is_span_end(RuleBody& b) {
 // Does the span being converted end where the scan stands (across sync
 // marks only, no letter between)?
 inline bool span_ends_at_scan(RuleBody& b) {
-    b.lpta_loadp(global::phonology::diaph_end_ptr);
-    return b.test_ptr() == 0;
+    return scan_steps::scan_is_at(b, global::phonology::diaph_end_ptr);
 }
 
 // Does the current letter end its word: its right edge, or a mark of the

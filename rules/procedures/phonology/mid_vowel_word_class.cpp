@@ -20,6 +20,7 @@ using phonology::span_in_set;
 using place_tests::different_places;
 using scan_steps::keep_scan_place;
 using scan_steps::scan_left_from;
+using scan_steps::scan_is_at;
 using scan_steps::scan_right_from;
 using scan_steps::takes;
 using scan_steps::unit_has;
@@ -90,27 +91,21 @@ constexpr std::int16_t kOpenORoots = 90;
 // Do the letters from the scan position on match `l`, in the scan's direction?
 bool then(RuleBody& b, Letters l) { return b.test_string_s(Stream::inp, l.count, l.text) == 0; }
 
-// Does the scan stand at `at`, with nothing but sync marks between?
-bool ends_at(RuleBody& b, Var at) {
-    b.lpta_loadp(at);
-    return b.test_ptr() == 0;
-}
-
 // A rightward (leftward) reading of the letters from `from`; false when
 // the scan cannot start there.
 bool read_right(RuleBody& b, Var from) { return scan_right_from(b, Stream::inp, from); }
 bool read_left(RuleBody& b, Var from) { return scan_left_from(b, Stream::inp, from); }
 
 // Do the letters after `from` spell `a` (then `b2`, then `c`) and end at `end`?
-bool after_is(RuleBody& b, Var from, Letters a, Var end) { return read_right(b, from) && then(b, a) && ends_at(b, end); }
+bool after_is(RuleBody& b, Var from, Letters a, Var end) { return read_right(b, from) && then(b, a) && scan_is_at(b, end); }
 bool after_is(RuleBody& b, Var from, Letters a, Letters b2, Var end) {
-    return read_right(b, from) && then(b, a) && then(b, b2) && ends_at(b, end);
+    return read_right(b, from) && then(b, a) && then(b, b2) && scan_is_at(b, end);
 }
 bool after_is(RuleBody& b, Var from, Letters a, Letters b2, Letters c, Var end) {
-    return read_right(b, from) && then(b, a) && then(b, b2) && then(b, c) && ends_at(b, end);
+    return read_right(b, from) && then(b, a) && then(b, b2) && then(b, c) && scan_is_at(b, end);
 }
 bool after_is(RuleBody& b, Var from, Letters a, Letters b2, Letters c, Letters d, Var end) {
-    return read_right(b, from) && then(b, a) && then(b, b2) && then(b, c) && then(b, d) && ends_at(b, end);
+    return read_right(b, from) && then(b, a) && then(b, b2) && then(b, c) && then(b, d) && scan_is_at(b, end);
 }
 // Do the letters after `from` begin with `a` (no end asked)?
 bool after_begins(RuleBody& b, Var from, Letters a) { return read_right(b, from) && then(b, a); }
@@ -220,7 +215,7 @@ std::int32_t nonverb_e_lowering_steps(RuleBody& b) {
 
 // After the vowel exactly one consonant letter, then the root's end (sol, voz).
 bool one_final_consonant(RuleBody& b) {
-    return read_right(b, kVowelRight) && takes(b, Stream::inp, kLetterType, kConsonantLetter) && ends_at(b, kRootEnd);
+    return read_right(b, kVowelRight) && takes(b, Stream::inp, kLetterType, kConsonantLetter) && scan_is_at(b, kRootEnd);
 }
 
 // `l` and then o or a, ending at the root end.

@@ -29,8 +29,7 @@ bool next_is_consonant_letter(RuleBody& b) {
 // Does the span being converted begin where the scan stands (across sync
 // marks only)?
 bool span_starts_at_scan(RuleBody& b) {
-    b.lpta_loadp(global::phonology::diaph_start_ptr);
-    return b.test_ptr() == 0;
+    return scan_steps::scan_is_at(b, global::phonology::diaph_start_ptr);
 }
 
 // ---- s ----------------------------------------------------------------------

@@ -1,9 +1,11 @@
 // The scan steps that bodies of every stream share: starting a scan from a
-// place, testing and stepping over the unit at the scan, keeping the scan's
-// place in a pointer, and reading a boundary where the scan stands.
+// place, testing where the scan stands and the unit at it, stepping over
+// that unit, keeping the scan's place in a pointer, and reading a boundary
+// where the scan stands.
 //
-// A test of the unit at the scan does not move the scan; `passes` steps
-// past the unit, so that a match holds only when the scan can move on. A
+// A test of the unit at the scan, or of where it stands, does not move the
+// scan; `passes` steps past the unit, so that a match holds only when the
+// scan can move on. A
 // scan that cannot start, a stream's end and the procedure's fence all make
 // the step answer false.
 //
@@ -25,6 +27,13 @@ inline bool scan_right_from(RuleBody& b, Stream s, Var at) {
 inline bool scan_left_from(RuleBody& b, Stream s, Var at) {
     b.lpta_loadp(at);
     return b.setscan_l(s) == 0;
+}
+
+// Does the scan stand at `at`, with sync marks at most between? The scan
+// does not move.
+inline bool scan_is_at(RuleBody& b, Var at) {
+    b.lpta_loadp(at);
+    return b.test_ptr() == 0;
 }
 
 // The scan steps past the unit at it; false at the stream's end or the

@@ -54,8 +54,7 @@ bool take_opener(RuleBody& b) {
 
 // Is the scan where the input read so far ends, with syncs at most between?
 bool at_input_end(RuleBody& b) {
-    b.lpta_loadp(global::text::input_end);
-    return b.test_ptr() == 0;
+    return scan_steps::scan_is_at(b, global::text::input_end);
 }
 
 // One of final-B: the period, a run of question and exclamation marks (the

@@ -17,6 +17,7 @@ namespace L = constant::phonology;
 using scan_steps::boundary_at_scan;
 using scan_steps::keep_scan_place;
 using scan_steps::scan_right_from;
+using scan_steps::string_after;
 
 constexpr std::uint8_t kPhoneClass = field_of(Stream::phone, "class");
 constexpr std::uint8_t kVowelPhone = value_of(Stream::phone, "class", "vow");
@@ -27,12 +28,6 @@ constexpr std::uint8_t kGlide = value_of(Stream::phone, "manner_of_artic", "glid
 constexpr std::uint8_t kGhost = field_of(Stream::phone, "diaph_ghost");
 constexpr std::uint8_t kEpenthetic = value_of(Stream::phone, "diaph_ghost", "epen");
 constexpr std::uint8_t kAddedVowel = value_of(Stream::phone, "name", "i");
-
-// Is the phone right after the place `at` the one-phone string `phone`?
-// The scan stays after it.
-bool phone_right_after_is(RuleBody& b, Var at, Constant phone) {
-    return scan_right_from(b, Stream::phone, at) && phone_tests::named_by(b, phone);
-}
 
 // ---- gliding ----------------------------------------------------------------
 
@@ -66,7 +61,7 @@ std::int32_t gliding_steps(RuleBody& b) {
                     b.test_string_i(Stream::syllable, 1, L::unstressed_value) != 0) {
                     return b.fail();
                 }
-                step = phone_right_after_is(b, kLeft, L::first_glidable_vowel) ? kFirstVowel : kSecondVowel;
+                step = string_after(b, Stream::phone, kLeft, L::first_glidable_vowel) ? kFirstVowel : kSecondVowel;
                 break;
             case kFirstVowel: {  // u before a vowel that no glide follows
                                  // (continuar, muito; not quais), unless
@@ -93,8 +88,8 @@ std::int32_t gliding_steps(RuleBody& b) {
             }
             case kSecondVowel:  // i right before a u that ends the word
                                 // (rádio, Mário).
-                if (!phone_right_after_is(b, kLeft, L::second_glidable_vowel) ||
-                    !phone_right_after_is(b, kRight, L::first_glidable_vowel) ||
+                if (!string_after(b, Stream::phone, kLeft, L::second_glidable_vowel) ||
+                    !string_after(b, Stream::phone, kRight, L::first_glidable_vowel) ||
                     !boundary_at_scan(b, L::phone_rules_fence)) {
                     return b.fail();
                 }
@@ -225,9 +220,9 @@ std::int32_t affrication_steps(RuleBody& b) {
     b.numeric_local(kStopKind);
     b.fence(1, L::phone_rules_fence);
     // t or d, one phone ending at the right edge ...
-    if (phone_right_after_is(b, kLeft, L::first_stop)) {
+    if (string_after(b, Stream::phone, kLeft, L::first_stop)) {
         b.move_i(kStopKind, 1);
-    } else if (phone_right_after_is(b, kLeft, L::second_stop)) {
+    } else if (string_after(b, Stream::phone, kLeft, L::second_stop)) {
         b.move_i(kStopKind, 2);
     } else {
         return b.fail();
@@ -235,9 +230,9 @@ std::int32_t affrication_steps(RuleBody& b) {
     b.lpta_loadp(kRight);
     if (b.test_ptr() != 0) return b.fail();
     // ... before i, i~ or the glide y, in the word (tia, ponte, rádio).
-    if (!phone_right_after_is(b, kRight, L::affrication_trigger_1) &&
-        !phone_right_after_is(b, kRight, L::affrication_trigger_2) &&
-        !phone_right_after_is(b, kRight, L::second_glide)) {
+    if (!string_after(b, Stream::phone, kRight, L::affrication_trigger_1) &&
+        !string_after(b, Stream::phone, kRight, L::affrication_trigger_2) &&
+        !string_after(b, Stream::phone, kRight, L::second_glide)) {
         return b.fail();
     }
     b.lpta_rpta_loadp(kLeft, kRight);

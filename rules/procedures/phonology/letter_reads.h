@@ -16,7 +16,7 @@ namespace lorvana::phonology {
 // Do the `count` letters right after `at` spell `letters`? The scan stays
 // after them.
 inline bool letters_after_are(RuleBody& b, Var at, Constant letters, std::uint8_t count) {
-    return scan_steps::scan_right_from(b, Stream::inp, at) && b.test_string_s(Stream::inp, count, letters) == 0;
+    return scan_steps::string_after(b, Stream::inp, at, letters, count);
 }
 // Is the letter right after `at` the one-letter string `letter`?
 inline bool letter_after_is(RuleBody& b, Var at, Constant letter) { return letters_after_are(b, at, letter, 1); }
@@ -24,7 +24,7 @@ inline bool letter_after_is(RuleBody& b, Var at, Constant letter) { return lette
 // Do the `count` letters right before `at`, read leftward (the nearest
 // first), spell `letters`? The scan stays before them.
 inline bool letters_before_are(RuleBody& b, Var at, Constant letters, std::uint8_t count) {
-    return scan_steps::scan_left_from(b, Stream::inp, at) && b.test_string_s(Stream::inp, count, letters) == 0;
+    return scan_steps::string_before(b, Stream::inp, at, letters, count);
 }
 // Is the letter right before `at` the one-letter string `letter`?
 inline bool letter_before_is(RuleBody& b, Var at, Constant letter) { return letters_before_are(b, at, letter, 1); }

@@ -29,6 +29,16 @@ inline bool scan_left_from(RuleBody& b, Stream s, Var at) {
     return b.setscan_l(s) == 0;
 }
 
+// Do the `count` units of `s` right after `at` spell the constant string
+// `units`? The scan then stands after them. string_before reads the units
+// right before `at` leftward, the nearest first.
+inline bool string_after(RuleBody& b, Stream s, Var at, Constant units, std::uint8_t count = 1) {
+    return scan_right_from(b, s, at) && b.test_string_s(s, count, units) == 0;
+}
+inline bool string_before(RuleBody& b, Stream s, Var at, Constant units, std::uint8_t count = 1) {
+    return scan_left_from(b, s, at) && b.test_string_s(s, count, units) == 0;
+}
+
 // Does the scan stand at `at`, with sync marks at most between? The scan
 // does not move.
 inline bool scan_is_at(RuleBody& b, Var at) {

@@ -14,6 +14,7 @@ namespace {
 
 using place_tests::same_place;
 using scan_steps::scan_right_from;
+using scan_steps::string_after;
 using scan_steps::takes;
 
 constexpr std::uint8_t kCharacterType = field_of(Stream::inp, "character_type");
@@ -25,12 +26,6 @@ constexpr Constant kQuestion = constant::text_input::question_mark;
 constexpr Constant kExclamation = constant::text_input::exclamation_mark;
 constexpr Constant kSemicolon = constant::text_input::semicolon;
 constexpr Constant kComma = constant::text_input::comma;
-
-// Is the character right after `at` the one-character mark `mark`? The
-// scan stands after it when it is.
-bool mark_after(RuleBody& b, Var at, Constant mark) {
-    return scan_right_from(b, Stream::inp, at) && b.test_string_s(Stream::inp, 1, mark) == 0;
-}
 
 // Does a punctuation character follow `at`, one the scan can pass?
 bool punct_after(RuleBody& b, Var at) {
@@ -90,20 +85,20 @@ std::int32_t punctuation_steps(RuleBody& b) {
                 break;
             case kClassify:  // Otherwise the mark falls silent and says which break
                              // follows. A mark none of these leaves phrase_type as it is.
-                if (mark_after(b, kTok, kPeriod) || mark_after(b, kTok, kColon)) {
+                if (string_after(b, Stream::inp, kTok, kPeriod) || string_after(b, Stream::inp, kTok, kColon)) {
                     b.copyvar(global::text::phrase_type, global::text::phr_type_13);
                     step = kBreak;
-                } else if (mark_after(b, kTok, kQuestion)) {
+                } else if (string_after(b, Stream::inp, kTok, kQuestion)) {
                     b.copyvar(global::text::phrase_type, global::text::phr_type_question);
                     step = kQuestionRun;
-                } else if (mark_after(b, kTok, kExclamation)) {
+                } else if (string_after(b, Stream::inp, kTok, kExclamation)) {
                     b.copyvar(global::text::phrase_type, global::text::phr_type_exclam);
                     step = kExclamationRun;
-                } else if (mark_after(b, kTok, kSemicolon)) {
+                } else if (string_after(b, Stream::inp, kTok, kSemicolon)) {
                     b.copyvar(global::text::phrase_type, global::text::phr_type_semicolon);
                     step = kBreak;
                 } else {
-                    if (mark_after(b, kTok, kComma)) b.copyvar(global::text::phrase_type, global::text::phr_type_comma);
+                    if (string_after(b, Stream::inp, kTok, kComma)) b.copyvar(global::text::phrase_type, global::text::phr_type_comma);
                     step = kBreak;
                 }
                 break;
@@ -131,7 +126,7 @@ std::int32_t punctuation_steps(RuleBody& b) {
                 step = kBreak;
                 break;
             case kExclamationRun:  // Further exclamation marks, all of them.
-                if (!mark_after(b, kTokEnd, kExclamation)) {
+                if (!string_after(b, Stream::inp, kTokEnd, kExclamation)) {
                     step = kThenQuestion;
                     break;
                 }
@@ -148,7 +143,7 @@ std::int32_t punctuation_steps(RuleBody& b) {
                 break;
             case kThenQuestion:  // A question mark after them makes a question, with
                                  // every question or exclamation mark after it.
-                if (!mark_after(b, kTokEnd, kQuestion)) {
+                if (!string_after(b, Stream::inp, kTokEnd, kQuestion)) {
                     step = kExclamationEnds;
                     break;
                 }
@@ -293,7 +288,7 @@ std::int32_t ellipsis_steps(RuleBody& b) {
                           // with none the ellipsis breaks the phrase itself.
                 b.call<"skip_delimiters">(kTokEnd);
                 if (punct_after(b, kTokEnd)) {
-                    if (mark_after(b, kTokEnd, kComma)) {
+                    if (string_after(b, Stream::inp, kTokEnd, kComma)) {
                         b.copyvar(global::text::phr_final_anno_type, global::text::phr_final_anno_1);
                         b.call<"punctuation">(kTokEnd, kTokEnd);
                     }
@@ -317,8 +312,8 @@ std::int32_t span_inverted_punct_steps(RuleBody& b) {
     b.no_fence();
     // judgement: current_language always Portuguese, the tests against other language codes never hold
     // An inverted exclamation or question mark is spoken by its name.
-    if (!mark_after(b, kTok, constant::text_input::inverted_exclamation) &&
-        !mark_after(b, kTok, constant::text_input::inverted_question)) {
+    if (!string_after(b, Stream::inp, kTok, constant::text_input::inverted_exclamation) &&
+        !string_after(b, Stream::inp, kTok, constant::text_input::inverted_question)) {
         return b.fail();
     }
     take_scan_place(b, kTokEnd);

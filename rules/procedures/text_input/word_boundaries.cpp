@@ -11,15 +11,11 @@ namespace lorvana {
 namespace {
 
 using place_tests::different_places;
+using scan_steps::string_before;
 
 constexpr std::uint8_t kCharacterType = field_of(Stream::inp, "character_type");
 constexpr std::uint8_t kPunct = value_of(Stream::inp, "character_type", "punct");
 constexpr std::uint8_t kDelimiter = value_of(Stream::inp, "character_type", "eow_dlmtr");
-
-// Is the unit right before `at` the character `c`?
-bool preceded_by(RuleBody& b, Var at, Constant c) {
-    return scan_steps::scan_left_from(b, Stream::inp, at) && b.test_string_s(Stream::inp, 1, c) == 0;
-}
 
 // Matches one of the characters that may stand between a word and the
 // space (or the start) before it, in the scan's direction. The two quote
@@ -124,9 +120,9 @@ std::int32_t beg_of_word_steps(RuleBody& b) {
         switch (step) {
             case 1: {  // A slash or a dash right before opens a word.
                 using namespace constant::text_input;
-                if (preceded_by(b, kAt, slash) || preceded_by(b, kAt, constant::word_classes::hyphen) ||
-                    preceded_by(b, kAt, dash_char_4) || preceded_by(b, kAt, dash_char_3) ||
-                    preceded_by(b, kAt, dash_char_2)) {
+                if (string_before(b, Stream::inp, kAt, slash) || string_before(b, Stream::inp, kAt, constant::word_classes::hyphen) ||
+                    string_before(b, Stream::inp, kAt, dash_char_4) || string_before(b, Stream::inp, kAt, dash_char_3) ||
+                    string_before(b, Stream::inp, kAt, dash_char_2)) {
                     return b.succeed();
                 }
                 step = kSkipped;

@@ -131,10 +131,7 @@ std::int32_t modify_breathiness_for_femV_steps(RuleBody& b) {
     static_assert(std::size(kVowelBreathRules) == static_cast<std::size_t>(kOtherVowel - kVowelClass));
     acoustic_fence(b);
     for (Label step = kVowelClass;;) {
-        if (kVowelBreath.covers(step)) {
-            step = run_rule(b, kVowelBreath, step);
-            continue;
-        }
+        if (run_listed_rule(b, step, kVowelBreath)) continue;
         switch (step) {
             case kOtherVowel:  // Anything else keeps the word's values.
                 b.copyvar(g::AH_target, g::AH_default);
@@ -266,10 +263,7 @@ std::int32_t nasalize_vow_steps(RuleBody& b) {
     static_assert(std::size(kNasalizedVowelRules) == static_cast<std::size_t>(kDone - kVowelClass));
     acoustic_fence(b);
     for (Label step = kNasalCoda;;) {
-        if (kNasalizedVowel.covers(step)) {
-            step = run_rule(b, kNasalizedVowel, step);
-            continue;
-        }
+        if (run_listed_rule(b, step, kNasalizedVowel)) continue;
         switch (step) {
             case kNasalCoda:  // An oral nucleus before a nasal of its word ...
                 b.starttest(kNasalizedNucleus);
@@ -354,10 +348,7 @@ std::int32_t adjust_AH_AF_for_TLv_w_steps(RuleBody& b) {
     }
     const std::int32_t t = b.read(kTilt);
     for (Label step = b.read(g::release_AH) > 0 ? kReleaseInto : kFrication;;) {
-        if (kRelease.covers(step)) {
-            step = run_rule(b, kRelease, step);
-            continue;
-        }
+        if (run_listed_rule(b, step, kRelease)) continue;
         switch (step) {
             case kOther:  // Any other phone.
                 release_share<3, 10>(b);

@@ -89,14 +89,7 @@ constexpr RuleList kLabialRightList = rule_list(kLabialRight, kLabialRightRules,
 std::int32_t por_labial_Fv_steps(RuleBody& b) {
     b.fence(1, kc::consonant_fence);
     for (Label step = 1;;) {
-        if (kLabialLeftList.covers(step)) {
-            step = run_rule(b, kLabialLeftList, step);
-            continue;
-        }
-        if (kLabialRightList.covers(step)) {
-            step = run_rule(b, kLabialRightList, step);
-            continue;
-        }
+        if (run_listed_rule(b, step, kLabialLeftList, kLabialRightList)) continue;
         switch (step) {
             case 1:  // The labial locus; F1 stays the caller's.
                 b.assign(gi::seg_f2_start, 900);
@@ -279,14 +272,7 @@ constexpr std::int16_t kFarApart = 500;
 std::int32_t por_velar_Fv_steps(RuleBody& b) {
     b.fence(1, kc::consonant_fence);
     for (Label step = 1;;) {
-        if (kVelarLeftList.covers(step)) {
-            step = run_rule(b, kVelarLeftList, step);
-            continue;
-        }
-        if (kVelarRightList.covers(step)) {
-            step = run_rule(b, kVelarRightList, step);
-            continue;
-        }
+        if (run_listed_rule(b, step, kVelarLeftList, kVelarRightList)) continue;
         switch (step) {
             case 1:  // The velar locus; F1 is the caller's, F5 untouched.
                 b.assign(gi::seg_f2_start, 1500);
@@ -388,14 +374,7 @@ std::int32_t por_dental_Fv_steps(RuleBody& b) {
     b.pointer_local(kScanMark);
     b.fence(1, kc::consonant_fence);
     for (Label step = 1;;) {
-        if (kDentalBeforeList.covers(step)) {
-            step = run_rule(b, kDentalBeforeList, step);
-            continue;
-        }
-        if (kDentalAfterList.covers(step)) {
-            step = run_rule(b, kDentalAfterList, step);
-            continue;
-        }
+        if (run_listed_rule(b, step, kDentalBeforeList, kDentalAfterList)) continue;
         if (step >= kDentalRounded && step < kDentalUpper) {
             const std::size_t k = static_cast<std::size_t>(step - kDentalRounded) / 2;
             if ((step - kDentalRounded) % 2 == 0) {
@@ -556,14 +535,7 @@ constexpr RuleList kPalAfterList = rule_list(kPalAfter, kPalAfterRules, kPalDone
 std::int32_t por_pal_Fv_steps(RuleBody& b) {
     b.fence(1, kc::consonant_fence);
     for (Label step = 1;;) {
-        if (kPalBeforeList.covers(step)) {
-            step = run_rule(b, kPalBeforeList, step);
-            continue;
-        }
-        if (kPalAfterList.covers(step)) {
-            step = run_rule(b, kPalAfterList, step);
-            continue;
-        }
+        if (run_listed_rule(b, step, kPalBeforeList, kPalAfterList)) continue;
         switch (step) {
             case 1:  // The palato-alveolar locus.
                 b.assign(gi::seg_f2_start, 1400);
@@ -620,14 +592,7 @@ void copy_if_set(RuleBody& b, Var to, Var from) {
 std::int32_t por_high_pal_Fv_steps(RuleBody& b) {
     b.fence(1, kc::consonant_fence);
     for (Label step = 1;;) {
-        if (kHighPalBeforeList.covers(step)) {
-            step = run_rule(b, kHighPalBeforeList, step);
-            continue;
-        }
-        if (kHighPalAfterList.covers(step)) {
-            step = run_rule(b, kHighPalAfterList, step);
-            continue;
-        }
+        if (run_listed_rule(b, step, kHighPalBeforeList, kHighPalAfterList)) continue;
         switch (step) {
             case 1:  // The palatal glide's locus.
                 b.assign(gi::seg_f2_start, 2000);

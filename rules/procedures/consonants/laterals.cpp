@@ -110,10 +110,7 @@ std::int32_t por_ph_pal_l_steps(RuleBody& b) {
     b.pointer_local(kNoPlace4);
     b.fence(1, kc::consonant_fence);
     for (Label step = 1;;) {
-        if (kPalLRightList.covers(step)) {
-            step = run_rule(b, kPalLRightList, step);
-            continue;
-        }
+        if (run_listed_rule(b, step, kPalLRightList)) continue;
         switch (step) {
             case 1:  // The palatal lateral rises through the segment.
                 b.assign(gi::seg_f1_start, 300);
@@ -220,14 +217,7 @@ constexpr RuleList kLRightList = rule_list(kLRight, kLRightRules, kLShape, phone
 std::int32_t por_ph_l_steps(RuleBody& b) {
     b.fence(1, kc::consonant_fence);
     for (Label step = 1;;) {
-        if (kLLeftList.covers(step)) {
-            step = run_rule(b, kLLeftList, step);
-            continue;
-        }
-        if (kLRightList.covers(step)) {
-            step = run_rule(b, kLRightList, step);
-            continue;
-        }
+        if (run_listed_rule(b, step, kLLeftList, kLRightList)) continue;
         switch (step) {
             case 1:  // The alveolar lateral's own formants.
                 b.assign(gi::seg_f1_start, 300);

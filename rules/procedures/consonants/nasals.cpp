@@ -269,10 +269,7 @@ std::int32_t por_ph_m_steps(RuleBody& b) {
     b.numeric_local(kReleaseSecond);
     b.fence(1, c::consonant_fence);
     for (Label step = 1;;) {
-        if (kMBeforeVowel.covers(step)) {
-            step = run_rule(b, kMBeforeVowel, step);
-            continue;
-        }
+        if (run_listed_rule(b, step, kMBeforeVowel)) continue;
         if (step >= kMVoicing && step < kMVoicing + 2 * static_cast<Label>(kMVoicingTests.size())) {
             step = voicing_step(b, step, kMVoicing, kMVoicingTests, kOtherwise, 5);
             continue;

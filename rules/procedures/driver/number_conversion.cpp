@@ -154,10 +154,7 @@ std::int32_t token_to_digit_steps(RuleBody& b) {
     b.bind(kDigitFound, 2);
     b.no_fence();
     for (Label step = 1;;) {
-        if (kDigits.covers(step)) {
-            step = run_rule(b, kDigits, step);
-            continue;
-        }
+        if (run_listed_rule(b, step, kDigits)) continue;
         switch (step) {
             case kDigitAnswered:
                 b.write_back(kDigitFound, 2);

@@ -81,10 +81,7 @@ std::int32_t por_cons_durs_steps(RuleBody& b) {
     b.pointer_local(kEnd);
     b.no_fence();
     for (Label step = 1;;) {
-        if (kRowList.covers(step)) {
-            step = run_rule(b, kRowList, step);
-            continue;
-        }
+        if (run_listed_rule(b, step, kRowList)) continue;
         switch (step) {
             case 1:  // judgement: por_cons_durs a span with a null edge (the
                      // onset or coda of a vowelless syllable) is left alone:

@@ -62,10 +62,7 @@ constexpr RuleList kFList = rule_list(kFRows, kFRules, kPause, kFStressed, nullp
 std::int32_t por_ph_f_dur_steps(RuleBody& b) {
     b.no_fence();
     for (Label step = 1;;) {
-        if (kFList.covers(step)) {
-            step = run_rule(b, kFList, step);
-            continue;
-        }
+        if (run_listed_rule(b, step, kFList)) continue;
         switch (step) {
             case 1:  // The f ends a word: 35.
                 b.starttest(kFRows);

@@ -213,10 +213,7 @@ std::int32_t get_por_non_vowels_steps(RuleBody& b) {
     b.pointer_local(kNonVowelP);
     b.no_fence();
     for (Label step = 1;;) {
-        if (kGlideList.covers(step)) {
-            step = run_rule(b, kGlideList, step);
-            continue;
-        }
+        if (run_listed_rule(b, step, kGlideList)) continue;
         switch (step) {
             case 1:  // The nasal glides Y and W, at the same phone.
                 b.starttest(kGlideY);
@@ -281,10 +278,7 @@ std::int32_t por_glide_dur_steps(RuleBody& b) {
     b.bind(kGlideD, 1);
     b.no_fence();
     for (Label step = 1;;) {
-        if (kNasalGlideList.covers(step)) {
-            step = run_rule(b, kNasalGlideList, step);
-            continue;
-        }
+        if (run_listed_rule(b, step, kNasalGlideList)) continue;
         switch (step) {
             case kNasalGlideOther:
                 b.assign(kGlideD, 35);

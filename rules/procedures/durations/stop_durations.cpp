@@ -111,10 +111,7 @@ std::int32_t voiceless_stop_dur_steps(RuleBody& b) {
     b.pointer_local(kVoicelessQ);
     b.no_fence();
     for (Label step = 1;;) {
-        if (kVoicelessList.covers(step)) {
-            step = run_rule(b, kVoicelessList, step);
-            continue;
-        }
+        if (run_listed_rule(b, step, kVoicelessList)) continue;
         switch (step) {
             case kVoicelessElsewhere:  // Nothing after the stop, among others.
                 set_cons_dur(b, 95);
@@ -166,10 +163,7 @@ constexpr RuleList kVoicedList = rule_list(1, kVoicedRules, kVoicedDone, kVoiced
 std::int32_t voiced_stop_dur_steps(RuleBody& b) {
     b.no_fence();
     for (Label step = 1;;) {
-        if (kVoicedList.covers(step)) {
-            step = run_rule(b, kVoicedList, step);
-            continue;
-        }
+        if (run_listed_rule(b, step, kVoicedList)) continue;
         switch (step) {
             case kVoicedElsewhere:
                 set_cons_dur(b, 40);

@@ -143,10 +143,7 @@ std::int32_t get_por_trans_dur_steps(RuleBody& b) {
     b.pointer_local(kContext);
     b.no_fence();
     for (Label step = 1;;) {
-        if (kPhoneKindList.covers(step)) {
-            step = run_rule(b, kPhoneKindList, step);
-            continue;
-        }
+        if (run_listed_rule(b, step, kPhoneKindList)) continue;
         switch (step) {
             case 1:  // The feature first; 30 ms when no rule gives a length.
                 b.call<"por_trans_features">();
@@ -219,10 +216,7 @@ std::int32_t get_por_trill_trans_dur_steps(RuleBody& b) {
     b.no_fence();
     b.call<"three_cluster">(g::trans_point);
     for (Label step = 1;;) {
-        if (kTrillList.covers(step)) {
-            step = run_rule(b, kTrillList, step);
-            continue;
-        }
+        if (run_listed_rule(b, step, kTrillList)) continue;
         switch (step) {
             case kFlap:  // Before a vowel, or at the end, the tap is slow.
                 b.move_i(kTrillDur, 45);

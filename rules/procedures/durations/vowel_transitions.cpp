@@ -185,14 +185,6 @@ constexpr RuleList kBackList = rule_list(kBackRows, kBackRules, kAdjust);
 constexpr RuleList kFrontList = rule_list(kFrontRows, kFrontRules, kAdjust);
 constexpr RuleList kCentralList = rule_list(kCentralRows, kCentralRules, kAdjust);
 
-// The list whose rule stands at `step`, if any.
-const RuleList* list_at(Label step) {
-    for (const RuleList* list : {&kVowelList, &kBackList, &kFrontList, &kCentralList}) {
-        if (list->covers(step)) return list;
-    }
-    return nullptr;
-}
-
 std::int32_t get_por_vow_trans_dur_steps(RuleBody& b) {
     b.bind(kDur, 1);
     b.bind(kContext, 2);
@@ -200,10 +192,7 @@ std::int32_t get_por_vow_trans_dur_steps(RuleBody& b) {
     b.no_fence();
     b.move_i(kDur, 30);  // when no row holds
     for (Label step = 1;;) {
-        if (const RuleList* list = list_at(step); list != nullptr) {
-            step = run_rule(b, *list, step);
-            continue;
-        }
+        if (run_listed_rule(b, step, kVowelList, kBackList, kFrontList, kCentralList)) continue;
         switch (step) {
             case kAdjust:  // Before an M the transition is shorter ...
                 b.starttest(kAfterClosure);

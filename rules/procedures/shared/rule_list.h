@@ -13,13 +13,10 @@
 //     };
 //     constexpr RuleList kLeft = rule_list(10, kLeftRules, kRight, phone_before);
 //
-// and the body's step loop hands the list's labels to it before its own
+// and the body's step loop hands the lists' labels to them before its own
 // cases:
 //
-//     if (kLeft.covers(step)) {
-//         step = run_rule(b, kLeft, step);
-//         continue;
-//     }
+//     if (run_listed_rule(b, step, kLeft, kRight)) continue;
 //
 // Rule k of a list runs at label first + k. A list's `start` (here the
 // leftward scan from the consonant) opens every rule's test; when it cannot
@@ -82,6 +79,13 @@ inline Label run_rule(RuleBody& b, const RuleList& list, Label step) {
     if ((list.start != nullptr && !list.start(b)) || !rule.holds(b)) return b.backtrack();
     if (rule.change != nullptr) rule.change(b);
     return rule.next != 0 ? rule.next : list.held;
+}
+
+// When one of `lists` covers `step`, runs that rule and sets `step` to the
+// step it answers; false when none covers it (a step of the body's own).
+template <typename... Lists>
+bool run_listed_rule(RuleBody& b, Label& step, const Lists&... lists) {
+    return ((lists.covers(step) && (step = run_rule(b, lists, step), true)) || ...);
 }
 
 }  // namespace lorvana::rule_lists

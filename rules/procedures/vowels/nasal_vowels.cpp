@@ -306,14 +306,7 @@ std::int32_t por_ph_a_nas_steps(RuleBody& b) {
     constexpr RuleList kRightList = rule_list(kRight, kANasRightRules, kUnstressed, after_nucleus);
     b.fence(1, v::vowel_fence);
     for (Label step = 1;;) {
-        if (kLeftList.covers(step)) {
-            step = run_rule(b, kLeftList, step);
-            continue;
-        }
-        if (kRightList.covers(step)) {
-            step = run_rule(b, kRightList, step);
-            continue;
-        }
+        if (run_listed_rule(b, step, kLeftList, kRightList)) continue;
         switch (step) {
             case 1:  // The base targets; F1 ends as it starts.
                 put_all(b, kANasBase, sizeof(kANasBase) / sizeof(kANasBase[0]));
@@ -398,10 +391,7 @@ std::int32_t por_ph_o_nas_steps(RuleBody& b) {
     constexpr RuleList kRightFirst = rule_list(kR1, kONasRightRules, kDone, kR4, after_nucleus);
     b.fence(1, v::vowel_fence);
     for (Label step = 1;;) {
-        if (kRightFirst.covers(step)) {
-            step = run_rule(b, kRightFirst, step);
-            continue;
-        }
+        if (run_listed_rule(b, step, kRightFirst)) continue;
         switch (step) {
             case 1:  // The base targets, F4 included.
                 put_all(b, kONasBase, sizeof(kONasBase) / sizeof(kONasBase[0]));
@@ -632,14 +622,7 @@ std::int32_t por_ph_u_nas_steps(RuleBody& b) {
     constexpr RuleList kRightList = rule_list(kRight, kUNasRightRules, kBandwidths);
     b.fence(1, v::vowel_fence);
     for (Label step = 1;;) {
-        if (kLeftList.covers(step)) {
-            step = run_rule(b, kLeftList, step);
-            continue;
-        }
-        if (kRightList.covers(step)) {
-            step = run_rule(b, kRightList, step);
-            continue;
-        }
+        if (run_listed_rule(b, step, kLeftList, kRightList)) continue;
         switch (step) {
             case 1:  // The base targets. A word with no stress level starts
                      // from a fronter u; an unmarked syllable a little.

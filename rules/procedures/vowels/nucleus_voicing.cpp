@@ -136,10 +136,7 @@ std::int32_t get_por_nuc_AV_steps(RuleBody& b) {
     b.numeric_local(kLimit);
     b.fence(1, c::vowel_fence);
     for (Label step = 1;;) {
-        if (kBaseLevels.covers(step)) {
-            step = run_rule(b, kBaseLevels, step);
-            continue;
-        }
+        if (run_listed_rule(b, step, kBaseLevels)) continue;
         switch (step) {
             case 1:  // An epenthetic vowel is weaker than a full one.
                 b.move_i(g::nuc_AV_end, 0);

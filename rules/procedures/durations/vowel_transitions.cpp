@@ -3,7 +3,6 @@
 // and otherwise by the vowel's backness and what follows it. An M that
 // closes a nasal vowel shortens the transition on both of its sides.
 #include <cstdint>
-#include <initializer_list>
 
 #include "rules/procedures/durations/consonant_context.h"
 #include "rules/procedures/shared/phone_tests.h"

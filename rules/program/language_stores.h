@@ -25,7 +25,7 @@ namespace lorvana {
 inline constexpr std::uint32_t kConstantCount = 1503;
 inline constexpr std::size_t kConstantStoreSize = 5390;
 
-inline constexpr std::size_t kSetDictionaryCount = 91;
+inline constexpr std::size_t kSetDictionaryCount = 92;
 inline constexpr std::size_t kSetDictionaryStoreSize = 20016;
 inline constexpr std::size_t kActionDictionaryCount = 7;
 inline constexpr std::size_t kActionDictionaryStoreSize = 6288;
@@ -49,7 +49,7 @@ extern const std::uint8_t kConstantStore[kConstantStoreSize];
 extern const StoreSource kFirstStoreList[];
 extern const StoreSource kSecondStoreList[];
 
-// Set dictionaries 0 to 90 and action dictionaries 0 to 6: the data, one
+// Set dictionaries 0 to 91 and action dictionaries 0 to 6: the data, one
 // reference into it per dictionary, and the language's rows.
 using DictionaryRef = const std::uint8_t*;
 template <std::size_t RowSize>

@@ -148,7 +148,7 @@ struct RuleContext {
     std::uint8_t stream_count;          // 9
     std::uint32_t logical_file_names;   // copy of the language's standard logical-file names
     std::uint8_t logical_file_name_count;  // 12
-    std::int16_t set_dict_count;        // 91
+    std::int16_t set_dict_count;        // 92
     std::uint32_t dict_file_name;       // copy of "ptb.ddl"
     std::int16_t action_dict_count;     // 7
     std::uint8_t reserved[6];           // the globals start at byte 176

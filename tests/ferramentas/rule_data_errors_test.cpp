@@ -97,7 +97,7 @@ const BadCase kBadCases[] = {
     {"a set key with a character that is no inp value", {{"s.set", "set 2\n\"a\\x8E\"\n"}}, "", "s.set:2: ",
      "character \"Ž\" (0x8E) is not a value of inp name"},
     {"a set key before any set", {{"s.set", "// keys\ncasa\n"}}, "", "s.set:2: ", "a key before any \"set N\" line"},
-    {"a set number past the sets", {{"s.set", "set 91\n"}}, "", "s.set:1: ", "with N from 0 to 90"},
+    {"a set number past the sets", {{"s.set", "set 92\n"}}, "", "s.set:1: ", "with N from 0 to 91"},
     {"a set defined twice", {{"s.set", "set 4\na\nset 4\n"}}, "", "s.set:3: ", "set 4 is defined twice"},
     {"a key twice in a set", {{"s.set", "set 5\nmar\nsol\nmar\n"}}, "", "s.set:4: ",
      "key \"mar\" stands twice in set 5 (first at "},

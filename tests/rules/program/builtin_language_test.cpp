@@ -70,7 +70,7 @@ TEST(BuiltinLanguage, StoresHaveTheirFormatsAndSizes) {
     EXPECT_EQ(r.constants, kConstants);
 
     EXPECT_EQ(sizeof kSetDictionaryStore, 20016u);
-    EXPECT_EQ(kSetDictionaryRefs.size(), 91u);
+    EXPECT_EQ(kSetDictionaryRefs.size(), 92u);
     EXPECT_EQ(sizeof kActionDictionaryStore, 6288u);
     EXPECT_EQ(kActionDictionaryRefs.size(), 7u);
     for (const auto& row : kSetDictionaryRows) EXPECT_EQ(row[kDictionaryRowStream], 1);

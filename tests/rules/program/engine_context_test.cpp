@@ -153,9 +153,9 @@ TEST_F(EngineContext, LanguageSetUpFillsTheFixedPart) {
     EXPECT_GE(usable, 4140u);
     ASSERT_TRUE(arena_block_info(region_address(ctx->action_dict_rows), nullptr, &usable));
     EXPECT_GE(usable, 320u);
-    EXPECT_EQ(std::memcmp(region_address(ctx->set_dict_rows), kSetDictionaryRows.data(), 91 * 36), 0);
+    EXPECT_EQ(std::memcmp(region_address(ctx->set_dict_rows), kSetDictionaryRows.data(), 92 * 36), 0);
     EXPECT_EQ(std::memcmp(region_address(ctx->action_dict_rows), kActionDictionaryRows.data(), 7 * 40), 0);
-    EXPECT_EQ(ctx->set_dict_count, 91);
+    EXPECT_EQ(ctx->set_dict_count, 92);
     EXPECT_EQ(ctx->action_dict_count, 7);
     EXPECT_STREQ(static_cast<const char*>(region_address(ctx->dict_file_name)), "ptb.ddl");
     ASSERT_EQ(ctx->logical_file_name_count, 12);
@@ -386,7 +386,7 @@ TEST_F(EngineContext, StartRunsTheSetUpAndResets) {
     // The dictionary rows are linked: keys are inp values, one byte wide.
     const auto* set_rows = static_cast<const std::uint8_t*>(region_address(ctx->set_dict_rows));
     const auto* action_rows = static_cast<const std::uint8_t*>(region_address(ctx->action_dict_rows));
-    for (int i = 0; i < 91; ++i) {
+    for (int i = 0; i < 92; ++i) {
         std::uint32_t data;
         std::memcpy(&data, set_rows + 36 * i + 4, 4);
         EXPECT_EQ(data, region_value(store_translate(kSetDictionaryRefs[static_cast<std::size_t>(i)])));

@@ -85,6 +85,7 @@ constexpr std::int16_t kClosedOtoRoots = 87;
 constexpr std::int16_t kClosedOloRoots = 88;
 constexpr std::int16_t kOpenOStems = 89;
 constexpr std::int16_t kOpenORoots = 90;
+constexpr std::int16_t kClosedErRoots = 91;
 
 // ---- reading letters --------------------------------------------------------
 
@@ -147,8 +148,14 @@ std::int32_t nonverb_e_lowering_steps(RuleBody& b) {
                 if (after_is(b, kVowelRight, kL, kRootEnd)) return lower();
                 step = 2;
                 break;
-            case 2:  // N2: a final r (mulher).
-                if (after_is(b, kVowelRight, kR, kRootEnd)) return lower();
+            case 2:  // N2: a final r is open (mulher, talher) but in the nouns
+                     // made of -er infinitives (prazer, dever).
+                     // judgement: nonverb_e_lowering the final r looks up
+                     // the root in a list of closed -er nouns first; without
+                     // it every noun in -er is open.
+                if (after_is(b, kVowelRight, kR, kRootEnd)) {
+                    return root_in(b, kClosedErRoots) ? keep() : lower();
+                }
                 step = 3;
                 break;
             case 3:  // N3: a final z stays closed (vez, rapidez).
@@ -267,8 +274,12 @@ std::int32_t nonverb_o_lowering_steps(RuleBody& b) {
                 break;
             case 8:  // O8: -oso closed, with a suffix open (gostoso, gostosos); -osa
                      // open unless listed (gostosa, esposa).
+                     // judgement: nonverb_o_lowering a listed -oso word keeps
+                     // its closed o with the plural stripped too (esposos).
                 if (after_is(b, kVowelRight, kS, kStemEnd)) {
-                    if (after_begins(b, kStemEnd, kO)) return different_places(b, kRootEnd, kWordEnd) ? lower() : keep();
+                    if (after_begins(b, kStemEnd, kO)) {
+                        return different_places(b, kRootEnd, kWordEnd) && !root_in(b, kClosedOsaRoots) ? lower() : keep();
+                    }
                     return root_in(b, kClosedOsaRoots) ? keep() : lower();
                 }
                 step = 9;
@@ -311,12 +322,15 @@ constexpr Local kVowelKind = kVerbFrame[4];
 constexpr Local kBaseEnd = kVerbFrame[5];  // left edge of the ending matched
 
 // The -er thematic endings after the vowel, up to the word's end: -sse,
-// -sses, -ste, -stes (bebesse, bebeste); -r, -ra, -ras, -ram, -re, -res,
-// -rem, -rmos, -rdes (beber, bebera).
+// -sses, -ssem, -ste, -stes (bebesse, bebessem, bebeste); -r, -ra, -ras,
+// -ram, -re, -res, -rem, -rmos, -rdes (beber, bebera).
+// judgement: verb_stem_vowel_lowering -ssem is a thematic ending as -sses
+// is: without it bebessem falls to the present's -em and opens.
 bool thematic_ending(RuleBody& b) {
     const Var v = kVerbVowelRight;
     const Var end = kVerbEnd;
-    return after_is(b, v, kS, kS, kE, kS, end) || after_is(b, v, kS, kS, kE, end) ||
+    return after_is(b, v, kS, kS, kE, kS, end) || after_is(b, v, kS, kS, kE, kM, end) ||
+           after_is(b, v, kS, kS, kE, end) ||
            after_is(b, v, kS, kT, kE, kS, end) || after_is(b, v, kS, kT, kE, end) || after_is(b, v, kR, end) ||
            after_is(b, v, kR, kA, end) || after_is(b, v, kR, kA, kS, end) || after_is(b, v, kR, kA, kM, end) ||
            after_is(b, v, kR, kE, end) || after_is(b, v, kR, kE, kS, end) || after_is(b, v, kR, kE, kM, end) ||
@@ -369,7 +383,10 @@ std::int32_t verb_stem_vowel_lowering_steps(RuleBody& b) {
                 step = 2;
                 break;
             case 2:  // VE2: after ch the e stays closed (chego, chegue).
-                if (read_left(b, kVerbVowelRight) && then(b, kHeBefore)) return keep();
+                     // judgement: verb_stem_vowel_lowering the h must be that
+                     // of ch: the two letters alone also match the nh of
+                     // conhece, which is open.
+                if (read_left(b, kVerbVowelRight) && then(b, kHeBefore) && then(b, kC)) return keep();
                 step = 3;
                 break;
             case 3:  // VE3: before lh the e stays closed (aconselho).
@@ -386,8 +403,15 @@ std::int32_t verb_stem_vowel_lowering_steps(RuleBody& b) {
                 if (present_o_a_ending(b)) return base_in(b, kClosedBeforeOA) ? keep() : lower();
                 step = 6;
                 break;
-            case 6:  // VE6: open, unless the vowel's last letter is z.
-                if (read_left(b, kVerbVowelRight) && then(b, kZ)) return keep();
+            case 6:  // VE6: open, unless a z follows the vowel (fez) or the
+                     // ending -mos (bebemos, temos).
+                     // judgement: verb_stem_vowel_lowering reads the letter
+                     // after the vowel, as N3 does: the vowel's own last
+                     // letter is never z. The stressed e of -emos is the
+                     // closed thematic or subjunctive e of every verb.
+                if (after_begins(b, kVerbVowelRight, kZ) || after_is(b, kVerbVowelRight, kMos, kVerbEnd)) {
+                    return keep();
+                }
                 return lower();
             case kBackVowel:  // VO1: -os, -or stay closed (somos, compor).
                 if (word_ends_in(b, kS, kO) || word_ends_in(b, kR, kO)) return keep();
@@ -397,7 +421,15 @@ std::int32_t verb_stem_vowel_lowering_steps(RuleBody& b) {
                 if (present_o_a_ending(b)) return base_in(b, kClosedOVerbs) ? keep() : lower();
                 step = 13;
                 break;
-            case 13:  // VO3: any other ending is open (corre, dorme).
+            case 13:  // VO3: any other ending is open (corre, dorme), but the
+                      // thematic forms of the preterite of ser and ir are
+                      // closed (fosse, forem, foste).
+                      // judgement: verb_stem_vowel_lowering a thematic ending
+                      // after an onset of a strong preterite keeps the o, as
+                      // the same test lowers the e (fizesse).
+                if (thematic_ending(b) && span_in_set(b, kVerbStart, kVowelLeft, kStrongPreteriteOnsets)) {
+                    return keep();
+                }
                 return lower();
             default:
                 return b.fail_at(step);

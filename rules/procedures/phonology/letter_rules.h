@@ -160,8 +160,8 @@ inline std::int32_t letter_rule_done(RuleBody& b) {
 
 // ---- Shared shapes ----------------------------------------------------------
 
-// One phone over the letter, whatever its context (ã, í, ó, õ, ú, ü; b, f,
-// j, k, m, p, t, v ...).
+// One phone over the letter, whatever its context (ã, õ, ü; b, f, j, k, m,
+// p, t, v ...).
 template <const Constant& Phone>
 std::int32_t one_phone_steps(RuleBody& b) {
     open_plain_letter_rule(b);

@@ -18,7 +18,10 @@ namespace L = constant::phonology;
 
 // ---- Shared shapes ----------------------------------------------------------
 
-// The nasal phone before m or n, else the plain one (à á â, ô).
+// The nasal phone before m or n, else the plain one (à á â, ô; í ó ú).
+// judgement: i_acute_rules, o_acute_rules and u_acute_rules take the nasal
+// alternative of i, o and u as the other accented vowels do: índio,
+// símbolo, língua and cúmplice have a nasal stressed vowel.
 template <const Constant& Nasal, const Constant& Plain>
 std::int32_t nasal_or_plain_steps(RuleBody& b) {
     open_letter_rule(b);
@@ -309,13 +312,13 @@ LORVANA_RULE_BODY(BodyOf<body_shape("e_rules", kLetterFrame), &e_rules_steps>)
 LORVANA_RULE_BODY(BodyOf<body_shape("e_acute_rules", kLetterFrame), &accented_e_steps<L::e_acute_phone>>)
 LORVANA_RULE_BODY(BodyOf<body_shape("e_circon_rules", kLetterFrame), &accented_e_steps<L::e_circ_phone>>)
 LORVANA_RULE_BODY(BodyOf<body_shape("i_rules", kLetterFrame), &i_rules_steps>)
-LORVANA_RULE_BODY(BodyOf<body_shape("i_acute_rules", kLetterFrame), &one_phone_steps<L::i_acute_phone>>)
+LORVANA_RULE_BODY(BodyOf<body_shape("i_acute_rules", kLetterFrame), &nasal_or_plain_steps<L::nasal_i_phone, L::i_acute_phone>>)
 LORVANA_RULE_BODY(BodyOf<body_shape("o_rules", kLetterFrame), &o_rules_steps>)
-LORVANA_RULE_BODY(BodyOf<body_shape("o_acute_rules", kLetterFrame), &one_phone_steps<L::o_acute_phone>>)
+LORVANA_RULE_BODY(BodyOf<body_shape("o_acute_rules", kLetterFrame), &nasal_or_plain_steps<L::o_tilde_phone, L::o_acute_phone>>)
 LORVANA_RULE_BODY(BodyOf<body_shape("o_circon_rules", kLetterFrame), &nasal_or_plain_steps<L::o_tilde_phone, L::o_circ_phone>>)
 LORVANA_RULE_BODY(BodyOf<body_shape("o_tilda_rules", kLetterFrame), &one_phone_steps<L::o_tilde_phone>>)
 LORVANA_RULE_BODY(BodyOf<body_shape("u_rules", kLetterFrame), &u_rules_steps>)
-LORVANA_RULE_BODY(BodyOf<body_shape("u_acute_rules", kLetterFrame), &one_phone_steps<L::u_acute_phone>>)
+LORVANA_RULE_BODY(BodyOf<body_shape("u_acute_rules", kLetterFrame), &nasal_or_plain_steps<L::nasal_u_phone, L::u_acute_phone>>)
 LORVANA_RULE_BODY(BodyOf<body_shape("accented_u_rules", kLetterFrame), &one_phone_steps<L::u_glide_phone>>)
 
 }  // namespace lorvana

@@ -1,9 +1,10 @@
 // The consonant letter rules of letter to sound (all but s and x): one rule
 // per consonant letter, each putting its phones over its letter, or over the
 // letter and the letter it takes with it. The digraphs ch, lh and nh, the
-// doubled d, l and r, c and g before e and i, the u of gu and qu, the l
-// before a consonant, the strong r, the h that lends itself to the letter
-// before, the German w of a few names, y beside a vowel and the final z.
+// doubled d, l and r, c and g before e and i, the u of gu and qu (said in
+// the words a list names: cinquenta, linguiça), the l before a consonant,
+// the strong r, the h that lends itself to the letter before, the German w
+// of a few names, y beside a vowel and the final z.
 #include <cstdint>
 
 #include "rules/procedures/phonology/letter_rules.h"
@@ -48,10 +49,6 @@ std::int32_t pair_or_single_steps(RuleBody& b) {
     }
 }
 
-// Does a u follow, and a vowel letter after it (guerra, quando)? The scan
-// stays after the u.
-bool u_and_vowel_follow(RuleBody& b) { return next_letters_are(b, L::second_of_g_q) && vowel_letter_next(b); }
-
 // ---- c ----------------------------------------------------------------------
 
 std::int32_t c_rules_steps(RuleBody& b) {
@@ -75,39 +72,6 @@ std::int32_t c_rules_steps(RuleBody& b) {
                 break;
             case 3:  // Otherwise said as k.
                 step = insert_phones(b, L::k_phone);
-                break;
-            case kInserted:
-                return letter_rule_done(b);
-            default:
-                return b.fail_at(step);
-        }
-    }
-}
-
-// ---- g ----------------------------------------------------------------------
-
-std::int32_t g_rules_steps(RuleBody& b) {
-    open_letter_rule(b);
-    for (Label step = 1;;) {
-        switch (step) {
-            case 1:  // Before e or i: said as j.
-                b.starttest(2);
-                step = front_vowel_next(b) ? insert_phones(b, L::j_phone) : b.backtrack();
-                break;
-            case 2:  // gu before a vowel: the u goes with the g.
-                b.starttest(3);
-                step = u_and_vowel_follow(b) ? 21 : b.backtrack();
-                break;
-            case 21:  // Take the u; the vowel after it keeps its own rule.
-                take_matched(b, 22);
-                step = 22;
-                break;
-            case 22:  // Before e or i the u is silent (guia); before another
-                      // vowel it is said (água).
-                step = front_vowel_next(b) ? insert_phones(b, L::g_phone) : insert_phones(b, L::g_two_phones, 2);
-                break;
-            case 3:  // Otherwise the plain g.
-                step = insert_phones(b, L::g_phone);
                 break;
             case kInserted:
                 return letter_rule_done(b);
@@ -186,26 +150,78 @@ std::int32_t l_rules_steps(RuleBody& b) {
     }
 }
 
-// ---- q ----------------------------------------------------------------------
+// ---- g and q ------------------------------------------------------------
 
-std::int32_t q_rules_steps(RuleBody& b) {
+// The edges, then where a beginning of the span ends, looked up in the
+// list of beginnings whose u is said.
+constexpr auto kGuQuFrame = frame(kPointer, kPointer, kPointer);
+constexpr Local kBeginningEnd = kGuQuFrame[2];
+
+constexpr std::int16_t kSpokenUBeginnings = 25;
+
+// Does a u follow, and a vowel letter after it (guerra, quando)? The scan
+// stays after the u.
+bool u_and_vowel_follow(RuleBody& b) { return next_letters_are(b, L::second_of_g_q) && vowel_letter_next(b); }
+
+// g and q. Before e or i a g is said as j (gente); q never is. gu and qu
+// before a vowel take the u: said before a, o or u (água, quando), silent
+// before e or i (guerra, quero) unless the span begins as a word of the
+// list (cinquenta, linguiça, frequente). Otherwise the plain consonant.
+// judgement: g_rules and q_rules a listed beginning keeps the u of gu and
+// qu before e or i, which the spelling no longer marks with ü.
+template <bool SoftBeforeFront, const Constant& Soft, const Constant& Single, const Constant& Pair>
+std::int32_t gu_qu_steps(RuleBody& b) {
+    constexpr Label kSoft = 1;
+    constexpr Label kU = 2;
+    constexpr Label kTakeU = 21;
+    constexpr Label kUBeforeVowel = 22;
+    constexpr Label kSpokenU = 23;
+    constexpr Label kSpokenUCandidate = 231;
+    constexpr Label kSpokenULookup = 232;
+    constexpr Label kSpokenUFurther = 233;
+    constexpr Label kSilentU = 24;
+    constexpr Label kPlain = 3;
     open_letter_rule(b);
-    for (Label step = 1;;) {
+    b.pointer_local(kBeginningEnd);
+    for (Label step = SoftBeforeFront ? kSoft : kU;;) {
         switch (step) {
-            case 1:  // qu before a vowel: the u goes with the q.
-                b.starttest(2);
-                step = u_and_vowel_follow(b) ? 11 : b.backtrack();
+            case kSoft:  // Before e or i: said as j.
+                b.starttest(kU);
+                step = front_vowel_next(b) ? insert_phones(b, Soft) : b.backtrack();
                 break;
-            case 11:  // Take the u; the vowel after it keeps its own rule.
-                take_matched(b, 12);
-                step = 12;
+            case kU:  // The u and a vowel after it.
+                b.starttest(kPlain);
+                step = u_and_vowel_follow(b) ? kTakeU : b.backtrack();
                 break;
-            case 12:  // Before e or i the u is silent (quero); before another
-                      // vowel it is said (quando).
-                step = front_vowel_next(b) ? insert_phones(b, L::k_phone) : insert_phones(b, L::q_two_phones, 2);
+            case kTakeU:  // Take the u; the vowel after it keeps its own rule.
+                take_matched(b, kUBeforeVowel);
+                step = kUBeforeVowel;
                 break;
-            case 2:  // Otherwise a plain k.
-                step = insert_phones(b, L::k_phone);
+            case kUBeforeVowel:  // Before a, o or u the u is said.
+                step = front_vowel_next(b) ? kSpokenU : insert_phones(b, Pair, 2);
+                break;
+            case kSpokenU:  // Before e or i, a listed beginning up to the u or
+                            // past it says it (cinquenta); the shortest is
+                            // tried first.
+                b.starttest(kSilentU);
+                b.lpta_loadp(kRight);
+                step = b.setscan_r(Stream::inp) == 0 ? kSpokenUCandidate : b.backtrack();
+                break;
+            case kSpokenUCandidate:
+                step = candidate_at_scan(b, kBeginningEnd, kSpokenULookup, kSpokenUFurther);
+                break;
+            case kSpokenULookup:
+                step = beginning_in_set(b, kBeginningEnd, kSpokenUBeginnings) ? insert_phones(b, Pair, 2)
+                                                                               : b.backtrack();
+                break;
+            case kSpokenUFurther:  // One letter further right.
+                step = one_letter_further(b, kSpokenUCandidate);
+                break;
+            case kSilentU:  // Otherwise the u is silent (guerra, quero).
+                step = insert_phones(b, Single);
+                break;
+            case kPlain:  // No u and vowel: the plain consonant.
+                step = insert_phones(b, Single);
                 break;
             case kInserted:
                 return letter_rule_done(b);
@@ -347,7 +363,7 @@ LORVANA_RULE_BODY(BodyOf<body_shape("c_rules", kLetterFrame), &c_rules_steps>)
 LORVANA_RULE_BODY(BodyOf<body_shape("c_cedille_rules", kLetterFrame), &one_phone_steps<L::c_cedille_phone>>)
 LORVANA_RULE_BODY(BodyOf<body_shape("d_rules", kLetterFrame), &pair_or_single_steps<L::second_of_d, L::d_digraph_phone, L::d_phone>>)
 LORVANA_RULE_BODY(BodyOf<body_shape("f_rules", kLetterFrame), &one_phone_steps<L::f_phone>>)
-LORVANA_RULE_BODY(BodyOf<body_shape("g_rules", kLetterFrame), &g_rules_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("g_rules", kGuQuFrame), &gu_qu_steps<true, L::j_phone, L::g_phone, L::g_two_phones>>)
 LORVANA_RULE_BODY(BodyOf<body_shape("h_rules", kLetterFrame), &h_rules_steps>)
 LORVANA_RULE_BODY(BodyOf<body_shape("j_rules", kLetterFrame), &one_phone_steps<L::j_phone>>)
 LORVANA_RULE_BODY(BodyOf<body_shape("k_rules", kLetterFrame), &one_phone_steps<L::k_phone>>)
@@ -355,7 +371,7 @@ LORVANA_RULE_BODY(BodyOf<body_shape("l_rules", kLetterFrame), &l_rules_steps>)
 LORVANA_RULE_BODY(BodyOf<body_shape("m_rules", kLetterFrame), &one_phone_steps<L::m_phone>>)
 LORVANA_RULE_BODY(BodyOf<body_shape("n_rules", kLetterFrame), &pair_or_single_steps<L::digraph_letter, L::n_digraph_phone, L::n_phone>>)
 LORVANA_RULE_BODY(BodyOf<body_shape("p_rules", kLetterFrame), &one_phone_steps<L::p_phone>>)
-LORVANA_RULE_BODY(BodyOf<body_shape("q_rules", kLetterFrame), &q_rules_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("q_rules", kGuQuFrame), &gu_qu_steps<false, L::k_phone, L::k_phone, L::q_two_phones>>)
 LORVANA_RULE_BODY(BodyOf<body_shape("r_rules", kLetterFrame), &r_rules_steps>)
 LORVANA_RULE_BODY(BodyOf<body_shape("t_rules", kLetterFrame), &one_phone_steps<L::t_phone>>)
 LORVANA_RULE_BODY(BodyOf<body_shape("v_rules", kLetterFrame), &one_phone_steps<L::v_phone>>)

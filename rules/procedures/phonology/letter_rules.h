@@ -158,6 +158,27 @@ inline std::int32_t letter_rule_done(RuleBody& b) {
     return b.succeed();
 }
 
+// ---- Word lists of beginnings ---------------------------------------------
+
+// A scan walk that tries spans one letter longer at a time: the candidate
+// where the scan stands is kept in `bound` and looked up at `lookup`; when
+// the lookup fails, backtracking brings the scan back and resumes `further`,
+// which steps over one more letter and comes back to the candidate step.
+inline Label candidate_at_scan(RuleBody& b, Var bound, Label lookup, Label further) {
+    b.bspush_ca_scan(further);
+    b.savescptr(lookup, bound);
+    return lookup;
+}
+inline Label one_letter_further(RuleBody& b, Label candidate) {
+    return b.advance_tok() == 0 ? candidate : b.backtrack();
+}
+
+// Are the letters from the start of the span being converted up to `end` a
+// word of the set `set` (a beginning of the span that the set lists)?
+inline bool beginning_in_set(RuleBody& b, Var end, std::int16_t set) {
+    return span_in_set(b, global::phonology::diaph_start_ptr, end, set);
+}
+
 // ---- Shared shapes ----------------------------------------------------------
 
 // One phone over the letter, whatever its context (ã, õ, ü; b, f, j, k, m,

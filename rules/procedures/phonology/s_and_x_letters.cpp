@@ -135,21 +135,7 @@ constexpr std::int16_t kSBeginnings = 64;
 constexpr std::int16_t kZBeginnings = 65;
 constexpr std::int16_t kFinalSWords = 66;
 
-// A scan walk that tries spans one letter longer at a time: the candidate
-// where the scan stands is kept in `bound` and looked up at `lookup`; when
-// the lookup fails, backtracking brings the scan back and resumes `further`,
-// which steps over one more letter and comes back to the candidate step.
-Label candidate_at_scan(RuleBody& b, Var bound, Label lookup, Label further) {
-    b.bspush_ca_scan(further);
-    b.savescptr(lookup, bound);
-    return lookup;
-}
-Label one_letter_further(RuleBody& b, Label candidate) { return b.advance_tok() == 0 ? candidate : b.backtrack(); }
-
 bool ending_in_set(RuleBody& b, std::int16_t set) { return span_in_set(b, kEndingStart, kRight, set); }
-bool beginning_in_set(RuleBody& b, std::int16_t set) {
-    return span_in_set(b, global::phonology::diaph_start_ptr, kBeginningEnd, set);
-}
 
 // Is the letter before the x `letter`, the span opening right before it?
 // The scan stays before the letter.
@@ -252,7 +238,8 @@ std::int32_t x_rules_steps(RuleBody& b) {
                 step = candidate_at_scan(b, kBeginningEnd, kKsBeginningLookup, kKsBeginningFurther);
                 break;
             case kKsBeginningLookup:
-                step = beginning_in_set(b, kKsBeginnings) ? insert_phones(b, L::x_two_phones, 2) : b.backtrack();
+                step = beginning_in_set(b, kBeginningEnd, kKsBeginnings) ? insert_phones(b, L::x_two_phones, 2)
+                                                                          : b.backtrack();
                 break;
             case kKsBeginningFurther:  // One letter further right.
                 step = one_letter_further(b, kKsBeginningCandidate);
@@ -294,7 +281,8 @@ std::int32_t x_rules_steps(RuleBody& b) {
                 step = candidate_at_scan(b, kBeginningEnd, kSBeginningLookup, kSBeginningFurther);
                 break;
             case kSBeginningLookup:
-                step = beginning_in_set(b, kSBeginnings) ? insert_phones(b, L::c_cedille_phone) : b.backtrack();
+                step = beginning_in_set(b, kBeginningEnd, kSBeginnings) ? insert_phones(b, L::c_cedille_phone)
+                                                                         : b.backtrack();
                 break;
             case kSBeginningFurther:
                 step = one_letter_further(b, kSBeginningCandidate);
@@ -310,7 +298,8 @@ std::int32_t x_rules_steps(RuleBody& b) {
                 step = candidate_at_scan(b, kBeginningEnd, kZBeginningLookup, kZBeginningFurther);
                 break;
             case kZBeginningLookup:
-                step = beginning_in_set(b, kZBeginnings) ? insert_phones(b, L::z_phone) : b.backtrack();
+                step = beginning_in_set(b, kBeginningEnd, kZBeginnings) ? insert_phones(b, L::z_phone)
+                                                                         : b.backtrack();
                 break;
             case kZBeginningFurther:
                 step = one_letter_further(b, kZBeginningCandidate);

@@ -2,7 +2,8 @@
 // phone rules that adjust_phones applies to one phone of a word's root at a
 // time. An unstressed u or i before a vowel becomes a glide and its
 // syllable joins the next one (continuar, rádio); a stop that ends its
-// syllable takes an added i in a syllable of its own (ritmo, pacto); t and d
+// syllable takes an added i in a syllable of its own (ritmo, pacto), but
+// not the k of an x (táxi, fixo); t and d
 // before i become the palatal affricates (tia, dia, ritmo).
 #include <cstdint>
 
@@ -143,11 +144,15 @@ std::int32_t vowel_epenthesis_steps(RuleBody& b) {
     b.fence(1, L::phone_rules_fence);
     for (Label step = 1;;) {
         switch (step) {
-            case 1:  // Only a stop.
+            case 1:  // Only a stop. The k that an x brings takes no vowel
+                     // (táxi, fixo, tórax): its phones begin where the x does.
+                     // judgement: vowel_epenthesis the k of an x closes its
+                     // syllable as it is (tak.si), never as ta.ki.si.
                 b.lpta_loadp(kLeft);
                 if (b.setscan_r(Stream::phone) != 0 || b.testFldeq(Stream::phone, kManner, kStop) != 0) {
                     return b.fail();
                 }
+                if (string_after(b, Stream::inp, kLeft, L::x)) return b.succeed();
                 step = kAtRight;
                 break;
             case kAtRight:  // The stop ends its syllable (rit.mo, pac.to) ...

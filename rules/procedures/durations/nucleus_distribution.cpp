@@ -38,14 +38,12 @@ std::int32_t find_acoustic_nuc_steps(RuleBody& b) {
     constexpr Label kStartSearch = 2;
     constexpr Label kStartHead = 3;
     constexpr Label kStartTry = 4;
-    constexpr Label kStartNext = 5;
-    constexpr Label kEndSearch = 6;
-    constexpr Label kEndHead = 7;
-    constexpr Label kEndTry = 8;
-    constexpr Label kEndNext = 9;
-    constexpr Label kJoin = 10;
-    constexpr Label kNoJoin = 11;
-    constexpr Label kRate = 12;
+    constexpr Label kEndSearch = 5;
+    constexpr Label kEndHead = 6;
+    constexpr Label kEndTry = 7;
+    constexpr Label kJoin = 8;
+    constexpr Label kNoJoin = 9;
+    constexpr Label kRate = 10;
     b.pointer_local(kQ);
     b.numeric_local(kGap);
     b.numeric_local(kHalf);
@@ -63,18 +61,22 @@ std::int32_t find_acoustic_nuc_steps(RuleBody& b) {
                 b.copyvar(global::durations::acnuc_start, global::durations::nuc_start);
                 step = kStartSearch;
                 break;
-            case kStartSearch:  // Leftward from the vowel, the nearest place
-                                // after a phone with a voiced transition.
+            case kStartSearch:  // Leftward from the vowel, across the gap of
+                                // the transition into it: the place after a
+                                // phone with a voiced transition.
                 b.starttest(kEndSearch);
                 b.lpta_loadp(global::durations::nuc_start);
                 step = b.setscan_l(Stream::phone) != 0 ? b.backtrack() : kStartHead;
                 break;
-            case kStartHead:
-                b.bspush_ca_scan(kStartNext);
-                b.bspush_ca_scan(kStartTry);
-                step = b.advanc() == 0 ? kStartTry : b.backtrack();
+            case kStartHead:  // One scan step across the gap before the
+                              // vowel; with a phone right there the scan
+                              // stays and that phone is the one tried.
+                b.advanc();
+                step = kStartTry;
                 break;
-            case kStartTry:
+            case kStartTry:  // Not here: the scan alternative steps one
+                             // more gap left and never crosses a phone, so
+                             // only the phone before the vowel is tried.
                 b.savescptr(kStartTry, kQ);
                 if (b.testFldeq(Stream::phone, kPhoneTransition, kVoicingTransition) != 0 || b.advance_tok() != 0) {
                     step = b.backtrack();
@@ -83,23 +85,22 @@ std::int32_t find_acoustic_nuc_steps(RuleBody& b) {
                 b.copyvar(global::durations::acnuc_start, kQ);
                 step = kEndSearch;
                 break;
-            case kStartNext:  // Not here: one phone further left.
-                step = b.advance_tok() == 0 ? kStartHead : b.backtrack();
-                break;
-            case kEndSearch:  // The end: from the end of the nucleus leftward,
-                              // the nearest phone with a voiced transition
-                              // after it; the transition's end is the end.
+            case kEndSearch:  // The end: leftward from the end of the
+                              // nucleus, across gaps only, its last phone
+                              // with a voiced transition after it; the
+                              // transition's end is the end.
                 b.copyvar(global::durations::acnuc_end, global::durations::nuc_end);
                 b.starttest(kRate);
                 b.lpta_loadp(global::durations::nuc_end);
                 step = b.setscan_l(Stream::phone) != 0 ? b.backtrack() : kEndHead;
                 break;
             case kEndHead:
-                b.bspush_ca_scan(kEndNext);
-                b.bspush_ca_scan(kEndTry);
-                step = b.advanc() == 0 ? kEndTry : b.backtrack();
+                b.advanc();
+                step = kEndTry;
                 break;
-            case kEndTry:
+            case kEndTry:  // Position after position by gap steps, which
+                           // stop at the nucleus's last phone: a voiced
+                           // transition into the vowel never ends it.
                 b.savescptr(kEndTry, kQ);
                 if (b.testFldeq(Stream::phone, kPhoneTransition, kVoicingTransition) != 0 || b.advance_tok() != 0) {
                     step = b.backtrack();
@@ -114,9 +115,6 @@ std::int32_t find_acoustic_nuc_steps(RuleBody& b) {
                 }
                 b.savescptr(kJoin, global::durations::trans_end);
                 step = kJoin;
-                break;
-            case kEndNext:
-                step = b.advance_tok() == 0 ? kEndHead : b.backtrack();
                 break;
             case kJoin:  // A vowel follows: this nucleus ends halfway through
                          // the transition, and the next one starts there.

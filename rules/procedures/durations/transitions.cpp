@@ -2,7 +2,8 @@
 // next is timed as an `Ms` unit of its own, from the end of the phone
 // (`trans_point`) to `trans_end`. A stop also gets a burst unit at the end of
 // its closure, and the transitions at a word's end are rescaled when the
-// next word is spoken at another rate.
+// next word is spoken at another rate. A sentence opens with a pause, so
+// that its first sound rises out of silence.
 #include <cstdint>
 
 #include "rules/procedures/shared/fixed_point.h"
@@ -16,16 +17,23 @@ using place_tests::different_places;
 using place_tests::same_place;
 
 constexpr std::uint8_t kPhoneDuration = field_of(Stream::phone, "duration");
+constexpr std::uint8_t kPausePhone = value_of(Stream::phone, "name", "#");
 
 // insert_transitions: where the walk starts and ends, its last phone
-// place, and the length the hook gives.
-constexpr auto kInsertTransitionsFrame = frame(kPointer, kPointer, kPointer, kShort);
+// place, and the length the hook gives; the pause that opens a sentence,
+// its edges and its length.
+constexpr auto kInsertTransitionsFrame =
+    frame(kPointer, kPointer, kPointer, kShort, token_of(Stream::phone), kPointer, kPointer, kShort);
 
 std::int32_t insert_transitions_steps(RuleBody& b) {
     constexpr Local kFrom = kInsertTransitionsFrame[0];
     constexpr Local kTo = kInsertTransitionsFrame[1];
     constexpr Local kLoopEnd = kInsertTransitionsFrame[2];
     constexpr Local kTransDur = kInsertTransitionsFrame[3];
+    constexpr Local kPause = kInsertTransitionsFrame[4];
+    constexpr Local kPauseStart = kInsertTransitionsFrame[5];
+    constexpr Local kPauseEnd = kInsertTransitionsFrame[6];
+    constexpr Local kPauseLength = kInsertTransitionsFrame[7];
     constexpr Label kPastSyllable = 2;
     constexpr Label kWalkStart = 3;
     constexpr Label kLoopTest = 4;
@@ -36,10 +44,15 @@ std::int32_t insert_transitions_steps(RuleBody& b) {
     constexpr Label kTime = 9;
     constexpr Label kNextPhone = 10;
     constexpr Label kDone = 11;
+    constexpr Label kFirstSyllable = 12;
     b.pointer_local(kFrom);
     b.pointer_local(kTo);
     b.pointer_local(kLoopEnd);
     b.numeric_local(kTransDur);
+    b.token_local(kPause);
+    b.pointer_local(kPauseStart);
+    b.pointer_local(kPauseEnd);
+    b.numeric_local(kPauseLength);
     b.no_fence();
     for (Label step = 1;;) {
         switch (step) {
@@ -48,7 +61,7 @@ std::int32_t insert_transitions_steps(RuleBody& b) {
                 b.move_i(kTransDur, 0);
                 b.copyvar(kFrom, global::durations::syll_start);
                 b.copyvar(kTo, global::durations::syll_end);
-                b.starttest(kWalkStart);
+                b.starttest(kFirstSyllable);
                 if (same_place(b, global::durations::syll_end, global::durations::sent_end)) {
                     step = b.backtrack();
                     break;
@@ -58,12 +71,47 @@ std::int32_t insert_transitions_steps(RuleBody& b) {
                 break;
             case kPastSyllable:
                 b.savescptr(kPastSyllable, kTo);
+                step = kFirstSyllable;
+                break;
+            case kFirstSyllable:  // The sentence's first syllable also covers what precedes it.
+                if (!same_place(b, global::durations::syll_start, global::durations::sent_start)) {
+                    step = kWalkStart;
+                    break;
+                }
+                b.copyvar(kFrom, global::durations::structure_start);
+                // judgement: insert_transitions no rule gives a sentence the pause that opens
+                // it, so its first sound would start at full voicing on the first sample, a
+                // click. A sentence that no pause opens gets one here, before the walk gives
+                // it its transition: a pause phone and an Ms unit as long as a pause that
+                // follows no timed pause, up to the first phone, from a place of its own (as
+                // a pause after a word has one), where handle_pause finds it.
+                b.starttest(kWalkStart);
+                b.lpta_loadp(global::durations::structure_start);
+                if (b.setscan_r(Stream::phone) != 0 ||
+                    b.test_string_s(Stream::phone, 1, constant::durations::pause_phone) == 0) {
+                    step = b.backtrack();  // no phone, or a pause opens it already
+                    break;
+                }
+                b.lpta_loadp(global::durations::structure_start);
+                b.lpta_mover(Stream::phone);
+                b.lpta_storep(kPauseEnd);
+                if (same_place(b, kPauseEnd, global::durations::structure_start)) {
+                    step = b.backtrack();  // no room before the first phone
+                    break;
+                }
+                b.lpta_loadp(global::durations::structure_start);
+                b.insert_r(Stream::phone, 1, constant::durations::no_transition_phone, 0);
+                b.rpta_storep(kPauseStart);
+                b.proj_r(Stream::Ms);
+                b.settvar_s(kPause, kPausePhone);
+                b.copyvar(field(kPause, kPhoneDuration), global::pause_dur_50);
+                b.lpta_rpta_loadp(kPauseStart, kPauseEnd);
+                b.insert_2ptv(Stream::phone, kPause, 0);
+                b.copyvar(kPauseLength, global::pause_dur_50);
+                b.call<"insert_dur">(kPauseLength, kPauseStart, kPauseEnd, global::durations::seg_kind);
                 step = kWalkStart;
                 break;
-            case kWalkStart:  // The sentence's first syllable also covers what precedes it.
-                if (same_place(b, global::durations::syll_start, global::durations::sent_start)) {
-                    b.copyvar(kFrom, global::durations::structure_start);
-                }
+            case kWalkStart:
                 b.startloop(kDone);
                 b.lpta_loadp(kFrom);
                 b.lpta_mover(Stream::phone);

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "context_globals.h"
-#include "platform/region.h"
 #include "procedure_test_support.h"
+#include "../program/track_points.h"
 #include "rules/program/body_table.h"
 #include "rules/program/procedure_table.h"
 #include "rules/runtime/buffer_pair.h"
@@ -23,9 +23,7 @@
 #include "rules/runtime/ruvel.h"
 #include "rules/runtime/ruvel_header.h"
 #include "rules/runtime/stream_text.h"
-#include "rules/runtime/stream_array.h"
 #include "rules/runtime/text_buffer.h"
-#include "platform/int_ring.h"
 
 namespace lorvana::test {
 namespace {
@@ -58,23 +56,7 @@ std::vector<std::vector<std::int64_t>>& f0_times() {
 
 std::vector<std::int64_t> f0_point_times(RuleContext* ctx) {
     std::vector<std::int64_t> times;
-    StreamArraySet* set = stream_array_set_of(ctx);
-    if (set == nullptr || set->count <= kTrackF0) return times;
-    const StreamArray& track = set->tracks[kTrackF0];
-    std::uint32_t count = 0;
-    std::uint32_t* entries = intring_to_array(track.ring, &count);
-    std::int64_t time = track.read_time;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint32_t step = entries[i] & 0xFFFFu;
-        if (step == kLongStepEscape && i + 1 < count) {
-            const std::uint32_t w = entries[++i];
-            time = static_cast<std::int32_t>((w << 16) | (w >> 16));
-        } else {
-            time += step;
-        }
-        times.push_back(time);
-    }
-    region_free(entries);
+    for (const TrackPoint& p : track_points(ctx, kTrackF0)) times.push_back(p.time);
     return times;
 }
 

@@ -31,13 +31,13 @@
 #include "rules/runtime/ruvel.h"
 #include "rules/runtime/ruvel_header.h"
 #include "rules/runtime/stream_array.h"
-#include "platform/int_ring.h"
 #include "rules/runtime/stream_text.h"
 #include "rules/runtime/sync_mark.h"
 #include "rules/runtime/typed_value.h"
 #include "rules/runtime/value_text.h"
 #include "started_context.h"
 #include "stream_walk.h"
+#include "track_points.h"
 
 namespace lorvana::test {
 namespace {
@@ -515,23 +515,10 @@ bool field_value(int s, int k, const std::string& text, std::int32_t& out) {
 std::string track_points_text(RuleContext* ctx, int t) {
     StreamArraySet* set = stream_array_set_of(ctx);
     if (set == nullptr || t >= set->count) return "?";
-    const StreamArray& track = set->tracks[t];
-    std::uint32_t count = 0;
-    std::uint32_t* entries = intring_to_array(track.ring, &count);
     std::string out;
-    std::int64_t time = track.read_time;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint32_t step = entries[i] & 0xFFFFu;
-        const auto value = static_cast<std::int16_t>(static_cast<std::uint16_t>(entries[i] >> 16));
-        if (step == kLongStepEscape && i + 1 < count) {
-            const std::uint32_t w = entries[++i];
-            time = static_cast<std::int32_t>((w << 16) | (w >> 16));
-        } else {
-            time += step;
-        }
-        out += (out.empty() ? "" : " ") + std::to_string(time) + ":" + std::to_string(value);
+    for (const TrackPoint& p : track_points(ctx, t)) {
+        out += (out.empty() ? "" : " ") + std::to_string(p.time) + ":" + std::to_string(p.value);
     }
-    region_free(entries);
     return out;
 }
 

@@ -82,9 +82,10 @@ std::int32_t insert_transitions_steps(RuleBody& b) {
                 // judgement: insert_transitions no rule gives a sentence the pause that opens
                 // it, so its first sound would start at full voicing on the first sample, a
                 // click. A sentence that no pause opens gets one here, before the walk gives
-                // it its transition: a pause phone and an Ms unit as long as a pause that
-                // follows no timed pause, up to the first phone, from a place of its own (as
-                // a pause after a word has one), where handle_pause finds it.
+                // it its transition: a pause phone and an Ms unit of the shorter pause length,
+                // 25 ms (silence enough for the first sound to rise from, and no more delay
+                // before it), up to the first phone, from a place of its own (as a pause
+                // after a word has one), where handle_pause finds it.
                 b.starttest(kWalkStart);
                 b.lpta_loadp(global::durations::structure_start);
                 if (b.setscan_r(Stream::phone) != 0 ||
@@ -104,10 +105,10 @@ std::int32_t insert_transitions_steps(RuleBody& b) {
                 b.rpta_storep(kPauseStart);
                 b.proj_r(Stream::Ms);
                 b.settvar_s(kPause, kPausePhone);
-                b.copyvar(field(kPause, kPhoneDuration), global::pause_dur_50);
+                b.copyvar(field(kPause, kPhoneDuration), global::pause_dur_25);
                 b.lpta_rpta_loadp(kPauseStart, kPauseEnd);
                 b.insert_2ptv(Stream::phone, kPause, 0);
-                b.copyvar(kPauseLength, global::pause_dur_50);
+                b.copyvar(kPauseLength, global::pause_dur_25);
                 b.call<"insert_dur">(kPauseLength, kPauseStart, kPauseEnd, global::durations::seg_kind);
                 step = kWalkStart;
                 break;

@@ -28,7 +28,7 @@ namespace lorvana::test {
 namespace {
 
 // The pause that opens a sentence, ms.
-constexpr std::int32_t kOpeningPause = 50;
+constexpr std::int32_t kOpeningPause = 25;
 
 struct Range {
     std::int32_t start, end;  // ms from the sentence's start

@@ -206,6 +206,14 @@ std::int32_t insert_word_steps(RuleBody& b) {
                 break;
             case kBoundaries:  // Both ends become boundaries of the streams the
                                // word's rules build; the record moves on.
+                               // judgement: insert_word the end's list leaves out
+                               // char_count. Made a count boundary, the end of a word
+                               // whose input token runs on past it ("dia." or "casa),")
+                               // would drop that token's count unit, the only record of
+                               // where the token ends in the text; the host would hear
+                               // of those characters only at a later token's count, for
+                               // a sentence's last word in the next sentence, and a mark
+                               // after the sentence would fire late.
                 b.lpta_loadp(kStart);
                 b.proj_def_mult(kWordBoundaryStreams, constant::driver::word_start_streams, kStart);
                 b.lpta_loadp(kEnd);

@@ -60,8 +60,22 @@ std::vector<std::int64_t> f0_point_times(RuleContext* ctx) {
     return times;
 }
 
+// The text positions the rules report to the host's word callback, in
+// characters since the last report, and how many had come when each
+// sentence had been spoken.
+std::vector<int>& reports() {
+    static std::vector<int> r;
+    return r;
+}
+std::vector<std::size_t>& reports_by_sentence_end() {
+    static std::vector<std::size_t> r;
+    return r;
+}
+void note_report(int characters, void*) { reports().push_back(characters); }
+
 // printouts: the sentence, from the start to its end.
 std::int32_t noting_printouts(RuleContext* ctx, const std::uint32_t*, std::int32_t) {
+    reports_by_sentence_end().push_back(reports().size());
     f0_times().push_back(f0_point_times(ctx));
     sentences().push_back(from_start(ctx, pointer_of(ctx, global::sentence_end)));
     return kProcedureSucceeded;
@@ -73,6 +87,8 @@ protected:
         ProcedureTest::SetUp();
         sentences().clear();
         f0_times().clear();
+        reports().clear();
+        reports_by_sentence_end().clear();
         reset_globals(ctx_);
         ASSERT_NE(create_begin_end_syncs(ctx_, 1), 0);
         ASSERT_NE(reset_rule_state(ctx_), 0);
@@ -111,6 +127,40 @@ TEST_F(ReadingRoad, TwoSentencesAreClosedSpokenAndTakenOut) {
     EXPECT_EQ(run(kProcessRemaining), kProcedureSucceeded);
     EXPECT_EQ(get_abort_flag(ctx_), 0);
     EXPECT_TRUE(sentences().empty());
+}
+
+// While a sentence is spoken the host hears of its text up to the end of
+// its closing punctuation, a word's and its mark's token included; the
+// space after it is heard of with the next sentence, before its speech.
+TEST_F(ReadingRoad, ASpokenSentenceReportsItsTextToItsPunctuation) {
+    command_of(ctx_)->word_callback = {&note_report, nullptr};
+    const struct {
+        const char* text;
+        int first;  // the characters of the first sentence, its punctuation included
+    } cases[] = {
+        {"Bom dia. Tudo bem?", 8},
+        {"Um. Dois.", 3},
+        {"Veja (casa), bem-vindo! Fim.", 23},
+        {"Bom dia, tudo bem? Sim.", 18},
+    };
+    for (const auto& c : cases) {
+        sentences().clear();
+        reports().clear();
+        reports_by_sentence_end().clear();
+        hand_in(c.text);
+        EXPECT_EQ(run(kProcessRemaining), kProcedureSucceeded) << c.text;
+        EXPECT_EQ(get_abort_flag(ctx_), 0) << c.text;
+        ASSERT_EQ(reports_by_sentence_end().size(), 2u) << c.text;
+        const std::vector<int>& r = reports();
+        const auto first_end = static_cast<std::ptrdiff_t>(reports_by_sentence_end()[0]);
+        int heard = 0;
+        for (auto it = r.begin(); it != r.begin() + first_end; ++it) heard += *it;
+        EXPECT_EQ(heard, c.first) << c.text;
+        // The next sentence's first report, made before its first phone is
+        // spoken, is the space between the two.
+        ASSERT_LT(reports_by_sentence_end()[0], r.size()) << c.text;
+        EXPECT_EQ(r[reports_by_sentence_end()[0]], 1) << c.text;
+    }
 }
 
 // The intonation of the real rules: the sentence's F0 track has points,

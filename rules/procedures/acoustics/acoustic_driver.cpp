@@ -15,6 +15,7 @@
 #include "rules/procedures/acoustics/acoustic_fence.h"
 #include "rules/procedures/shared/fixed_point.h"
 #include "rules/procedures/shared/place_tests.h"
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -25,6 +26,8 @@ using fixed_point::kFixedOne;
 using fixed_point::to_cell;
 using place_tests::same_place;
 using place_tests::same_value;
+using scan_steps::keep_scan_place;
+using scan_steps::string_after;
 
 constexpr std::uint8_t kBreathi = field_of(Stream::klatt, "breathi");
 constexpr std::uint8_t kSampleRate = field_of(Stream::klatt, "sr");
@@ -101,6 +104,15 @@ std::int32_t generate_acoustic_vals_steps(RuleBody& b) {
                 if (same_place(b, global::acoustics::cur_syll, global::acoustics::sent_start_ptr)) {
                     b.lpta_loadp(global::acoustics::struct_start_ptr);
                     b.lpta_mover(Stream::phone);
+                    b.lpta_storep(kTextPlace);
+                    // judgement: generate_acoustic_vals the pause that opens the sentence
+                    // holds no text: the place is where the text of the first phone after
+                    // it begins, so that the text between the sentences (a mark before the
+                    // first word) is heard before the sentence, not after its first word.
+                    if (string_after(b, Stream::phone, kTextPlace, constant::acoustics::pause_phone)) {
+                        keep_scan_place(b, 3, kTextPlace);
+                    }
+                    b.lpta_loadp(kTextPlace);
                     b.lpta_ctxtl(Stream::char_count);
                     b.lpta_storep(kTextPlace);
                     b.call<"text_index">(kTextPlace);

@@ -80,9 +80,10 @@ protected:
     ModuleSession session_{{"LORVANA_TEST_ENGINE="}};
 };
 
-// Three sentences, a mark right after each: the audio before each mark is
-// its own sentence's, as long as that sentence spoken alone, and nothing
-// comes after the last.
+// Three sentences, a mark right after each, or before the first word of
+// the next (after the space, as a screen reader puts its word marks): the
+// audio before each mark is its own sentence's, as long as that sentence
+// spoken alone, and nothing comes after the last.
 TEST_F(RealEngineMarks, AMarkAfterEachSentenceComesBetweenItsAudioAndTheNext) {
     const std::vector<std::vector<std::string>> texts = {
         {"Bom dia.", "Tudo bem?", "At\xC3\xA9 logo."},
@@ -90,23 +91,26 @@ TEST_F(RealEngineMarks, AMarkAfterEachSentenceComesBetweenItsAudioAndTheNext) {
     };
     for (const std::vector<std::string>& sentences : texts) {
         std::vector<std::size_t> alone;
-        std::string marked;
-        for (std::size_t k = 0; k < sentences.size(); ++k) {
-            alone.push_back(samples_of(speak_ssml(session_, sentences[k])));
-            marked += (k == 0 ? "" : " ") + sentences[k] + "<mark name=\"m" + std::to_string(k + 1) + "\"/>";
+        for (const std::string& sentence : sentences) alone.push_back(samples_of(speak_ssml(session_, sentence)));
+        for (const bool after_the_space : {false, true}) {
+            std::string marked;
+            for (std::size_t k = 0; k < sentences.size(); ++k) {
+                const std::string mark = "<mark name=\"m" + std::to_string(k + 1) + "\"/>";
+                marked += sentences[k] + (k + 1 == sentences.size() ? mark : after_the_space ? " " + mark : mark + " ");
+            }
+            const std::vector<Stretch> cut = speak_ssml(session_, marked);
+            ASSERT_EQ(cut.size(), sentences.size() + 1) << marked;
+            for (std::size_t k = 0; k < sentences.size(); ++k) {
+                EXPECT_EQ(cut[k].mark, "m" + std::to_string(k + 1)) << marked;
+                // Within 5 % of the sentence alone: a mark one word late is
+                // a quarter of a sentence or more off.
+                const auto diff = static_cast<long>(cut[k].samples) - static_cast<long>(alone[k]);
+                EXPECT_LE(std::labs(diff), static_cast<long>(alone[k] / 20))
+                    << marked << ": before mark m" << k + 1 << " " << cut[k].samples << " samples in "
+                    << cut[k].blocks << " blocks; " << sentences[k] << " alone " << alone[k] << " samples";
+            }
+            EXPECT_EQ(cut.back().samples, 0u) << marked;
         }
-        const std::vector<Stretch> cut = speak_ssml(session_, marked);
-        ASSERT_EQ(cut.size(), sentences.size() + 1) << marked;
-        for (std::size_t k = 0; k < sentences.size(); ++k) {
-            EXPECT_EQ(cut[k].mark, "m" + std::to_string(k + 1)) << marked;
-            // Within 5 % of the sentence alone: a mark one word late is a
-            // quarter of a sentence or more off.
-            const auto diff = static_cast<long>(cut[k].samples) - static_cast<long>(alone[k]);
-            EXPECT_LE(std::labs(diff), static_cast<long>(alone[k] / 20))
-                << marked << ": before mark m" << k + 1 << " " << cut[k].samples << " samples in "
-                << cut[k].blocks << " blocks; " << sentences[k] << " alone " << alone[k] << " samples";
-        }
-        EXPECT_EQ(cut.back().samples, 0u) << marked;
     }
 }
 

@@ -125,7 +125,7 @@ std::int32_t read_punct_by_name_steps(RuleBody& b) {
                 return b.fail();
             case kBefore:  // Something other than a word end follows. Is the mark
                            // inside a word: after a run of digits that starts at
-                           // a token boundary, or after a letter (step 9 when
+                           // a word boundary, or after a letter (step 9 when
                            // neither)?
                 b.starttest(kNotInWord);
                 b.lpta_loadp(kTok);
@@ -141,9 +141,8 @@ std::int32_t read_punct_by_name_steps(RuleBody& b) {
                 b.bspush_ca_scan(kRunStart);
                 step = takes(b, Stream::inp, kCharacterType, kDigit) ? kDigits : b.backtrack();
                 break;
-            case kRunStart:  // The run starts where an input token began (a
-                             // char_count boundary).
-                step = b.test_synch(kRunStart, 1, constant::text_input::token_boundaries) == 0 ? kInWord
+            case kRunStart:  // The run starts where a word does: a number.
+                step = b.test_synch(kRunStart, 1, constant::text_input::boundary_streams) == 0 ? kInWord
                                                                                                : b.backtrack();
                 break;
             case kLetterBefore:  // Or a letter right before the mark.

@@ -11,6 +11,7 @@
 
 #include "context_globals.h"
 #include "procedure_test_support.h"
+#include "../program/stream_walk.h"
 #include "../program/track_points.h"
 #include "rules/program/body_table.h"
 #include "rules/program/procedure_table.h"
@@ -73,8 +74,23 @@ std::vector<std::size_t>& reports_by_sentence_end() {
 }
 void note_report(int characters, void*) { reports().push_back(characters); }
 
+// The words of each sentence as it was spoken: the letters under each word
+// unit, one blank between two words.
+std::vector<std::string>& sentence_words() {
+    static std::vector<std::string> w;
+    return w;
+}
+
+// The kinds of its intonation phrases, in order.
+std::vector<std::string>& phrase_types() {
+    static std::vector<std::string> t;
+    return t;
+}
+
 // printouts: the sentence, from the start to its end.
 std::int32_t noting_printouts(RuleContext* ctx, const std::uint32_t*, std::int32_t) {
+    sentence_words().push_back(stream_cover_text(ctx, kStreamWord, kStreamInp));
+    phrase_types().push_back(stream_field_text(ctx, kStreamIntonPhr, field_of(Stream::inton_phr, "type")));
     reports_by_sentence_end().push_back(reports().size());
     f0_times().push_back(f0_point_times(ctx));
     sentences().push_back(from_start(ctx, pointer_of(ctx, global::sentence_end)));
@@ -86,6 +102,8 @@ protected:
     void SetUp() override {
         ProcedureTest::SetUp();
         sentences().clear();
+        sentence_words().clear();
+        phrase_types().clear();
         f0_times().clear();
         reports().clear();
         reports_by_sentence_end().clear();
@@ -173,6 +191,41 @@ TEST_F(ReadingRoad, ASentenceGetsAnF0TrackThatMovesOnInTime) {
     const std::vector<std::int64_t>& times = f0_times()[0];
     ASSERT_FALSE(times.empty());
     for (std::size_t i = 1; i < times.size(); ++i) EXPECT_GT(times[i], times[i - 1]) << "point " << i;
+}
+
+// Quotes, apostrophes, parentheses and dashes as the text has them: which
+// letters make each word, and the kinds of the phrases the marks leave.
+// Quoted speech gives the words and the quotation's comma phrase that the
+// phrase-building rows build by hand.
+TEST_F(ReadingRoad, MarksBetweenWordsShapeTheWordsAndPhrases) {
+    const struct {
+        const char* text;
+        const char* words;
+        const char* phrases;
+    } cases[] = {
+        {"'Vou sair', disse ela.", "vou sair disse ela", ", ."},
+        {"\"Vou sair\", disse ela.", "vou sair disse ela", ", ."},
+        {"\x93Vou sair\x94, disse ela.", "vou sair disse ela", ", ."},
+        {"Rock'n'roll e amigos'' e d'\xE1gua.", "rock'n'roll e amigos e d'\xE1gua", "."},
+        {"Veja o texto (nota) fim.", "veja o texto nota fim", ", , ."},
+        {"Uma fun\xE7\xE3o() e um aluno(s) bom.", "uma fun\xE7\xE3o e um alunos bom", "."},
+        {"Um guarda-chuva novo.", "um guarda chuva novo", "."},
+        {"Isto - aquilo.", "isto aquilo", ", ."},
+        {"Sim \x97 n\xE3o.", "sim n\xE3o", ", ."},
+        {"Sim -- n\xE3o.", "sim n\xE3o", ", ."},
+        {"Sim -> n\xE3o.", "sim n\xE3o", ", ."},
+    };
+    for (const auto& c : cases) {
+        sentences().clear();
+        sentence_words().clear();
+        phrase_types().clear();
+        hand_in(c.text);
+        EXPECT_EQ(run(kProcessRemaining), kProcedureSucceeded) << c.text;
+        EXPECT_EQ(get_abort_flag(ctx_), 0) << c.text;
+        ASSERT_EQ(sentence_words().size(), 1u) << c.text;
+        EXPECT_EQ(sentence_words()[0], c.words) << c.text;
+        EXPECT_EQ(phrase_types()[0], c.phrases) << c.text;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "rules/procedures/shared/place_tests.h"
 #include "rules/procedures/shared/scan_steps.h"
+#include "rules/procedures/text_input/place_reads.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -22,6 +23,7 @@ using scan_steps::scan_left_from;
 using scan_steps::scan_right_from;
 using scan_steps::string_after;
 using scan_steps::takes;
+using text_input::unit_ends_at;
 
 constexpr std::uint8_t kCharacterType = field_of(Stream::inp, "character_type");
 constexpr std::uint8_t kLetter = value_of(Stream::inp, "character_type", "letter");
@@ -175,9 +177,9 @@ std::int32_t shortdash_steps(RuleBody& b) {
         switch (step) {
             case 1:  // Right before a digit: a minus sign where no word ends right
                      // before it, named as one; after a word ("x-5") nothing.
+                     // judgement: setscan_l the structure's first sync is a word boundary with no word before it, so a word must end at the dash: "-5" that opens the text keeps its minus
                 if (scan_right_from(b, Stream::inp, kTokEnd) && takes(b, Stream::inp, kCharacterType, kDigit)) {
-                    b.lpta_loadp(kTok);
-                    if (b.setscan_l(Stream::word) != 0) {
+                    if (!unit_ends_at(b, kTok, Stream::word)) {
                         b.copyvar(global::text::number_kind, global::text::number_kind_dash);
                         step = kNamed;
                         break;

@@ -409,6 +409,12 @@ public:
         static_assert(sizeof...(V) == 18, "registerPhoneme takes eighteen cells");
         return registration<primitive_symbol("registerPhoneme")>(cells...);
     }
+    // actd_lookup of a dictionary whose entries move no pointer: no result
+    // variables.
+    std::int32_t actd_lookup(std::int16_t n) {
+        return run<"actd_lookup", &lorvana::actd_lookup>(n, rule_body_detail::RegionWord{0},
+                                                         rule_body_detail::RegionWord{0});
+    }
     // The user-dictionary calls: three cells each.
     std::int32_t callUserDictLookup(Var a, Var b, Var c) {
         return static_cast<std::int32_t>(

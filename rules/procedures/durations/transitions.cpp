@@ -85,7 +85,10 @@ std::int32_t insert_transitions_steps(RuleBody& b) {
                 // it its transition: a pause phone and an Ms unit of the shorter pause length,
                 // 25 ms (silence enough for the first sound to rise from, and no more delay
                 // before it), up to the first phone, from a place of its own (as a pause
-                // after a word has one), where handle_pause finds it.
+                // after a word has one), where handle_pause finds it. That place is opened
+                // right before the first phone, after anything that precedes it (a word
+                // with no phone, as a lone apostrophe is), so every stream meets the
+                // pause's two edges in their order.
                 b.starttest(kWalkStart);
                 b.lpta_loadp(global::durations::structure_start);
                 if (b.setscan_r(Stream::phone) != 0 ||
@@ -100,10 +103,9 @@ std::int32_t insert_transitions_steps(RuleBody& b) {
                     step = b.backtrack();  // no room before the first phone
                     break;
                 }
-                b.lpta_loadp(global::durations::structure_start);
-                b.insert_r(Stream::phone, 1, constant::durations::no_transition_phone, 0);
-                b.rpta_storep(kPauseStart);
-                b.proj_r(Stream::Ms);
+                b.rpta_loadp(kPauseEnd);
+                b.insert_l(Stream::phone, 1, constant::durations::no_transition_phone, 0);
+                b.lpta_storep(kPauseStart);
                 b.settvar_s(kPause, kPausePhone);
                 b.copyvar(field(kPause, kPhoneDuration), global::pause_dur_25);
                 b.lpta_rpta_loadp(kPauseStart, kPauseEnd);

@@ -149,16 +149,26 @@ TEST_F(SynthesizerInput, AVowelSpokenAloneHoldsItsVoicingAfterAnOpeningPause) {
 }
 
 // Every sentence of a text opens with its pause, the second one too after
-// the first one's closing pause; a vowel starts it no sooner.
+// the first one's closing pause; a vowel starts it no sooner. So does a
+// sentence whose first word has no phone (a lone apostrophe): the pause
+// lies between that word and the first phone.
 TEST_F(SynthesizerInput, EachSentenceOpensWithASilentPause) {
-    speak("Olha. Ol\xE1!");
-    ASSERT_EQ(spoken().sentences.size(), 2u);
-    for (const SpokenSentence& s : spoken().sentences) {
-        ASSERT_FALSE(s.ranges.empty());
-        EXPECT_EQ(s.ranges[0].start, 0);
-        EXPECT_EQ(s.ranges[0].end, kOpeningPause);
-        EXPECT_EQ(loudest(s.av, 0, kOpeningPause), 0);
-        EXPECT_GT(value_at(s.av, kOpeningPause + 5), 40);
+    const struct {
+        const char* text;
+        std::size_t sentences;
+    } cases[] = {{"Olha. Ol\xE1!", 2}, {"' olha", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        spoken() = Spoken{};
+        speak(c.text);
+        ASSERT_EQ(spoken().sentences.size(), c.sentences);
+        for (const SpokenSentence& s : spoken().sentences) {
+            ASSERT_FALSE(s.ranges.empty());
+            EXPECT_EQ(s.ranges[0].start, 0);
+            EXPECT_EQ(s.ranges[0].end, kOpeningPause);
+            EXPECT_EQ(loudest(s.av, 0, kOpeningPause), 0);
+            EXPECT_GT(value_at(s.av, kOpeningPause + 5), 40);
+        }
     }
 }
 

@@ -132,6 +132,15 @@ TEST(GlobalRegistry, CrossFamilyIdentitiesHold) {
         // The special phrase kinds, and the last phrase's number.
         {"driver", "curr_phr_2", 360},       {"phrasing", "tag_ctx", 360},
         {"phrasing", "last_phrase_number", 353},
+        // What the text rules set is what the number and dictionary rules
+        // read: the reading mode, the number's kind, the hyphen's switch,
+        // the previous number, the word being prepared.
+        {"text", "spell_mode", 266},         {"morphology", "single_char_mode", 266},
+        {"text", "number_kind", 396},        {"morphology", "number_kind", 396},
+        {"text", "hyphen_between_nums_flag", 404}, {"morphology", "hyphen_alt_reading", 404},
+        {"text", "prev_digit_count_flag", 400}, {"morphology", "prev_number_is_one", 400},
+        {"text", "new_word", 447},           {"morphology", "word_token", 447},
+        {"driver", "num_form_6", 238},       {"morphology", "dash_kind", 238},
         // Fixed global 9: the driver's offset_val_9, the acoustics' time.
         {"driver", "offset_val_9", 173},     {"acoustics", "prev_phone_end_time", 173},
     };

@@ -671,6 +671,32 @@ bool CaseRun::structure_statement(const CaseStatement& st) {
         }
         const std::string got = stream_field_text(ctx, s, k);
         if (got != w[4]) fail(st, w[2] + " " + w[3] + " holds \"" + got + "\", not \"" + w[4] + "\"");
+    } else if (w[0] == "expect" && w.size() == 5 && w[1] == "token") {
+        auto* c = static_cast<std::uint8_t*>(named_cell(st, w[2]));
+        if (c == nullptr) return true;
+        const int s = cell_read16(c);
+        const int k = s >= 0 && s < kStreamCount ? field_named(s, w[3]) : -1;
+        if (k < 0) {
+            fail(st, w[2] + " has no field " + w[3]);
+            return true;
+        }
+        const FieldLayout& f = kStreamLayouts[s].fields[k];
+        if (f.width != 1) {
+            cell_write16(c + kCellShortAt, static_cast<std::int16_t>(k));
+            const std::string got = number_text(resolve_ref(c));
+            reset_field_selector(c);
+            if (got != w[4]) fail(st, w[3] + " of " + w[2] + " holds " + got + ", not " + w[4]);
+            return true;
+        }
+        std::int32_t want = 0;
+        if (!field_value(s, k, w[4], want)) {
+            fail(st, w[2] + " has no field " + w[3] + " with the value " + w[4]);
+            return true;
+        }
+        const std::uint8_t got = c[kTokenCellHeader + f.position];
+        if (got != want) {
+            fail(st, w[3] + " of " + w[2] + " holds " + std::to_string(got) + ", not " + w[4]);
+        }
     } else if (w[0] == "expect" && w.size() == 4 && w[1] == "track") {
         const int t = findStreamArray(ctx, w[2].c_str());
         if (t < 0) {

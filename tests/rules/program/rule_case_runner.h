@@ -69,6 +69,8 @@
 //     mark STREAM FIELD VALUE FROM TO   FIELD := VALUE (a value name or a
 //                                   number) for STREAM's units between them
 //     expect field STREAM FIELD "A B"   FIELD of STREAM's units, in order
+//     expect token CELL FIELD VALUE  FIELD of a token cell or token global
+//                                   holds VALUE (a value name or a number)
 //     expect over STREAM OTHER "A B"    for each unit of STREAM, the names of
 //                                   OTHER's units that begin between its
 //                                   edges, run together (_ for none): phones

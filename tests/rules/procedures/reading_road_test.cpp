@@ -193,10 +193,11 @@ TEST_F(ReadingRoad, ASentenceGetsAnF0TrackThatMovesOnInTime) {
     for (std::size_t i = 1; i < times.size(); ++i) EXPECT_GT(times[i], times[i - 1]) << "point " << i;
 }
 
-// Quotes, apostrophes, parentheses and dashes as the text has them: which
-// letters make each word, and the kinds of the phrases the marks leave.
-// Quoted speech gives the words and the quotation's comma phrase that the
-// phrase-building rows build by hand.
+// Quotes, apostrophes, parentheses, dashes and slashes as the text has
+// them: which letters make each word, a mark's name among them where it is
+// spoken, and the kinds of the phrases the marks leave. Quoted speech gives
+// the words and the quotation's comma phrase that the phrase-building rows
+// build by hand.
 TEST_F(ReadingRoad, MarksBetweenWordsShapeTheWordsAndPhrases) {
     const struct {
         const char* text;
@@ -214,6 +215,12 @@ TEST_F(ReadingRoad, MarksBetweenWordsShapeTheWordsAndPhrases) {
         {"Sim \x97 n\xE3o.", "sim n\xE3o", ", ."},
         {"Sim -- n\xE3o.", "sim n\xE3o", ", ."},
         {"Sim -> n\xE3o.", "sim n\xE3o", ", ."},
+        {"Foi \x96 disse.", "foi disse", ", ."},
+        {"Fez -5 graus.", "fez menos cinco graus", "."},
+        {"Diga ' agora.", "diga ap\xF3strofo agora", "."},
+        {"Veja a)b.", "veja a fecha par\xEAnteses b\xEA", "."},
+        {"Toma duas vezes/dia.", "toma duas vezes por dia", "."},
+        {"Ele/ela vem.", "ele barra ela vem", "."},
     };
     for (const auto& c : cases) {
         sentences().clear();

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "rules/procedures/shared/scan_steps.h"
+#include "rules/procedures/text_input/place_reads.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -19,9 +20,9 @@ using scan_steps::scan_is_at;
 using scan_steps::scan_left_from;
 using scan_steps::scan_right_from;
 using scan_steps::string_after;
-using scan_steps::string_before;
 using scan_steps::takes;
 using scan_steps::unit_has;
+using text_input::enclosed_by;
 
 constexpr std::uint8_t kName = field_of(Stream::inp, "name");
 constexpr std::uint8_t kCharacterType = field_of(Stream::inp, "character_type");
@@ -41,11 +42,6 @@ constexpr Constant kCloser4 = constant::text_input::bracket_closer_4;
 // A label for a place kept from the scan: keep_scan_place leaves no way
 // back to it.
 constexpr Label kKept = 1;
-
-// Does `opener` stand right before `left` and `closer` right after `right`?
-bool enclosed_by(RuleBody& b, Var left, Var right, Constant opener, Constant closer) {
-    return string_before(b, Stream::inp, left, opener) && string_after(b, Stream::inp, right, closer);
-}
 
 // Matches quote mark 1 or the apostrophe at the scan, in that order.
 bool take_straight_quote(RuleBody& b) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "rules/procedures/shared/place_tests.h"
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana::text_input {
@@ -37,6 +38,14 @@ inline bool no_unit_between(RuleBody& b, Var from, Var to, Stream s) {
     if (b.setscan_r(s) != 0) return false;
     b.lpta_loadp(to);
     return b.test_ptr() == 0;
+}
+
+// Does `opener` stand right before `left` and `closer` right after
+// `right`, each the unit next to its place? The marks of a pair of quotes
+// or brackets around a stretch.
+inline bool enclosed_by(RuleBody& b, Var left, Var right, Constant opener, Constant closer) {
+    return scan_steps::string_before(b, Stream::inp, left, opener) &&
+           scan_steps::string_after(b, Stream::inp, right, closer);
 }
 
 }  // namespace lorvana::text_input

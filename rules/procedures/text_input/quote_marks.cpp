@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "rules/procedures/shared/scan_steps.h"
+#include "rules/procedures/text_input/place_reads.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -18,6 +19,7 @@ using scan_steps::scan_left_from;
 using scan_steps::scan_right_from;
 using scan_steps::string_after;
 using scan_steps::string_before;
+using text_input::enclosed_by;
 
 constexpr std::uint8_t kCharacterType = field_of(Stream::inp, "character_type");
 constexpr std::uint8_t kUndefined = value_of(Stream::inp, "character_type", "undefined");
@@ -35,11 +37,6 @@ bool take_quote_mark(RuleBody& b) {
            b.test_string_s(Stream::inp, 1, quote_mark_4) == 0 ||
            b.test_string_s(Stream::inp, 1, closing_quote) == 0 ||
            b.test_string_s(Stream::inp, 1, quote_mark_5) == 0 || b.test_string_s(Stream::inp, 1, quote_mark_6) == 0;
-}
-
-// Does `opener` stand right before `left` and `closer` right after `right`?
-bool enclosed_by(RuleBody& b, Var left, Var right, Constant opener, Constant closer) {
-    return string_before(b, Stream::inp, left, opener) && string_after(b, Stream::inp, right, closer);
 }
 
 // quote_mark, apostrophe: the token and its end (out); apostrophe also

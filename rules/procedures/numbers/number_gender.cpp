@@ -1,0 +1,221 @@
+// Rule module f61_35, the gender of numbers: once a phrase's words and
+// their classes are known, assign_gender_to_por_number gives the number
+// words left open (1, 2, the hundreds stems, mei-) the gender of the noun
+// right after them, which get_gender_number reads from the noun's ending:
+// duas casas, vinte e uma pessoas, duzentas mil, dois dias.
+#include <cstdint>
+
+#include "rules/procedures/shared/scan_steps.h"
+#include "rules/program/rule_body.h"
+
+namespace lorvana {
+namespace {
+
+namespace gm = global::morphology;
+namespace kn = constant::numbers;
+namespace kp = constant::phonology;
+using scan_steps::keep_scan_place;
+using scan_steps::passes;
+using scan_steps::scan_right_from;
+using scan_steps::string_after;
+using scan_steps::string_before;
+using scan_steps::unit_has;
+
+constexpr std::uint8_t kCategory = field_of(Stream::word, "category");
+constexpr std::uint8_t kNounAdj = value_of(Stream::word, "category", "nounadj");
+constexpr std::uint8_t kNounVerb = value_of(Stream::word, "category", "noun_verb");
+constexpr std::uint8_t kUndefined = value_of(Stream::word, "category", "undef");
+constexpr std::uint8_t kCat2 = field_of(Stream::word, "cat2");
+constexpr std::uint8_t kInfinitive = value_of(Stream::word, "cat2", "inf");
+
+constexpr std::int16_t kMasculineStems = 57;  // set dictionary
+// Both procedures stay in the phrase: the gender comes from its next words.
+constexpr Constant kPhraseFence = constant::phrasing::phrase_fence;
+// The digits follow the constant of 0 in order.
+constexpr Constant kDigitOne{static_cast<std::uint16_t>(constant::number_conversion::digit_zero.index + 1)};
+constexpr Constant kDigitTwo{static_cast<std::uint16_t>(constant::number_conversion::digit_zero.index + 2)};
+constexpr Constant kWordBeginning = constant::dictionaries::name_one_half;  // "mei"
+
+// ---- get_gender_number ----------------------------------------------------
+
+// get_gender_number: the word, the gender and number answered, and where
+// the stem ends (before a plural ending).
+constexpr auto kGenderNumberFrame = frame(kPointer, kPointer, kShort, kShort, kPointer);
+constexpr Local kStart = kGenderNumberFrame[0];    // parameter 1
+constexpr Local kEnd = kGenderNumberFrame[1];      // parameter 2
+constexpr Local kGender = kGenderNumberFrame[2];   // parameter 3 (out)
+constexpr Local kNumber = kGenderNumberFrame[3];   // parameter 4 (out)
+constexpr Local kStemEnd = kGenderNumberFrame[4];  // after the stem
+
+// Does the stem end in `last`, with `before` (of `length` letters) just
+// before it?
+bool stem_ends(RuleBody& b, Constant last, Constant before, std::uint8_t length = 1) {
+    return string_before(b, Stream::inp, kStemEnd, last) && b.test_string_s(Stream::inp, length, before) == 0;
+}
+// ... with `before`, then `further` before that?
+bool stem_ends(RuleBody& b, Constant last, Constant before, Constant further) {
+    return stem_ends(b, last, before) && b.test_string_s(Stream::inp, 1, further) == 0;
+}
+
+// The feminine endings after the exceptions: -ez, -iz, -ice, -ise,
+// -tude, -a, -gem and -gen (viagen- of viagens).
+bool feminine_ending(RuleBody& b) {
+    return stem_ends(b, kp::z, kp::e) || stem_ends(b, kp::z, kp::i) || stem_ends(b, kp::e, kp::c, kp::i) ||
+           stem_ends(b, kp::e, kp::s, kp::i) || stem_ends(b, kp::e, kn::before_e_tud, 3) ||
+           string_before(b, Stream::inp, kStemEnd, kp::a) || stem_ends(b, kp::m, kn::before_m_n_ge, 2) ||
+           stem_ends(b, kp::n, kn::before_m_n_ge, 2);
+}
+
+std::int32_t get_gender_number_steps(RuleBody& b) {
+    b.bind(kStart, 1);
+    b.bind(kEnd, 2);
+    b.bind(kGender, 3);
+    b.bind(kNumber, 4);
+    b.pointer_local(kStemEnd);
+    b.no_fence();
+    b.fence(1, kPhraseFence);
+    b.copyvar(kGender, gm::masculine_gender);
+    b.copyvar(kNumber, gm::singular_number);
+    // An infinitive counted (dois fazeres) is masculine singular whatever
+    // its letters.
+    const bool infinitive =
+        scan_right_from(b, Stream::word, kStart) && unit_has(b, Stream::word, kCat2, kInfinitive) && passes(b);
+    if (!infinitive) {
+        // The endings are read on the stem, without a plural ending.
+        b.copyvar(kStemEnd, kEnd);
+        if (b.call<"strip_plural">(kStart, kStemEnd, kEnd) == 0) b.copyvar(kNumber, gm::plural_number);
+        bool feminine = string_before(b, Stream::inp, kStemEnd, kn::ending_cao, 3) ||
+                        string_before(b, Stream::inp, kStemEnd, kn::ending_ade, 3);
+        if (!feminine) {
+            // Masculine nouns that look feminine: dia, problema, juiz, índice.
+            b.lpta_rpta_loadp(kStart, kStemEnd);
+            feminine = b.setd_lookup(Stream::inp, kMasculineStems) != 0 && feminine_ending(b);
+        }
+        if (feminine) b.copyvar(kGender, gm::feminine_gender);
+    }
+    b.write_back(kGender, 3);
+    b.write_back(kNumber, 4);
+    return b.succeed();
+}
+
+// ---- assign_gender_to_por_number --------------------------------------------
+
+// assign_gender_to_por_number: the number's words; the noun after them;
+// the word being given its gender and the end of the words; the gender
+// and number read from the noun, and the digit said.
+constexpr auto kAssignFrame =
+    frame(kPointer, kPointer, kPointer, kPointer, kPointer, kPointer, kPointer, kShort, kShort, kShort);
+constexpr Local kNumberStart = kAssignFrame[0];  // parameter 1
+constexpr Local kNumberEnd = kAssignFrame[1];    // parameter 2
+constexpr Local kNounStart = kAssignFrame[2];
+constexpr Local kNounEnd = kAssignFrame[3];
+constexpr Local kWordStart = kAssignFrame[4];
+constexpr Local kWordEnd = kAssignFrame[5];
+constexpr Local kLimit = kAssignFrame[6];
+constexpr Local kNounGender = kAssignFrame[7];
+constexpr Local kNounNumber = kAssignFrame[8];
+constexpr Local kDigit = kAssignFrame[9];
+
+bool first_letters_are(RuleBody& b, Constant letters, std::uint8_t length) {
+    return string_after(b, Stream::inp, kWordStart, letters, length);
+}
+
+std::int32_t assign_gender_to_por_number_steps(RuleBody& b) {
+    constexpr Label kNoun = 2;
+    constexpr Label kNounFound = 3;
+    constexpr Label kNounRead = 4;
+    constexpr Label kNumberWords = 5;
+    constexpr Label kWord = 6;
+    constexpr Label kNextWord = 7;
+    constexpr Label kDone = 8;
+    b.bind(kNumberStart, 1);
+    b.bind(kNumberEnd, 2);
+    b.pointer_local(kNounStart);
+    b.pointer_local(kNounEnd);
+    b.pointer_local(kWordStart);
+    b.pointer_local(kWordEnd);
+    b.pointer_local(kLimit);
+    b.numeric_local(kNounGender);
+    b.numeric_local(kNounNumber);
+    b.numeric_local(kDigit);
+    b.no_fence();
+    b.fence(1, kPhraseFence);
+    for (Label step = 1;;) {
+        switch (step) {
+            case 1:  // Masculine unless the noun says otherwise; the noun
+                     // is the word right after the number, past the
+                     // boundaries that follow it.
+                b.copyvar(kNounGender, gm::masculine_gender);
+                b.starttest(kNumberWords);
+                b.lpta_loadp(kNumberEnd);
+                step = b.setscan_r(Stream::word) == 0 && b.advanc() == 0 ? kNoun : b.backtrack();
+                break;
+            case kNoun:  // Only a noun, an adjective or a word of no known
+                         // class there gives its gender; whatever else
+                         // comes first (a preposition, a verb), the number
+                         // stays masculine.
+                b.savescptr(kNoun, kNounStart);
+                step = (unit_has(b, Stream::word, kCategory, kNounAdj) ||
+                        unit_has(b, Stream::word, kCategory, kNounVerb) ||
+                        unit_has(b, Stream::word, kCategory, kUndefined)) &&
+                               passes(b)
+                           ? kNounFound
+                           : b.backtrack();
+                break;
+            case kNounFound:
+                b.savescptr(kNounFound, kNounEnd);
+                step = kNounRead;
+                break;
+            case kNounRead:
+                b.call<"get_gender_number">(kNounStart, kNounEnd, kNounGender, kNounNumber);
+                step = kNumberWords;
+                break;
+            case kNumberWords:  // Each word of the number, from the start up
+                                // to the end.
+                b.lpta_loadp(kNumberStart);
+                b.lpta_mover(Stream::word);
+                b.lpta_storep(kWordStart);
+                b.lpta_loadp(kNumberEnd);
+                b.lpta_mover(Stream::word);
+                b.lpta_storep(kLimit);
+                b.startloop(kDone);
+                step = b.forall_to_test(kWordStart, kLimit) != 0 ? b.backtrack() : kWord;
+                break;
+            case kWord:  // 1 and 2 become their words; a hundreds stem takes
+                         // its ending (duzentas), mei- its word ending (meia).
+                if (!scan_right_from(b, Stream::word, kWordStart) || !passes(b)) {
+                    step = kNextWord;
+                    break;
+                }
+                keep_scan_place(b, kWord, kWordEnd);
+                if (first_letters_are(b, kDigitOne, 1)) {
+                    b.move_i(kDigit, 1);
+                    b.call<"insert_1_2">(kWordStart, kWordEnd, kNounGender, kDigit);
+                } else if (first_letters_are(b, kDigitTwo, 1)) {
+                    b.move_i(kDigit, 2);
+                    b.call<"insert_1_2">(kWordStart, kWordEnd, kNounGender, kDigit);
+                } else if (string_before(b, Stream::inp, kWordEnd, kn::hundreds_stem_end, 3)) {
+                    b.call<"insert_hundreds_ending">(kWordEnd, kNounGender);
+                } else if (first_letters_are(b, kWordBeginning, 3)) {
+                    b.call<"insert_gender">(kWordEnd, kNounGender);
+                }
+                step = kNextWord;
+                break;
+            case kNextWord:
+                step = b.forto_adv_upto_r(kDone, kWord, kWord, Stream::word, kWordStart, kLimit) == 2 ? b.backtrack()
+                                                                                                      : kDone;
+                break;
+            case kDone:
+                return b.succeed();
+            default:
+                return b.fail_at(step);
+        }
+    }
+}
+
+}  // namespace
+
+LORVANA_RULE_BODY(BodyOf<body_shape("get_gender_number", kGenderNumberFrame), &get_gender_number_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("assign_gender_to_por_number", kAssignFrame), &assign_gender_to_por_number_steps>)
+
+}  // namespace lorvana

@@ -1,8 +1,10 @@
-// Test support: a stand-in for strip_plural for the case files that read a
+// Test support: a stand-in for strip_plural for the tests that read a
 // noun's gender before the word-class rules have a body for it. A word
 // ending in s is plural and its stem ends before the s (casas: casa,
 // viagens: viagen); any other word has no plural ending and the procedure
-// fails. Case files ask for it with `bodies plural_s`.
+// fails.
+#include "plural_stand_in.h"
+
 #include <cstdint>
 
 #include "../program/rule_case_runner.h"
@@ -43,4 +45,7 @@ const BodyFunction final_s = &rule_body<kPluralShape, &final_s_steps>;
 }();
 
 }  // namespace
+
+BodyFunction plural_s_stand_in() { return final_s; }
+
 }  // namespace lorvana::test

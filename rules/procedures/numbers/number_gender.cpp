@@ -104,7 +104,7 @@ std::int32_t get_gender_number_steps(RuleBody& b) {
 // the word being given its gender and the end of the words; the gender
 // and number read from the noun, and the digit said.
 constexpr auto kAssignFrame =
-    frame(kPointer, kPointer, kPointer, kPointer, kPointer, kPointer, kPointer, kShort, kShort, kShort);
+    frame(kPointer, kPointer, kPointer, kPointer, kPointer, kPointer, kPointer, kShort, kShort, kShort, kPointer);
 constexpr Local kNumberStart = kAssignFrame[0];  // parameter 1
 constexpr Local kNumberEnd = kAssignFrame[1];    // parameter 2
 constexpr Local kNounStart = kAssignFrame[2];
@@ -115,6 +115,19 @@ constexpr Local kLimit = kAssignFrame[6];
 constexpr Local kNounGender = kAssignFrame[7];
 constexpr Local kNounNumber = kAssignFrame[8];
 constexpr Local kDigit = kAssignFrame[9];
+constexpr Local kSpaceEnd = kAssignFrame[10];
+
+// The digit of the word becomes the word for 1 or 2. The word already
+// stands apart, so the space the word for 1 begins with is taken out again
+// (uma, not a space and uma inside one word).
+void say_digit(RuleBody& b, std::int16_t digit, Label label) {
+    b.move_i(kDigit, digit);
+    if (b.call<"insert_1_2">(kWordStart, kWordEnd, kNounGender, kDigit) != 0) return;
+    if (!string_after(b, Stream::inp, kWordStart, constant::text_input::space_tested)) return;
+    keep_scan_place(b, label, kSpaceEnd);
+    b.lpta_rpta_loadp(kWordStart, kSpaceEnd);
+    b.delete_2pt(Stream::inp, 0);
+}
 
 bool first_letters_are(RuleBody& b, Constant letters, std::uint8_t length) {
     return string_after(b, Stream::inp, kWordStart, letters, length);
@@ -138,6 +151,7 @@ std::int32_t assign_gender_to_por_number_steps(RuleBody& b) {
     b.numeric_local(kNounGender);
     b.numeric_local(kNounNumber);
     b.numeric_local(kDigit);
+    b.pointer_local(kSpaceEnd);
     b.no_fence();
     b.fence(1, kPhraseFence);
     for (Label step = 1;;) {
@@ -188,12 +202,11 @@ std::int32_t assign_gender_to_por_number_steps(RuleBody& b) {
                     break;
                 }
                 keep_scan_place(b, kWord, kWordEnd);
+                // judgement: assign_gender_to_por_number the word for 1 put in a word drops its leading space
                 if (first_letters_are(b, kDigitOne, 1)) {
-                    b.move_i(kDigit, 1);
-                    b.call<"insert_1_2">(kWordStart, kWordEnd, kNounGender, kDigit);
+                    say_digit(b, 1, kWord);
                 } else if (first_letters_are(b, kDigitTwo, 1)) {
-                    b.move_i(kDigit, 2);
-                    b.call<"insert_1_2">(kWordStart, kWordEnd, kNounGender, kDigit);
+                    say_digit(b, 2, kWord);
                 } else if (string_before(b, Stream::inp, kWordEnd, kn::hundreds_stem_end, 3)) {
                     b.call<"insert_hundreds_ending">(kWordEnd, kNounGender);
                 } else if (first_letters_are(b, kWordBeginning, 3)) {

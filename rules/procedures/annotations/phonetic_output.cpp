@@ -40,6 +40,18 @@ bool at_place(RuleBody& b, Var x, Var y) {
     return b.compare_ptas() == 0 && b.testeq() == 0;
 }
 
+// Is there a sync of the one stream `list` names at the place of the phone
+// sync `at`, among the syncs before it (leftward) or after it? It goes to
+// `found`.
+constexpr bool kLeftward = true;
+constexpr bool kRightward = false;
+bool boundary_at_place(RuleBody& b, Var at, bool leftward, Constant list, Var found) {
+    const bool started = leftward ? scan_left_from(b, Stream::phone, at) : scan_right_from(b, Stream::phone, at);
+    if (!started || !scan_steps::boundary_at_scan(b, list)) return false;
+    keep_scan_place(b, 1, found);
+    return true;
+}
+
 constexpr auto kPrintSprFrame = frame(kPointer, kPointer, token_of(Stream::syllable));
 constexpr auto kWordStressFrame = frame(kPointer, kPointer);
 constexpr auto kBetweenFrame = frame(kPointer, kPointer);
@@ -53,11 +65,13 @@ std::int32_t print_spr_steps(RuleBody& b) {
     constexpr Label kLoopTest = 2;
     constexpr Label kPhone = 3;
     constexpr Label kNextUnit = 4;
-    constexpr Label kDone = 5;
+    constexpr Label kNextPhone = 5;
+    constexpr Label kDone = 6;
     b.pointer_local(kBound);
     b.pointer_local(kNext);
     b.token_local(kSyllable);
-    fence_words(b);
+    // No fence: the boundaries are found across the syncs of one place.
+    b.no_fence();
     const Var w = global::text::curr_phone;
     const Var w_end = global::text::curr_phone_end;
     for (Label step = kLoopStart;;) {
@@ -87,24 +101,30 @@ std::int32_t print_spr_steps(RuleBody& b) {
                     break;
                 }
                 keep_scan_place(b, kPhone, w_end);
+                // judgement: print_spr a word or syllable boundary is looked for
+                // across the syncs of the phone's place (test_synch), not at
+                // the loop's own sync: a word's edges and its phones' places
+                // are separate syncs of one place, and only the phone's lies
+                // on the walk, so no word or syllable scan could start there.
                 // A word's start: what stands before the sentence's first
                 // word, the word's stress mark and the word mark.
-                if (scan_left_from(b, Stream::word, w)) {
+                if (boundary_at_place(b, w, kLeftward, ka::dict_word_fence, kNext)) {
                     if (at_place(b, w, global::text::sentence_start)) {
                         b.call<"print_between_word_chars">(global::text::input_start, w);
                     }
-                    b.call<"print_word_stress">(w);
+                    b.call<"print_word_stress">(kNext);
                     b.print_lit(kSprout, ka::print_word_start);
                 }
                 // A syllable's start: its mark and its stress.
-                if (scan_right_from(b, Stream::syllable, w) && passes(b) && b.savetok(kSyllable) == 0) {
+                if (boundary_at_place(b, w, kLeftward, ka::syllable_list, kNext) &&
+                    scan_right_from(b, Stream::syllable, kNext) && passes(b) && b.savetok(kSyllable) == 0) {
                     b.print_lit(kSprout, ka::print_syllable_start);
                     b.print_var(kSprout, field(kSyllable, kSyllableName));
                 }
                 // The phone's symbol; a pair moves the end past its second phone.
                 b.call<"lang_specific_SPR">(w, w_end);
                 // A word's end: its mark and what follows up to the next word.
-                if (scan_left_from(b, Stream::word, w_end)) {
+                if (boundary_at_place(b, w_end, kRightward, ka::dict_word_fence, kNext)) {
                     b.print_lit(kSprout, ka::print_word_end);
                     b.lpta_loadpn(w_end);
                     b.lpta_mover(Stream::word);
@@ -112,6 +132,9 @@ std::int32_t print_spr_steps(RuleBody& b) {
                     b.call<"print_between_word_chars">(w_end, kNext);
                 }
                 if (at_place(b, w_end, global::text::sentence_end)) return b.succeed();
+                step = kNextPhone;
+                break;
+            case kNextPhone:
                 b.lpta_loadpn(w_end);
                 b.lpta_mover(Stream::phone);
                 b.lpta_storep(kNext);
@@ -193,7 +216,12 @@ std::int32_t print_between_word_chars_steps(RuleBody& b) {
     b.call<"print_after_word_chars">(kFrom, kTo);
     b.lpta_loadp(kFrom);
     b.rpta_loadp(global::text::sentence_end);
-    if (b.compare_ptas() == 0 && b.testneq() == 0) b.print_lit(kSprout, kSeparator);
+    // judgement: print_between_word_chars the separator also needs a word
+    // after `to`: the sentence's closing pause lies between its last word
+    // and its end, so the end alone let a separator follow the last word.
+    if (b.compare_ptas() == 0 && b.testneq() == 0 && scan_right_from(b, Stream::word, kTo) && passes(b)) {
+        b.print_lit(kSprout, kSeparator);
+    }
     return b.succeed();
 }
 

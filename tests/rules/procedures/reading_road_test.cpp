@@ -15,6 +15,7 @@
 #include "../program/track_points.h"
 #include "rules/program/body_table.h"
 #include "rules/program/procedure_table.h"
+#include "rules/program/rule_body.h"
 #include "rules/runtime/buffer_pair.h"
 #include "rules/runtime/command_record.h"
 #include "rules/runtime/context_setup.h"
@@ -95,6 +96,27 @@ std::int32_t noting_printouts(RuleContext* ctx, const std::uint32_t*, std::int32
     f0_times().push_back(f0_point_times(ctx));
     sentences().push_back(from_start(ctx, pointer_of(ctx, global::sentence_end)));
     return kProcedureSucceeded;
+}
+
+// The gender pass, standing in until the noun's gender is read: a number
+// word left without its ending (a hundreds stem, the first word of the
+// marked run) takes the masculine hundreds ending.
+constexpr auto kMasculineNumberFrame = frame(kPointer, kPointer, kPointer);
+constexpr BodyShape kMasculineNumberShape = body_shape("assign_gender_to_por_number", kMasculineNumberFrame);
+
+std::int32_t masculine_number_steps(RuleBody& b) {
+    constexpr Local kStart = kMasculineNumberFrame[0];    // parameter 1
+    constexpr Local kEnd = kMasculineNumberFrame[1];      // parameter 2
+    constexpr Local kStemEnd = kMasculineNumberFrame[2];  // after the run's first word
+    b.bind(kStart, 1);
+    b.bind(kEnd, 2);
+    b.pointer_local(kStemEnd);
+    b.no_fence();
+    b.lpta_loadp(kStart);
+    if (b.setscan_r(Stream::word) != 0 || b.advance_tok() != 0) return b.fail();
+    b.savescptr(1, kStemEnd);
+    b.call<"insert_hundreds_ending">(kStemEnd, global::morphology::masculine_gender);
+    return b.succeed();
 }
 
 class ReadingRoad : public ProcedureTest {
@@ -336,6 +358,54 @@ TEST_F(ReadingRoad, UnitsAfterANumberAgreeWithIt) {
         ASSERT_EQ(sentence_words().size(), 1u) << c.text;
         EXPECT_EQ(sentence_words()[0], c.words) << c.text;
     }
+}
+
+// Numbers up to 999 through the whole road: their words as the sentence is
+// spoken, one blank between two, the 0 of a round ten gone, a hundreds
+// word's ending given by the gender pass; a leading 0 spells the number;
+// a number that ends a sentence without beginning it is no ordinal. (The
+// digits 1 and 2 wait for their words, so the cardinal rows avoid them.)
+TEST_F(ReadingRoad, NumbersUpTo999AreSaidInWords) {
+    stand_in_for(procedure_numbered("assign_gender_to_por_number"),
+                 &rule_body<kMasculineNumberShape, &masculine_number_steps>);
+    const struct {
+        const char* text;
+        const char* words;
+    } cases[] = {
+        {"Tem 7.", "tem sete"},
+        {"Tem 16.", "tem dezesseis"},
+        {"Tem 20.", "tem vinte"},
+        {"Tem 45.", "tem quarenta e cinco"},
+        {"Tem 100.", "tem cem"},
+        {"Tem 105.", "tem cento e cinco"},
+        {"Tem 110.", "tem cento e dez"},
+        {"Tem 345.", "tem trezentos e quarenta e cinco"},
+        {"Tem 200 pessoas.", "tem duzentos pessoas"},
+        {"Tem 200%.", "tem duzentos por cento"},
+        {"Tem 0345.", "tem zero tr\xEAs quatro cinco"},
+        {"O 1\xBA lugar.", "o primeiro lugar"},
+        {"A 2\xAA vez.", "a segunda vez"},
+        {"O 21\xBA lugar.", "o vig\xE9simo primeiro lugar"},
+        {"O 10\xBA, o 100\xBA e o 300\xBA.", "o d\xE9" "cimo o cent\xE9simo e o trecent\xE9simo"},
+        {"O 1.\xBA lugar.", "o primeiro lugar"},
+        {"Ganhou por 3 a 5. Depois saiu.", "ganhou por tr\xEAs a cinco"},
+    };
+    for (const auto& c : cases) {
+        sentence_words().clear();
+        hand_in(c.text);
+        EXPECT_EQ(run(kProcessRemaining), kProcedureSucceeded) << c.text;
+        EXPECT_EQ(get_abort_flag(ctx_), 0) << c.text;
+        ASSERT_FALSE(sentence_words().empty()) << c.text;
+        EXPECT_EQ(sentence_words()[0], c.words) << c.text;
+    }
+}
+
+// A numbered item at a sentence's start is an ordinal; its period ends no sentence.
+TEST_F(ReadingRoad, ANumberedItemIsReadAsAnOrdinal) {
+    hand_in("1. Introdu\xE7\xE3o.");
+    EXPECT_EQ(run(kProcessRemaining), kProcedureSucceeded);
+    ASSERT_EQ(sentence_words().size(), 1u);
+    EXPECT_EQ(sentence_words()[0], "primeiro introdu\xE7\xE3o");
 }
 
 }  // namespace

@@ -207,7 +207,7 @@ TEST_F(ReadingRoad, MarksBetweenWordsShapeTheWordsAndPhrases) {
         {"'Vou sair', disse ela.", "vou sair disse ela", ", ."},
         {"\"Vou sair\", disse ela.", "vou sair disse ela", ", ."},
         {"\x93Vou sair\x94, disse ela.", "vou sair disse ela", ", ."},
-        {"Rock'n'roll e amigos'' e d'\xE1gua.", "rock'n'roll e amigos e d'\xE1gua", "."},
+        {"Rock'n'roll e amigos'' e d'\xE1gua.", "rocknroll e amigos e d\xE1gua", "."},
         {"Veja o texto (nota) fim.", "veja o texto nota fim", ", , ."},
         {"Uma fun\xE7\xE3o() e um aluno(s) bom.", "uma fun\xE7\xE3o e um alunos bom", "."},
         {"Um guarda-chuva novo.", "um guarda chuva novo", "."},
@@ -232,6 +232,106 @@ TEST_F(ReadingRoad, MarksBetweenWordsShapeTheWordsAndPhrases) {
         ASSERT_EQ(sentence_words().size(), 1u) << c.text;
         EXPECT_EQ(sentence_words()[0], c.words) << c.text;
         EXPECT_EQ(phrase_types()[0], c.phrases) << c.text;
+    }
+}
+
+// Letters and abbreviations as the text has them: foreign letters
+// respelled, a run of capitals spelled or read as a word, an abbreviation
+// expanded by what stands around it, and a title whose period ends no
+// sentence. The built-in abbreviations are on, as the rules start them
+// (the engine and the module switch them off); off, Sr. is spelled and its
+// period ends the sentence. Where a number stands before the abbreviation,
+// only the words from the abbreviation on are compared: the number's own
+// reading is the number rules' business.
+TEST_F(ReadingRoad, LettersAndAbbreviationsAreReadAsWords) {
+    const struct {
+        const char* text;
+        std::int16_t abbreviations_on;
+        const char* words;  // the sentence's words, or how they end
+        bool whole;
+    } cases[] = {
+        {"O se\xF1or e o \xC5ngstr\xF6m.", 1, "o senhor e o angstrom", true},
+        {"A ONU e o CPF.", 1, "a onu e o c\xEA p\xEA \xE9" "fe", true},
+        {"A USP e o IBGE.", 1, "a usp e o i b\xEA g\xEA \xE9", true},
+        {"A PETROBRAS.", 1, "a petrobras", true},
+        {"Sr. Silva chegou.", 1, "senhor silva chegou", true},
+        {"A letra h.", 1, "a letra ag\xE1", true},
+        {"O W.", 1, "o d\xE1" "blio", true},
+        {"O vice-pres. falou.", 1, "o vice presidente falou", true},
+        {"Falou o pres.", 1, "falou o pres", true},
+        {"Av.", 1, "avenida", true},
+        {"Tem 10 km.", 1, " quil\xF4metros", false},
+        {"Vamos a 80 km/h.", 1, " quil\xF4metros por hora", false},
+        {"A 10 Mbps.", 1, " megabits por segundo", false},
+        {"Tem 10 km.", 0, " c\xE1 eme", false},
+    };
+    for (const auto& c : cases) {
+        sentences().clear();
+        sentence_words().clear();
+        set_short_global(ctx_, global::abbr_dict_on, c.abbreviations_on);
+        hand_in(c.text);
+        EXPECT_EQ(run(kProcessRemaining), kProcedureSucceeded) << c.text;
+        EXPECT_EQ(get_abort_flag(ctx_), 0) << c.text;
+        ASSERT_EQ(sentence_words().size(), 1u) << c.text;
+        const std::string& words = sentence_words()[0];
+        const std::string want = c.words;
+        if (c.whole) {
+            EXPECT_EQ(words, want) << c.text;
+        } else {
+            EXPECT_TRUE(words.size() >= want.size() && words.compare(words.size() - want.size(), want.size(), want) == 0)
+                << c.text << ": " << words;
+        }
+    }
+    // The abbreviations off, Sr. is left to the letter rules, and its period
+    // ends the sentence.
+    sentences().clear();
+    sentence_words().clear();
+    set_short_global(ctx_, global::abbr_dict_on, 0);
+    hand_in("Sr. Silva chegou.");
+    EXPECT_EQ(run(kProcessRemaining), kProcedureSucceeded);
+    ASSERT_EQ(sentence_words().size(), 2u);
+    EXPECT_EQ(sentence_words()[0], "\xE9sse \xE9rre");
+}
+
+// Mid-sentence, the chapter and the flat are read out before their number.
+TEST_F(ReadingRoad, ChapterAndFlatBeforeTheirNumber) {
+    for (const char* text : {"Veja o cap. 3 agora.", "No ap. 3 mora."}) {
+        sentence_words().clear();
+        set_short_global(ctx_, global::abbr_dict_on, 1);
+        hand_in(text);
+        EXPECT_EQ(run(kProcessRemaining), kProcedureSucceeded) << text;
+        ASSERT_EQ(sentence_words().size(), 1u) << text;
+        const std::string& words = sentence_words()[0];
+        EXPECT_TRUE(words.rfind("veja o cap\xEDtulo ", 0) == 0 || words.rfind("no apartamento ", 0) == 0) << words;
+    }
+}
+
+// An abbreviation after a number read as a number: the unit in the plural
+// but after one, the hour and the watt only there. Until the number words
+// are written the digits are no number token, so this waits for them.
+TEST_F(ReadingRoad, UnitsAfterANumberAgreeWithIt) {
+    if (!body_written(procedure_numbered("convert_digits_to_words")) ||
+        !body_written(procedure_numbered("convert_por_digits_to_words"))) {
+        GTEST_SKIP() << "the number words are not written yet";
+    }
+    const struct {
+        const char* text;
+        const char* words;
+    } cases[] = {
+        {"Tem 10 km.", "tem dez quil\xF4metros"},
+        {"Tem 1 km.", "tem um quil\xF4metro"},
+        {"Em 5 h.", "em cinco horas"},
+        {"Foram 100 W.", "foram cem watts"},
+        {"No ap. 12 mora.", "no apartamento doze mora"},
+        {"Vamos a 80 km/h.", "vamos a oitenta quil\xF4metros por hora"},
+    };
+    for (const auto& c : cases) {
+        sentence_words().clear();
+        set_short_global(ctx_, global::abbr_dict_on, 1);
+        hand_in(c.text);
+        EXPECT_EQ(run(kProcessRemaining), kProcedureSucceeded) << c.text;
+        ASSERT_EQ(sentence_words().size(), 1u) << c.text;
+        EXPECT_EQ(sentence_words()[0], c.words) << c.text;
     }
 }
 

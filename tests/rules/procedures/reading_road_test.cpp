@@ -408,5 +408,33 @@ TEST_F(ReadingRoad, ANumberedItemIsReadAsAnOrdinal) {
     EXPECT_EQ(sentence_words()[0], "primeiro introdu\xE7\xE3o");
 }
 
+// Addresses, URLs and paths as the text has them: each is read in its
+// pieces (words, spelled letters, the marks' names), the silent "://" and
+// separators leave no word, and the period after an address still ends
+// the sentence.
+TEST_F(ReadingRoad, AddressesAreReadInPieces) {
+    const struct {
+        const char* text;
+        const char* first_words;  // the words of the first sentence
+    } cases[] = {
+        {"Escreva para fulano.tal@empresa.com.br. Obrigado.",
+         "escreva para fulano ponto t\xEA \xE1 \xE9le arroba empresa ponto com ponto b\xEA \xE9rre"},
+        {"Veja http://www.exemplo.com.br/pagina-inicial agora. Sim.",
+         "veja ag\xE1 t\xEA t\xEA p\xEA d\xE1" "blio d\xE1" "blio d\xE1" "blio ponto exemplo ponto com ponto b\xEA \xE9rre barra pagina h\xED" "fen inicial agora"},
+        {"Abra /usr/local/bin agora. Sim.", "abra barra usr barra local barra bin agora"},
+    };
+    for (const auto& c : cases) {
+        sentences().clear();
+        sentence_words().clear();
+        phrase_types().clear();
+        hand_in(c.text);
+        EXPECT_EQ(run(kProcessRemaining), kProcedureSucceeded) << c.text;
+        EXPECT_EQ(get_abort_flag(ctx_), 0) << c.text;
+        ASSERT_EQ(sentence_words().size(), 2u) << c.text;
+        EXPECT_EQ(sentence_words()[0], c.first_words) << c.text;
+        EXPECT_EQ(phrase_types()[0], ".") << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace lorvana::test

@@ -18,6 +18,8 @@ constexpr std::uint8_t kLetter = value_of(Stream::inp, "character_type", "letter
 constexpr std::uint8_t kDigit = value_of(Stream::inp, "character_type", "digit");
 constexpr std::uint8_t kVowel = value_of(Stream::inp, "letter_type", "vow");
 constexpr std::uint8_t kGlide = value_of(Stream::inp, "letter_type", "glid");
+constexpr std::uint8_t kAccent = field_of(Stream::inp, "accent");
+constexpr std::uint8_t kNoAccent = value_of(Stream::inp, "accent", "none");
 
 // Is the next inp unit of the scan a letter (in upper case, when asked)?
 // Reads only: the scan does not move.
@@ -179,9 +181,18 @@ std::int32_t single_letter_steps(RuleBody& b) {
     b.bind(kTok, 1);
     b.bind(kTokEnd, 2);
     b.no_fence();
-    // Exactly one character makes the token.
+    // Exactly one character makes the token. In an address, URL or path
+    // being read again, an accented letter alone is the name of a letter
+    // that the rewriting spelled (á, ó): it is read as the word it is, not
+    // named once more as an accented letter.
+    // judgement: reproc_kind a letter's name that a rewriting spelled is not spelled again
     b.lpta_loadp(kTok);
-    if (b.setscan_r(Stream::inp) != 0 || b.advance_tok() != 0) return b.fail();
+    if (b.setscan_r(Stream::inp) != 0) return b.fail();
+    if (b.read(global::text::reproc_kind) == b.read(global::text::reproc_kind_path) &&
+        b.testFldeq(Stream::inp, kAccent, kNoAccent) != 0) {
+        return b.fail();
+    }
+    if (b.advance_tok() != 0) return b.fail();
     b.lpta_loadp(kTokEnd);
     if (b.test_ptr() != 0) return b.fail();
     // It is read by its name, and a period after it may end the sentence.

@@ -11,10 +11,10 @@
 
 namespace lorvana::test {
 
-// letters_before_hyphen(start, letters) stands in for count_digits, and
-// tally(n) for reset_enum_ptr.
-inline constexpr std::uint32_t kExampleProcedure = procedure_numbered("count_digits");
-inline constexpr std::uint32_t kTallyProcedure = procedure_numbered("reset_enum_ptr");
+// letters_before_hyphen(start, letters) stands in for destress_numbers, and
+// tally(n) for is_emphatic_word.
+inline constexpr std::uint32_t kExampleProcedure = procedure_numbered("destress_numbers");
+inline constexpr std::uint32_t kTallyProcedure = procedure_numbered("is_emphatic_word");
 // The global the example sets inside its test (undone when the test fails).
 inline constexpr const GlobalEntry& kHyphenSeen = global::word_next_phone_match;
 // The constant holding the hyphen as one inp value.

@@ -1,0 +1,148 @@
+// Rule module f61_35, the Portuguese ordinal words: the stems of the
+// digits 4 to 9 (quart-, quint- ... non-), the ending that closes a tens,
+// hundreds or thousands ordinal (vig + ésim + o + the word end), and the
+// plural an ordinal takes once the noun after it is known to be plural
+// (os terceiros colocados).
+#include <cstdint>
+
+#include "rules/procedures/numbers/number_words.h"
+#include "rules/procedures/shared/rule_list.h"
+#include "rules/procedures/shared/scan_steps.h"
+#include "rules/program/rule_body.h"
+
+namespace lorvana {
+namespace {
+
+namespace kn = constant::numbers;
+using number_words::digit_right_of;
+using number_words::put_before;
+using number_words::put_between;
+using number_words::Word;
+using rule_lists::ListRule;
+using rule_lists::rule_list;
+using rule_lists::RuleList;
+using rule_lists::run_listed_rule;
+using scan_steps::passes;
+using scan_steps::scan_right_from;
+using scan_steps::unit_has;
+
+constexpr Word kOrdinalSuffix{kn::ordinal_suffix, 5};              // ésim
+constexpr Word kWordEnd{constant::driver::space_inserted, 2};       // the space after every ordinal word
+constexpr Word kPluralEnding{kn::plural_ending, 2};                 // s
+
+// insert_ordinal_stem: the places around the digit.
+constexpr auto kStemFrame = frame(kPointer, kPointer);
+constexpr Local kStemStart = kStemFrame[0];  // parameter 1
+constexpr Local kStemEnd = kStemFrame[1];    // parameter 2
+
+// The stems of 4 to 9, by digit.
+constexpr Word kStems[10] = {
+    {}, {}, {}, {}, {kn::ordinal_4, 5}, {kn::ordinal_5, 5}, {kn::ordinal_6, 4},
+    {kn::ordinal_7, 5}, {kn::ordinal_8, 5}, {kn::ordinal_9, 3},
+};
+
+// The digit D stands after the start, and its stem takes its place.
+template <int D>
+bool stem_of(RuleBody& b) {
+    return digit_right_of(b, kStemStart, D) && put_between(b, kStemStart, kStemEnd, kStems[D]);
+}
+
+constexpr ListRule kStemRules[] = {
+    {&stem_of<4>}, {&stem_of<5>}, {&stem_of<6>}, {&stem_of<7>}, {&stem_of<8>}, {&stem_of<9>},
+};
+constexpr Label kStemDone = 7;
+constexpr RuleList kStemList = rule_list(1, kStemRules, kStemDone);
+
+std::int32_t insert_ordinal_stem_steps(RuleBody& b) {
+    b.bind(kStemStart, 1);
+    b.bind(kStemEnd, 2);
+    b.no_fence();
+    for (Label step = 1;;) {
+        // The first digit whose stem could be put in place decides; any
+        // other character keeps its place.
+        if (run_listed_rule(b, step, kStemList)) continue;
+        switch (step) {
+            case kStemDone:
+                return b.succeed();
+            default:
+                return b.fail_at(step);
+        }
+    }
+}
+
+// insert_ordinal_ending: the place the ending goes before, and the gender.
+constexpr auto kEndingFrame = frame(kPointer, kShort);
+
+std::int32_t insert_ordinal_ending_steps(RuleBody& b) {
+    constexpr Local kAt = kEndingFrame[0];      // parameter 1
+    constexpr Local kGender = kEndingFrame[1];  // parameter 2
+    b.bind(kAt, 1);
+    b.bind(kGender, 2);
+    b.no_fence();
+    // After the stem: the suffix, the gender ending and the word end, in
+    // this order (vig-ésim-o).
+    put_before(b, kAt, kOrdinalSuffix);
+    b.call<"insert_gender">(kAt, kGender);
+    put_before(b, kAt, kWordEnd);
+    return b.succeed();
+}
+
+// adjust_num_in_por_ordinal: the end of the ordinal's word.
+constexpr auto kAdjustFrame = frame(kPointer);
+
+constexpr std::uint8_t kCategory = field_of(Stream::word, "category");
+constexpr std::uint8_t kNounAdj = value_of(Stream::word, "category", "nounadj");
+constexpr std::uint8_t kNounVerb = value_of(Stream::word, "category", "noun_verb");
+constexpr std::uint8_t kNumber = field_of(Stream::word, "number");
+constexpr std::uint8_t kPlural = value_of(Stream::word, "number", "pl");
+
+std::int32_t adjust_num_in_por_ordinal_steps(RuleBody& b) {
+    constexpr Local kEnd = kAdjustFrame[0];  // parameter 1
+    constexpr Label kNounAdjWord = 1;
+    constexpr Label kNounVerbWord = 2;
+    constexpr Label kPluralWord = 3;
+    constexpr Label kNoChange = 4;
+    b.bind(kEnd, 1);
+    b.no_fence();
+    // A phrase boundary ends the search: a word of the next phrase is not
+    // the ordinal's noun.
+    b.fence(1, constant::text_input::number_run_fence);
+    for (Label step = kNounAdjWord;;) {
+        switch (step) {
+            case kNounAdjWord:  // Only the word right after the ordinal counts:
+                                // a plural noun or adjective, or (from the same
+                                // place) a plural word of the noun-verb class.
+                b.starttest(kNoChange);
+                if (!scan_right_from(b, Stream::word, kEnd)) {
+                    step = b.backtrack();
+                    break;
+                }
+                b.bspush_ca_scan(kNounVerbWord);
+                step = unit_has(b, Stream::word, kCategory, kNounAdj) ? kPluralWord : b.backtrack();
+                break;
+            case kNounVerbWord:
+                step = unit_has(b, Stream::word, kCategory, kNounVerb) ? kPluralWord : b.backtrack();
+                break;
+            case kPluralWord:
+                if (!unit_has(b, Stream::word, kNumber, kPlural) || !passes(b)) {
+                    step = b.backtrack();
+                    break;
+                }
+                // os terceiros colocados
+                put_before(b, kEnd, kPluralEnding);
+                return b.succeed();
+            case kNoChange:
+                return b.succeed();
+            default:
+                return b.fail_at(step);
+        }
+    }
+}
+
+}  // namespace
+
+LORVANA_RULE_BODY(BodyOf<body_shape("insert_ordinal_stem", kStemFrame), &insert_ordinal_stem_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("insert_ordinal_ending", kEndingFrame), &insert_ordinal_ending_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("adjust_num_in_por_ordinal", kAdjustFrame), &adjust_num_in_por_ordinal_steps>)
+
+}  // namespace lorvana

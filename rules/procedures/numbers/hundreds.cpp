@@ -212,7 +212,7 @@ std::int32_t add_gender_to_hundreds_steps(RuleBody& b) {
     constexpr Local kStemEnd = kGenderFrame[0];  // parameter 1
     constexpr Local kGroupEnd = kGenderFrame[1];  // parameter 2
     constexpr Local kGender = kGenderFrame[2];    // parameter 3
-    constexpr Label kBeforeThousands = 1;
+    constexpr Label kBeforeMillions = 1;
     constexpr Label kInDate = 2;
     constexpr Label kPercent = 3;
     constexpr Label kDegrees = 4;
@@ -223,17 +223,22 @@ std::int32_t add_gender_to_hundreds_steps(RuleBody& b) {
     b.bind(kGroupEnd, 2);
     b.bind(kGender, 3);
     b.no_fence();
-    // A money amount has its currency's gender.
-    if (same_value(b, gm::number_kind, gm::money_kind)) {
+    // A money amount has its currency's gender, but before a million word
+    // it is masculine (duzentos milhões de libras).
+    // judgement: add_gender_to_hundreds in money a group before a million word is masculine, as the million word is
+    if (same_value(b, gm::number_kind, gm::money_kind) && b.test_var_gt(gm::digit_count, 6) != 0) {
         b.call<"insert_hundreds_ending">(kStemEnd, kGender);
         return b.succeed();
     }
-    for (Label step = kBeforeThousands;;) {
+    for (Label step = kBeforeMillions;;) {
         switch (step) {
-            case kBeforeThousands:  // Masculine: before a thousands word ...
+            case kBeforeMillions:  // Masculine: before a million word, a noun
+                                   // of its own (before mil the noun after
+                                   // the number decides: duzentas mil casas) ...
+                // judgement: add_gender_to_hundreds before mil the gender is the noun's; only before a million word masculine
                 b.starttest(kLater);
                 b.bspush_ca(kInDate);
-                step = b.test_var_gt(gm::digit_count, 3) == 0 ? kMasculine : b.backtrack();
+                step = b.test_var_gt(gm::digit_count, 6) == 0 ? kMasculine : b.backtrack();
                 break;
             case kInDate:  // ... in a date ...
                 b.bspush_ca(kPercent);

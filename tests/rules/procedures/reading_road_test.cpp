@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "context_globals.h"
+#include "plural_stand_in.h"
 #include "procedure_test_support.h"
 #include "../program/stream_walk.h"
 #include "../program/track_points.h"
 #include "rules/program/body_table.h"
 #include "rules/program/procedure_table.h"
-#include "rules/program/rule_body.h"
 #include "rules/runtime/buffer_pair.h"
 #include "rules/runtime/command_record.h"
 #include "rules/runtime/context_setup.h"
@@ -96,27 +96,6 @@ std::int32_t noting_printouts(RuleContext* ctx, const std::uint32_t*, std::int32
     f0_times().push_back(f0_point_times(ctx));
     sentences().push_back(from_start(ctx, pointer_of(ctx, global::sentence_end)));
     return kProcedureSucceeded;
-}
-
-// The gender pass, standing in until the noun's gender is read: a number
-// word left without its ending (a hundreds stem, the first word of the
-// marked run) takes the masculine hundreds ending.
-constexpr auto kMasculineNumberFrame = frame(kPointer, kPointer, kPointer);
-constexpr BodyShape kMasculineNumberShape = body_shape("assign_gender_to_por_number", kMasculineNumberFrame);
-
-std::int32_t masculine_number_steps(RuleBody& b) {
-    constexpr Local kStart = kMasculineNumberFrame[0];    // parameter 1
-    constexpr Local kEnd = kMasculineNumberFrame[1];      // parameter 2
-    constexpr Local kStemEnd = kMasculineNumberFrame[2];  // after the run's first word
-    b.bind(kStart, 1);
-    b.bind(kEnd, 2);
-    b.pointer_local(kStemEnd);
-    b.no_fence();
-    b.lpta_loadp(kStart);
-    if (b.setscan_r(Stream::word) != 0 || b.advance_tok() != 0) return b.fail();
-    b.savescptr(1, kStemEnd);
-    b.call<"insert_hundreds_ending">(kStemEnd, global::morphology::masculine_gender);
-    return b.succeed();
 }
 
 class ReadingRoad : public ProcedureTest {
@@ -362,12 +341,12 @@ TEST_F(ReadingRoad, UnitsAfterANumberAgreeWithIt) {
 
 // Numbers up to 999 through the whole road: their words as the sentence is
 // spoken, one blank between two, the 0 of a round ten gone, a hundreds
-// word's ending given by the gender pass; a leading 0 spells the number;
-// a number that ends a sentence without beginning it is no ordinal. (The
-// digits 1 and 2 wait for their words, so the cardinal rows avoid them.)
+// word's ending given by the gender pass from the noun after it; a leading
+// 0 spells the number; a number that ends a sentence without beginning it
+// is no ordinal. strip_plural, which the word-class rules will write,
+// stands in as a final s taken off.
 TEST_F(ReadingRoad, NumbersUpTo999AreSaidInWords) {
-    stand_in_for(procedure_numbered("assign_gender_to_por_number"),
-                 &rule_body<kMasculineNumberShape, &masculine_number_steps>);
+    stand_in_for(procedure_numbered("strip_plural"), plural_s_stand_in());
     const struct {
         const char* text;
         const char* words;
@@ -380,7 +359,7 @@ TEST_F(ReadingRoad, NumbersUpTo999AreSaidInWords) {
         {"Tem 105.", "tem cento e cinco"},
         {"Tem 110.", "tem cento e dez"},
         {"Tem 345.", "tem trezentos e quarenta e cinco"},
-        {"Tem 200 pessoas.", "tem duzentos pessoas"},
+        {"Tem 200 pessoas.", "tem duzentas pessoas"},
         {"Tem 200%.", "tem duzentos por cento"},
         {"Tem 0345.", "tem zero tr\xEAs quatro cinco"},
         {"O 1\xBA lugar.", "o primeiro lugar"},
@@ -434,6 +413,101 @@ TEST_F(ReadingRoad, AddressesAreReadInPieces) {
         EXPECT_EQ(sentence_words()[0], c.first_words) << c.text;
         EXPECT_EQ(phrase_types()[0], ".") << c.text;
     }
+}
+
+// Large numbers, decimals and the agreement of numbers with their noun:
+// each text one sentence, and the words it is read as. strip_plural stands
+// in as a final s taken off, until the word-class rules write it.
+class NumberReading : public ReadingRoad {
+protected:
+    void SetUp() override {
+        ReadingRoad::SetUp();
+        stand_in_for(procedure_numbered("strip_plural"), plural_s_stand_in());
+    }
+    std::string words_of(const char* text) {
+        sentence_words().clear();
+        hand_in(text);
+        EXPECT_EQ(run(kProcessRemaining), kProcedureSucceeded) << text;
+        EXPECT_EQ(get_abort_flag(ctx_), 0) << text;
+        return sentence_words().size() == 1 ? sentence_words()[0]
+                                            : std::to_string(sentence_words().size()) + " sentences";
+    }
+};
+
+// A text and the words it is read as.
+struct Reading {
+    const char* text;
+    const char* words;
+};
+
+// Thousands and millions, inside a sentence and at its start. A thousand
+// alone is mil; a group of one before a million word is um; "e" joins a
+// last group below 100 or of whole hundreds; each word stands apart.
+TEST_F(NumberReading, LargeNumbersAreReadGroupByGroup) {
+    const Reading rows[] = {
+        {"S\xE3o 1.000.", "s\xE3o mil"},
+        {"S\xE3o 2.000.", "s\xE3o dois mil"},
+        {"S\xE3o 1.200.", "s\xE3o mil e duzentos"},
+        {"S\xE3o 1.230.", "s\xE3o mil duzentos e trinta"},
+        {"S\xE3o 1.045.", "s\xE3o mil e quarenta e cinco"},
+        {"S\xE3o 1.001.", "s\xE3o mil e um"},
+        {"S\xE3o 21.000.", "s\xE3o vinte e um mil"},
+        {"S\xE3o 1.000.000.", "s\xE3o um milh\xE3o"},
+        {"S\xE3o 1000000.", "s\xE3o um milh\xE3o"},
+        {"1.000.000 agora.", "um milh\xE3o agora"},
+        {"S\xE3o 2.000.000.", "s\xE3o dois milh\xF5" "es"},
+        {"S\xE3o 10.000.000.", "s\xE3o dez milh\xF5" "es"},
+        {"S\xE3o 21.000.000.", "s\xE3o vinte e um milh\xF5" "es"},
+        {"S\xE3o 1.000.000.000.", "s\xE3o um bilh\xE3o"},
+        {"S\xE3o 1.001.000.000.", "s\xE3o um bilh\xE3o e um milh\xE3o"},
+        {"S\xE3o 1.500.000.", "s\xE3o um milh\xE3o e quinhentos mil"},
+        {"S\xE3o 1.001.000.", "s\xE3o um milh\xE3o e mil"},
+        {"S\xE3o 1.000.200.", "s\xE3o um milh\xE3o e duzentos"},
+        {"S\xE3o 2.340.000.", "s\xE3o dois milh\xF5" "es trezentos e quarenta mil"},
+        {"S\xE3o 123.456.789.012.345.",
+         "s\xE3o cento e vinte e tr\xEAs trilh\xF5" "es quatrocentos e cinq\xFC" "enta e seis bilh\xF5" "es setecentos e oitenta "
+         "e nove milh\xF5" "es e doze mil trezentos e quarenta e cinco"},
+    };
+    for (const Reading& r : rows) EXPECT_EQ(words_of(r.text), r.words) << r.text;
+}
+
+// Sixteen digits are too many to read: they are spelled, with the letters
+// glued to them.
+TEST_F(NumberReading, SixteenDigitsAreSpelled) {
+    EXPECT_EQ(words_of("C\xF3" "digo 1234567890123456ab."),
+              "c\xF3" "digo um dois tr\xEAs quatro cinco seis sete oito nove zero um dois tr\xEAs quatro cinco seis \xE1 b\xEA");
+}
+
+// The decimal comma, two digits as a number, others one by one; the 1 and
+// 2 of a decimal are masculine.
+TEST_F(NumberReading, DecimalDigitsAfterTheComma) {
+    const Reading rows[] = {
+        {"S\xE3o 3,14.", "s\xE3o tr\xEAs v\xEDrgula quatorze"},
+        {"S\xE3o 3,05.", "s\xE3o tr\xEAs v\xEDrgula zero cinco"},
+        {"S\xE3o 2,125.", "s\xE3o dois v\xEDrgula um dois cinco"},
+    };
+    for (const Reading& r : rows) EXPECT_EQ(words_of(r.text), r.words) << r.text;
+}
+
+// The noun right after the number gives 1, 2, the hundreds and the groups
+// before mil their gender; a masculine noun that looks feminine keeps
+// them masculine.
+TEST_F(NumberReading, NumbersAgreeWithTheNounAfterThem) {
+    const Reading rows[] = {
+        {"Vi 2.000 pessoas.", "vi duas mil pessoas"},
+        {"Vi 200.000 casas.", "vi duzentas mil casas"},
+        {"Vi 21 casas.", "vi vinte e uma casas"},
+        {"Vi 200 pessoas.", "vi duzentas pessoas"},
+        {"Vi 2 dias.", "vi dois dias"},
+        {"Vi 2 viagens.", "vi duas viagens"},
+        {"Vi 2 carros.", "vi dois carros"},
+        {"Vi 22 casas.", "vi vinte e duas casas"},
+        {"Vi 1.001 pessoas.", "vi mil e uma pessoas"},
+        {"Vi 201.000 casas.", "vi duzentas e uma mil casas"},
+        {"Vi 2.000.000 de casas.", "vi dois milh\xF5" "es de casas"},
+        {"Vi 1 casa.", "vi uma casa"},
+    };
+    for (const Reading& r : rows) EXPECT_EQ(words_of(r.text), r.words) << r.text;
 }
 
 }  // namespace

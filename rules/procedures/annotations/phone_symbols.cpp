@@ -13,6 +13,8 @@ namespace lorvana {
 namespace {
 
 namespace ka = constant::annotations;
+namespace kp = constant::phonology;
+namespace kt = constant::text_input;
 
 constexpr std::uint8_t kDiaphGhost = field_of(Stream::phone, "diaph_ghost");
 constexpr std::uint8_t kAffricateC = value_of(Stream::phone, "diaph_ghost", "+C");
@@ -28,47 +30,50 @@ struct Symbol {
     Constant phone;
 };
 
-// In the order they are tried. M, the placeless nasal glide, is inserted
-// only by the rules and has no symbol.
+// In the order they are tried, with the symbol's number and text. The
+// texts are the letters the annotation codes and the capitals of
+// text_input already hold, or phonology's letters; each phone is the one
+// phonology's letter rules insert. M, the placeless nasal glide, is
+// inserted only by the rules and has no symbol.
 constexpr Symbol kSymbols[] = {
-    {ka::sym_p, 1, ka::phone_p},
-    {ka::sym_b, 1, ka::phone_b},
-    {ka::sym_t, 1, ka::phone_t},
-    {ka::sym_d, 1, ka::phone_d},
-    {ka::sym_k, 1, ka::phone_k},
-    {ka::sym_g, 1, ka::phone_g},
-    {ka::sym_f, 1, ka::phone_f},
-    {ka::sym_v, 1, ka::phone_v},
-    {ka::sym_s, 1, ka::phone_s},
-    {ka::sym_z, 1, ka::phone_z},
-    {ka::sym_s_cap, 1, ka::phone_s_cap},
-    {ka::sym_z_cap, 1, ka::phone_z_cap},
-    {ka::sym_c_cap, 1, ka::phone_c_cap},
-    {ka::sym_j_cap, 1, ka::phone_j_cap},
-    {ka::sym_m, 1, ka::phone_m},
-    {ka::sym_n, 1, ka::phone_n},
-    {ka::sym_n_cap, 1, ka::phone_n_cap},
-    {ka::sym_r, 1, ka::phone_r},
-    {ka::sym_r_cap, 1, ka::phone_r_cap},
-    {ka::sym_l, 1, ka::phone_l},
-    {ka::sym_l_cap, 1, ka::phone_l_cap},
-    {ka::sym_ly, 2, ka::phone_ly},
-    {ka::sym_y, 1, ka::phone_y},
-    {ka::sym_w, 1, ka::phone_w},
-    {ka::sym_y_cap, 1, ka::phone_y_cap},
-    {ka::sym_w_cap, 1, ka::phone_w_cap},
-    {ka::sym_i, 1, ka::phone_i},
-    {ka::sym_e, 1, ka::phone_e},
-    {ka::sym_u, 1, ka::phone_u},
-    {ka::sym_o, 1, ka::phone_o},
-    {ka::sym_a, 1, ka::phone_a},
-    {ka::sym_e_cap, 1, ka::phone_e_cap},
-    {ka::sym_c, 1, ka::phone_c},
-    {ka::sym_i_nasal, 2, ka::phone_i_nasal},
-    {ka::sym_e_nasal, 2, ka::phone_e_nasal},
-    {ka::sym_u_nasal, 2, ka::phone_u_nasal},
-    {ka::sym_o_nasal, 2, ka::phone_o_nasal},
-    {ka::sym_a_nasal, 2, ka::phone_a_nasal},
+    {ka::pause_code, 1, kp::p_phone},             //  1 p
+    {ka::pitch_baseline_letter, 1, kp::b_phone},  //  2 b
+    {ka::textnorm_code, 1, kp::t_phone},          //  3 t
+    {ka::dict_code, 1, kp::d_phone},              //  4 d
+    {kp::k, 1, kp::k_phone},                      //  5 k
+    {ka::vocal_tract_letter, 1, kp::g_phone},     //  6 g
+    {ka::accent_hls_char, 1, kp::f_phone},        //  7 f
+    {ka::voice_letter, 1, kp::v_phone},           //  8 v
+    {ka::spellout_code, 1, kp::c_cedille_phone},  //  9 s
+    {kp::z, 1, kp::z_phone},                      // 10 z
+    {kt::upper_s, 1, kp::c_digraph_phone},        // 11 S
+    {kt::upper_z, 1, kp::j_phone},                // 12 Z
+    {kt::upper_c, 1, kp::first_affricate},        // 13 C
+    {kt::upper_j, 1, kp::second_affricate},       // 14 J
+    {kp::m, 1, kp::m_phone},                      // 15 m
+    {kp::n, 1, kp::n_phone},                      // 16 n
+    {kt::upper_n, 1, kp::n_digraph_phone},        // 17 N
+    {ka::accent_lhs_char, 1, kp::r_phone},        // 18 r
+    {kt::upper_r, 1, kp::r_strong_phone},         // 19 R
+    {ka::accent_l_char, 1, kp::l_phone},          // 20 l
+    {kt::upper_l, 1, kp::l_coda_phone},           // 21 L
+    {ka::sym_ly, 2, kp::l_digraph_phone},         // 22 ly
+    {ka::year_code, 1, kp::i_glide_phone},        // 23 y
+    {kp::w, 1, kp::u_glide_phone},                // 24 w
+    {kt::upper_y, 1, kp::after_nasal_phone},      // 25 Y
+    {kt::upper_w, 1, kp::o_after_a_tilde_phone},  // 26 W
+    {kp::i, 1, kp::i_acute_phone},                // 27 i
+    {ka::environment_code, 1, kp::e_circ_phone},  // 28 e
+    {ka::dict_user_code, 1, kp::u_acute_phone},   // 29 u
+    {kp::o, 1, kp::o_circ_phone},                 // 30 o
+    {ka::accent_code, 1, kp::plain_a_phone},      // 31 a
+    {kt::upper_e, 1, kp::e_acute_phone},          // 32 E
+    {kp::c, 1, kp::o_acute_phone},                // 33 c
+    {ka::sym_i_nasal, 2, kp::nasal_i_phone},      // 34 i~
+    {ka::sym_e_nasal, 2, kp::nasal_e_phone},      // 35 e~
+    {ka::sym_u_nasal, 2, kp::nasal_u_phone},      // 36 u~
+    {ka::sym_o_nasal, 2, kp::o_tilde_phone},      // 37 o~
+    {ka::sym_a_nasal, 2, kp::a_tilde_phone},      // 38 a~
 };
 static_assert(std::size(kSymbols) == 38);
 
@@ -79,9 +84,9 @@ struct PrintedPhone {
 
 // The phones whose printed symbol is not their bare name.
 constexpr PrintedPhone kQuotedPhones[] = {
-    {ka::phone_ly, ka::print_ly},         {ka::phone_i_nasal, ka::print_i_nasal},
-    {ka::phone_e_nasal, ka::print_e_nasal}, {ka::phone_u_nasal, ka::print_u_nasal},
-    {ka::phone_o_nasal, ka::print_o_nasal}, {ka::phone_a_nasal, ka::print_a_nasal},
+    {kp::l_digraph_phone, ka::print_ly},    {kp::nasal_i_phone, ka::print_i_nasal},
+    {kp::nasal_e_phone, ka::print_e_nasal}, {kp::nasal_u_phone, ka::print_u_nasal},
+    {kp::o_tilde_phone, ka::print_o_nasal}, {kp::a_tilde_phone, ka::print_a_nasal},
 };
 
 constexpr auto kSymbolFrame = frame(kPointer, kPointer);

@@ -30,7 +30,7 @@ using scan_steps::scan_right_from;
 using scan_steps::string_after;
 using scan_steps::unit_has;
 
-void fence_words(RuleBody& b) { b.fence(1, constant::annotations::dict_word_fence); }
+void fence_words(RuleBody& b) { b.fence(1, constant::driver::word_boundary_fence); }
 
 // handle_SPR: the opener's start, the text's start, its end (in and out)
 // and the source; the text's last place, the loop's place, the symbol's

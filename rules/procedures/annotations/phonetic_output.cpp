@@ -23,6 +23,9 @@ constexpr std::int32_t kSprout = 8;
 // separator printed between words.
 constexpr Constant kNoFormat = constant::word_classes::trace_separator;
 constexpr Constant kSeparator = constant::word_classes::trace_space;
+constexpr Constant kWordBoundary = constant::driver::word_boundary_fence;
+constexpr Constant kSyllableBoundary = constant::intonation::syllable_sync;
+constexpr Constant kPhraseBoundary = constant::consonants::phrase_sync;
 
 using scan_steps::keep_scan_place;
 using scan_steps::passes;
@@ -31,7 +34,7 @@ using scan_steps::scan_right_from;
 using scan_steps::string_after;
 using scan_steps::unit_has;
 
-void fence_words(RuleBody& b) { b.fence(1, ka::dict_word_fence); }
+void fence_words(RuleBody& b) { b.fence(1, kWordBoundary); }
 
 // Do the two places compare as one (compare_ptas)?
 bool at_place(RuleBody& b, Var x, Var y) {
@@ -108,7 +111,7 @@ std::int32_t print_spr_steps(RuleBody& b) {
                 // on the walk, so no word or syllable scan could start there.
                 // A word's start: what stands before the sentence's first
                 // word, the word's stress mark and the word mark.
-                if (boundary_at_place(b, w, kLeftward, ka::dict_word_fence, kNext)) {
+                if (boundary_at_place(b, w, kLeftward, kWordBoundary, kNext)) {
                     if (at_place(b, w, global::text::sentence_start)) {
                         b.call<"print_between_word_chars">(global::text::input_start, w);
                     }
@@ -116,7 +119,7 @@ std::int32_t print_spr_steps(RuleBody& b) {
                     b.print_lit(kSprout, ka::print_word_start);
                 }
                 // A syllable's start: its mark and its stress.
-                if (boundary_at_place(b, w, kLeftward, ka::syllable_list, kNext) &&
+                if (boundary_at_place(b, w, kLeftward, kSyllableBoundary, kNext) &&
                     scan_right_from(b, Stream::syllable, kNext) && passes(b) && b.savetok(kSyllable) == 0) {
                     b.print_lit(kSprout, ka::print_syllable_start);
                     b.print_var(kSprout, field(kSyllable, kSyllableName));
@@ -124,7 +127,7 @@ std::int32_t print_spr_steps(RuleBody& b) {
                 // The phone's symbol; a pair moves the end past its second phone.
                 b.call<"lang_specific_SPR">(w, w_end);
                 // A word's end: its mark and what follows up to the next word.
-                if (boundary_at_place(b, w_end, kRightward, ka::dict_word_fence, kNext)) {
+                if (boundary_at_place(b, w_end, kRightward, kWordBoundary, kNext)) {
                     b.print_lit(kSprout, ka::print_word_end);
                     b.lpta_loadpn(w_end);
                     b.lpta_mover(Stream::word);
@@ -171,7 +174,7 @@ std::int32_t print_word_stress_steps(RuleBody& b) {
     b.lpta_loadp(kWordPos);
     if (b.lpta_tstctxtl(Stream::inton_phr) == 0) {
         b.lpta_storep(kPhrase);
-        if (scan_right_from(b, Stream::word, kPhrase) && passes(b) && scan_steps::boundary_at_scan(b, ka::phrase_list)) {
+        if (scan_right_from(b, Stream::word, kPhrase) && passes(b) && scan_steps::boundary_at_scan(b, kPhraseBoundary)) {
             return b.succeed();
         }
     }

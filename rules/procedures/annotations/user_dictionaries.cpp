@@ -32,13 +32,13 @@ constexpr auto kSpanFrame = frame(kPointer, kPointer);
 constexpr auto kLegalFrame = frame(kPointer, kPointer, kPointer);
 constexpr auto kErrorFrame = frame(kPointer, kPointer, kShort);
 
-void fence_words(RuleBody& b) { b.fence(1, constant::annotations::dict_word_fence); }
+void fence_words(RuleBody& b) { b.fence(1, constant::driver::word_boundary_fence); }
 
-// Is the unit at the scan one of the two letters no word may consist of
-// alone? The scan stands after it when it is, and where it stood when not.
+// Is the unit at the scan "y" or "Y", the two letters no word may consist
+// of alone? The scan stands after it when it is, and where it stood when not.
 bool excluded_letter_follows(RuleBody& b, Label step, Var keep) {
     scan_steps::keep_scan_place(b, step, keep);
-    if (b.test_string_s(Stream::inp, 1, constant::annotations::excluded_y) == 0) return true;
+    if (b.test_string_s(Stream::inp, 1, constant::annotations::year_code) == 0) return true;
     b.lpta_loadp(keep);
     if (b.setscan_r(Stream::inp) == 0 && b.test_string_s(Stream::inp, 1, constant::text_input::upper_y) == 0) return true;
     scan_right_from(b, Stream::inp, keep);

@@ -405,9 +405,11 @@ std::int32_t por_char_name_steps(RuleBody& b) {
                            ? kOfBeforePound
                            : b.backtrack();
                 break;
-            case kOfBeforePound:
+            case kOfBeforePound:  // " de" goes in before the name, or the
+                                  // rules are aborted.
                 b.rpta_loadp(kStart);
-                step = b.insert_l(Stream::inp, 4, kd::of_before_pound, 0) == 0 ? kSpaceBeforePound : b.backtrack();
+                b.insert_l(Stream::inp, 4, kd::of_before_pound, 0);
+                step = kSpaceBeforePound;
                 break;
             case kSpaceBeforePound:
                 b.call<"insert_space">(kStart);

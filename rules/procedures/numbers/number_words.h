@@ -46,10 +46,10 @@ inline bool put_between(RuleBody& b, Var from, Var to, Word w) {
     return b.insert_2pt_s(Stream::inp, w.length, w.text, 0) == 0;
 }
 
-// The typed word goes in just before `at`; false when it cannot.
-inline bool put_before(RuleBody& b, Var at, Word w) {
+// The typed word goes in just before `at` (or the rules are aborted).
+inline void put_before(RuleBody& b, Var at, Word w) {
     b.rpta_loadp(at);
-    return b.insert_l(Stream::inp, w.length, w.text, 0) == 0;
+    b.insert_l(Stream::inp, w.length, w.text, 0);
 }
 
 // Is the number being read an ordinal?

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "context_globals.h"
-#include "plural_stand_in.h"
 #include "procedure_test_support.h"
 #include "../program/stream_walk.h"
 #include "../program/track_points.h"
@@ -343,10 +342,8 @@ TEST_F(ReadingRoad, UnitsAfterANumberAgreeWithIt) {
 // spoken, one blank between two, the 0 of a round ten gone, a hundreds
 // word's ending given by the gender pass from the noun after it; a leading
 // 0 spells the number; a number that ends a sentence without beginning it
-// is no ordinal. strip_plural, which the word-class rules will write,
-// stands in as a final s taken off.
+// is no ordinal.
 TEST_F(ReadingRoad, NumbersUpTo999AreSaidInWords) {
-    stand_in_for(procedure_numbered("strip_plural"), plural_s_stand_in());
     const struct {
         const char* text;
         const char* words;
@@ -416,14 +413,9 @@ TEST_F(ReadingRoad, AddressesAreReadInPieces) {
 }
 
 // Large numbers, decimals and the agreement of numbers with their noun:
-// each text one sentence, and the words it is read as. strip_plural stands
-// in as a final s taken off, until the word-class rules write it.
+// each text one sentence, and the words it is read as.
 class NumberReading : public ReadingRoad {
 protected:
-    void SetUp() override {
-        ReadingRoad::SetUp();
-        stand_in_for(procedure_numbered("strip_plural"), plural_s_stand_in());
-    }
     std::string words_of(const char* text) {
         sentence_words().clear();
         hand_in(text);

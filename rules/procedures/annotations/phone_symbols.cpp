@@ -101,7 +101,7 @@ std::int32_t insert_por_spr_phone_steps(RuleBody& b) {
     b.no_fence();
     // The first symbol that covers the whole span gives its phone.
     for (const Symbol& s : kSymbols) {
-        if (!scan_right_from(b, Stream::inp, kStart) || b.test_string_s(Stream::inp, s.length, s.text) != 0) continue;
+        if (!scan_steps::string_after(b, Stream::inp, kStart, s.text, s.length)) continue;
         if (!scan_steps::scan_is_at(b, kEnd)) continue;
         b.lpta_rpta_loadp(kStart, kEnd);
         if (b.insert_2pt_s(Stream::phone, 1, s.phone, 0) != 0) continue;

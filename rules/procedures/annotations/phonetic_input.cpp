@@ -10,6 +10,7 @@
 // syllable's end.
 #include <cstdint>
 
+#include "rules/procedures/annotations/annotation_reads.h"
 #include "rules/procedures/shared/cell_arithmetic.h"
 #include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
@@ -23,6 +24,9 @@ constexpr std::uint8_t kPhoneClass = field_of(Stream::phone, "class");
 constexpr std::uint8_t kVowel = value_of(Stream::phone, "class", "vow");
 constexpr std::uint8_t kStress = field_of(Stream::phone, "stress");
 
+using annotations::bind_annotation_params;
+using annotations::character_at_scan;
+using annotations::place_before_next_unit;
 using scan_steps::keep_scan_place;
 using scan_steps::passes;
 using scan_steps::scan_left_from;
@@ -78,9 +82,7 @@ std::int32_t handle_SPR_steps(RuleBody& b) {
     constexpr Label kOneVowel = 11;
     constexpr Label kCleanUp = 12;
     constexpr Label kInvalid = 13;
-    b.bind(kAnnoStart, 1);
-    b.bind(kSprStart, 2);
-    b.bind(kSprEnd, 3);
+    bind_annotation_params(b, kAnnoStart, kSprStart, kSprEnd);
     b.bind(kSource, 4);
     b.pointer_local(kTextEnd);
     b.pointer_local(kPos);
@@ -103,13 +105,10 @@ std::int32_t handle_SPR_steps(RuleBody& b) {
                 break;
             case kClosing:  // The first closing character from here.
                 keep_scan_place(b, kClosing, kTextEnd);
-                b.bspush_ca_scan(kNotClosing);
-                if (b.test_string_s(Stream::inp, 1, constant::text_input::bracket_closer_2) != 0) {
+                if (!character_at_scan(b, kNotClosing, constant::text_input::bracket_closer_2)) {
                     step = b.backtrack();
                     break;
                 }
-                b.bspop_boa();
-                b.bspop_boa();
                 keep_scan_place(b, kClosing, kSprEnd);
                 step = kBoundary;
                 break;
@@ -134,12 +133,8 @@ std::int32_t handle_SPR_steps(RuleBody& b) {
                 break;
             case kLoopStart:  // Step 5: every character up to the closing one.
                 b.startloop(kAfterLoop);
-                b.lpta_loadpn(kSprStart);
-                b.lpta_mover(Stream::inp);
-                b.lpta_storep(kPos);
-                b.lpta_loadpn(kTextEnd);
-                b.lpta_mover(Stream::inp);
-                b.lpta_storep(kBound);
+                place_before_next_unit(b, Stream::inp, kSprStart, kPos);
+                place_before_next_unit(b, Stream::inp, kTextEnd, kBound);
                 step = kLoopTest;
                 break;
             case kLoopTest:
@@ -271,13 +266,10 @@ std::int32_t find_pair_of_single_quotes_steps(RuleBody& b) {
                 break;
             case kClosing:
                 keep_scan_place(b, kClosing, kSymEnd);
-                b.bspush_ca_scan(kNotClosing);
-                if (b.test_string_s(Stream::inp, 1, constant::text_input::apostrophe) != 0) {
+                if (!character_at_scan(b, kNotClosing, constant::text_input::apostrophe)) {
                     step = b.backtrack();
                     break;
                 }
-                b.bspop_boa();
-                b.bspop_boa();
                 keep_scan_place(b, kClosing, kSymAfter);
                 b.write_back(kSymStart, 1);
                 b.write_back(kSymEnd, 2);

@@ -5,6 +5,7 @@
 // the words. A word of level 1 prints as valid phonetic input.
 #include <cstdint>
 
+#include "rules/procedures/annotations/annotation_reads.h"
 #include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
@@ -27,6 +28,8 @@ constexpr Constant kWordBoundary = constant::driver::word_boundary_fence;
 constexpr Constant kSyllableBoundary = constant::intonation::syllable_sync;
 constexpr Constant kPhraseBoundary = constant::consonants::phrase_sync;
 
+using annotations::character_at_scan;
+using annotations::place_before_next_unit;
 using scan_steps::keep_scan_place;
 using scan_steps::passes;
 using scan_steps::scan_left_from;
@@ -81,12 +84,8 @@ std::int32_t print_spr_steps(RuleBody& b) {
         switch (step) {
             case kLoopStart:  // Every phone of the sentence.
                 b.startloop(kDone);
-                b.lpta_loadpn(global::text::input_start);
-                b.lpta_mover(Stream::phone);
-                b.lpta_storep(w);
-                b.lpta_loadpn(global::text::sentence_end);
-                b.lpta_mover(Stream::phone);
-                b.lpta_storep(kBound);
+                place_before_next_unit(b, Stream::phone, global::text::input_start, w);
+                place_before_next_unit(b, Stream::phone, global::text::sentence_end, kBound);
                 step = kLoopTest;
                 break;
             case kLoopTest:
@@ -129,18 +128,14 @@ std::int32_t print_spr_steps(RuleBody& b) {
                 // A word's end: its mark and what follows up to the next word.
                 if (boundary_at_place(b, w_end, kRightward, kWordBoundary, kNext)) {
                     b.print_lit(kSprout, ka::print_word_end);
-                    b.lpta_loadpn(w_end);
-                    b.lpta_mover(Stream::word);
-                    b.lpta_storep(kNext);
+                    place_before_next_unit(b, Stream::word, w_end, kNext);
                     b.call<"print_between_word_chars">(w_end, kNext);
                 }
                 if (at_place(b, w_end, global::text::sentence_end)) return b.succeed();
                 step = kNextPhone;
                 break;
             case kNextPhone:
-                b.lpta_loadpn(w_end);
-                b.lpta_mover(Stream::phone);
-                b.lpta_storep(kNext);
+                place_before_next_unit(b, Stream::phone, w_end, kNext);
                 if (b.forall_cont_from(kDone, kLoopStart, 0, w, kNext) == 2) b.backtrack();
                 step = kLoopTest;
                 break;
@@ -310,13 +305,10 @@ std::int32_t print_after_word_chars_steps(RuleBody& b) {
             }
             case kToSpace:
                 keep_scan_place(b, kToSpace, kQ);
-                b.bspush_ca_scan(kNotSpace);
-                if (b.test_string_s(Stream::inp, 1, constant::text_input::space_tested) != 0) {
+                if (!character_at_scan(b, kNotSpace, constant::text_input::space_tested)) {
                     step = b.backtrack();
                     break;
                 }
-                b.bspop_boa();
-                b.bspop_boa();
                 step = kPrintToSpace;
                 break;
             case kNotSpace:

@@ -9,6 +9,7 @@
 // the walks over an expansion after one letter.
 #include <cstdint>
 
+#include "rules/procedures/annotations/annotation_reads.h"
 #include "rules/procedures/shared/place_tests.h"
 #include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
@@ -21,6 +22,8 @@ constexpr std::uint8_t kLetter = value_of(Stream::inp, "character_type", "letter
 constexpr std::uint8_t kLetterType = field_of(Stream::inp, "letter_type");
 constexpr std::uint8_t kVowel = value_of(Stream::inp, "letter_type", "vow");
 
+using annotations::character_at_scan;
+using annotations::place_before_next_unit;
 using scan_steps::passes;
 using scan_steps::scan_right_from;
 using scan_steps::unit_has;
@@ -86,12 +89,8 @@ std::int32_t user_abbr_dict_steps(RuleBody& b) {
                 break;
             case kLoopStart:  // From the expansion's start to its end.
                 b.startloop(kComplete);
-                b.lpta_loadpn(kA);
-                b.lpta_mover(Stream::inp);
-                b.lpta_storep(kW);
-                b.lpta_loadpn(kB);
-                b.lpta_mover(Stream::inp);
-                b.lpta_storep(kBound);
+                place_before_next_unit(b, Stream::inp, kA, kW);
+                place_before_next_unit(b, Stream::inp, kB, kBound);
                 step = kLoopTest;
                 break;
             case kLoopTest:
@@ -113,22 +112,16 @@ std::int32_t user_abbr_dict_steps(RuleBody& b) {
                 step = b.call<"isLegalWord">(kW, kM) == 0 ? kPiece : kRejected;
                 break;
             case kSeparator:  // One separator more: a space, else a hyphen.
-                b.bspush_ca_scan(kHyphen);
-                if (b.test_string_s(Stream::inp, 1, constant::text_input::space_tested) != 0) {
+                if (!character_at_scan(b, kHyphen, constant::text_input::space_tested)) {
                     step = b.backtrack();
                     break;
                 }
-                b.bspop_boa();
-                b.bspop_boa();
                 break;
             case kHyphen:
-                b.bspush_ca_scan(kSeparatorsEnd);
-                if (b.test_string_s(Stream::inp, 1, constant::word_classes::hyphen) != 0) {
+                if (!character_at_scan(b, kSeparatorsEnd, constant::word_classes::hyphen)) {
                     step = b.backtrack();
                     break;
                 }
-                b.bspop_boa();
-                b.bspop_boa();
                 step = kSeparator;
                 break;
             case kSeparatorsEnd:  // At least one separator, or the expansion is no text of words.

@@ -12,6 +12,7 @@
 #include "rules/procedures/shared/scan_steps.h"
 #include "rules/procedures/text_input/name_units.h"
 #include "rules/procedures/text_input/place_reads.h"
+#include "rules/procedures/text_input/place_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -25,9 +26,12 @@ using scan_steps::scan_right_from;
 using scan_steps::string_after;
 using scan_steps::takes;
 using scan_steps::unit_has;
+using text_input::before_next_unit;
 using text_input::no_unit_between;
+using text_input::takes_letter_or_digit;
 using text_input::takes_name_unit;
 using text_input::takes_path_unit;
+using text_input::token_separator_before;
 
 constexpr std::uint8_t kCharacterType = field_of(Stream::inp, "character_type");
 constexpr std::uint8_t kLetter = value_of(Stream::inp, "character_type", "letter");
@@ -45,12 +49,6 @@ constexpr Constant kSchemeA2 = constant::text_input::scheme_part_a2;  // "tp"
 constexpr Constant kSchemeB1 = constant::phonology::f;                // "f"
 constexpr Constant kSchemeS = constant::text_input::enclosed_ending;  // "s"
 
-// A letter or a digit at the scan, stepped past.
-bool takes_letter_or_digit(RuleBody& b) {
-    return (unit_has(b, Stream::inp, kCharacterType, kLetter) || unit_has(b, Stream::inp, kCharacterType, kDigit)) &&
-           passes(b);
-}
-
 // A lower-case letter at the scan, stepped past; is an upper-case one there?
 bool takes_lower_letter(RuleBody& b) {
     return unit_has(b, Stream::inp, kCharacterType, kLetter) && unit_has(b, Stream::inp, kLetcase, kLower) && passes(b);
@@ -66,10 +64,17 @@ bool units_between(RuleBody& b, Var from, Var to, int count) {
     return scan_is_at(b, to);
 }
 
-// A token separator right before `at`.
-void separator_before(RuleBody& b, Var at) {
-    b.rpta_loadp(at);
-    b.insert_l(Stream::inp, 3, constant::text_input::token_separator, 0);
+// A walk's next piece: `p` moved on to before its next unit, which must lie
+// before `bound`; `skip` is where the walk goes when the piece is not
+// taken; `p_next` := the place after the unit. False when the walk is done
+// or no unit follows: the caller backtracks.
+bool piece_starts(RuleBody& b, Label step, Label skip, Var p, Var bound, Var p_next) {
+    before_next_unit(b, Stream::inp, p, p);
+    if (b.forall_to_test(p, bound) != 0) return false;
+    b.bspush_ca(skip);
+    if (!scan_right_from(b, Stream::inp, p) || !passes(b)) return false;
+    keep_scan_place(b, step, p_next);
+    return true;
 }
 
 // The end of a letter piece that starts before `p_next`'s letter: before a
@@ -209,27 +214,16 @@ std::int32_t email_address_steps(RuleBody& b) {
                 // The walk over the user name's pieces, up to the address mark.
                 b.startloop(kHostPart);
                 b.copyvar(kP, kTok);
-                b.lpta_loadp(kAt);
-                b.lpta_mover(Stream::inp);
-                b.lpta_storep(kBound);
+                before_next_unit(b, Stream::inp, kAt, kBound);
                 step = kLoopTest;
                 break;
             case kLoopTest:  // A piece starts with the unit after p (none: on over
                              // one unit, step 21). A mark or a digit is named; a
                              // letter starts a piece of letters.
-                b.lpta_loadp(kP);
-                b.lpta_mover(Stream::inp);
-                b.lpta_storep(kP);
-                if (b.forall_to_test(kP, kBound) != 0) {
+                if (!piece_starts(b, kLoopTest, kSkip, kP, kBound, kPNext)) {
                     step = b.backtrack();
                     break;
                 }
-                b.bspush_ca(kSkip);
-                if (!scan_right_from(b, Stream::inp, kP) || !passes(b)) {
-                    step = b.backtrack();
-                    break;
-                }
-                keep_scan_place(b, kLoopTest, kPNext);
                 if (scan_right_from(b, Stream::inp, kP) && unit_has(b, Stream::inp, kCharacterType, kLetter)) {
                     step = scan_right_from(b, Stream::inp, kPNext) ? kLowerRun : kSpell;
                     break;
@@ -257,7 +251,7 @@ std::int32_t email_address_steps(RuleBody& b) {
                     step = kHostPart;
                     break;
                 }
-                separator_before(b, kPNext);
+                token_separator_before(b, kPNext);
                 if (b.forall_cont_from(kHostPart, 1, 0, kP, kPNext) == 2) {
                     b.backtrack();  // takes the loop's pending label: the walk goes on here
                 }
@@ -272,7 +266,7 @@ std::int32_t email_address_steps(RuleBody& b) {
                 b.rpta_loadp(kAt);
                 b.insert_l(Stream::inp, 4, constant::text_input::address_prefix, 0);
                 b.call<"char_name">(kAt, kAfterAt);
-                separator_before(b, kAfterAt);
+                token_separator_before(b, kAfterAt);
                 b.call<"process_hostname">(kAfterAt, kDomEnd);
                 return b.succeed();
             default:  // Step 14: no address starts at the token.
@@ -445,26 +439,15 @@ std::int32_t process_hostname_steps(RuleBody& b) {
                 b.assign(global::text::reproc_kind, b.read(global::text::reproc_kind_path));
                 b.startloop(kDone);
                 b.copyvar(kP, kStart);
-                b.lpta_loadp(kEnd);
-                b.lpta_mover(Stream::inp);
-                b.lpta_storep(kBound);
+                before_next_unit(b, Stream::inp, kEnd, kBound);
                 step = kLoopTest;
                 break;
             case kLoopTest:  // A piece starts with the unit after p (none: on over one
                              // unit, step 8).
-                b.lpta_loadp(kP);
-                b.lpta_mover(Stream::inp);
-                b.lpta_storep(kP);
-                if (b.forall_to_test(kP, kBound) != 0) {
+                if (!piece_starts(b, kLoopTest, kSkip, kP, kBound, kPNext)) {
                     step = b.backtrack();
                     break;
                 }
-                b.bspush_ca(kSkip);
-                if (!scan_right_from(b, Stream::inp, kP) || !passes(b)) {
-                    step = b.backtrack();
-                    break;
-                }
-                keep_scan_place(b, kLoopTest, kPNext);
                 if (scan_right_from(b, Stream::inp, kP) && unit_has(b, Stream::inp, kCharacterType, kLetter)) {
                     step = scan_right_from(b, Stream::inp, kPNext) ? kLowerRun : kLetters;
                     break;
@@ -480,7 +463,7 @@ std::int32_t process_hostname_steps(RuleBody& b) {
                     b.insert_l(Stream::inp, 6, constant::text_input::separator_prefix, 0);
                 }
                 b.call<"char_name">(kP, kPNext);
-                separator_before(b, kPNext);
+                token_separator_before(b, kPNext);
                 step = kNextPiece;
                 break;
             case kLowerRun:

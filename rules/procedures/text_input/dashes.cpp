@@ -9,6 +9,7 @@
 #include "rules/procedures/shared/place_tests.h"
 #include "rules/procedures/shared/scan_steps.h"
 #include "rules/procedures/text_input/place_reads.h"
+#include "rules/procedures/text_input/place_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -23,6 +24,7 @@ using scan_steps::scan_left_from;
 using scan_steps::scan_right_from;
 using scan_steps::string_after;
 using scan_steps::takes;
+using text_input::token_separator_before;
 using text_input::unit_ends_at;
 
 constexpr std::uint8_t kCharacterType = field_of(Stream::inp, "character_type");
@@ -346,8 +348,7 @@ std::int32_t hyphen_between_nums_steps(RuleBody& b) {
                           // number after it is a token of its own.
                 b.call<"single_chars">(kP, kTokEnd);
                 b.assign(global::text::hyphen_between_nums_flag, 0);
-                b.rpta_loadp(kTokEnd);
-                b.insert_l(Stream::inp, 3, constant::text_input::token_separator, 0);
+                token_separator_before(b, kTokEnd);
                 b.write_back(kTokEnd, 2);
                 return b.succeed();
             default:

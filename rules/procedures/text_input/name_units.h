@@ -14,14 +14,22 @@
 
 namespace lorvana::text_input {
 
-inline bool takes_name_unit(RuleBody& b) {
+// Is a letter or a digit at the scan? Nothing moves.
+inline bool letter_or_digit_at_scan(RuleBody& b) {
     constexpr std::uint8_t kCharacterType = field_of(Stream::inp, "character_type");
     constexpr std::uint8_t kLetter = value_of(Stream::inp, "character_type", "letter");
     constexpr std::uint8_t kDigit = value_of(Stream::inp, "character_type", "digit");
-    if (scan_steps::unit_has(b, Stream::inp, kCharacterType, kLetter) ||
-        scan_steps::unit_has(b, Stream::inp, kCharacterType, kDigit)) {
-        return scan_steps::passes(b);
-    }
+    return scan_steps::unit_has(b, Stream::inp, kCharacterType, kLetter) ||
+           scan_steps::unit_has(b, Stream::inp, kCharacterType, kDigit);
+}
+
+// A letter or a digit at the scan, stepped past.
+inline bool takes_letter_or_digit(RuleBody& b) {
+    return letter_or_digit_at_scan(b) && scan_steps::passes(b);
+}
+
+inline bool takes_name_unit(RuleBody& b) {
+    if (letter_or_digit_at_scan(b)) return scan_steps::passes(b);
     return b.test_string_s(Stream::inp, 1, constant::text_input::dash_char_4) == 0 ||
            b.test_string_s(Stream::inp, 1, constant::word_classes::hyphen) == 0;
 }

@@ -9,6 +9,7 @@
 #include "rules/procedures/shared/place_tests.h"
 #include "rules/procedures/shared/scan_steps.h"
 #include "rules/procedures/text_input/name_units.h"
+#include "rules/procedures/text_input/place_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -23,7 +24,9 @@ using scan_steps::string_after;
 using scan_steps::string_before;
 using scan_steps::takes;
 using scan_steps::unit_has;
+using text_input::before_next_unit;
 using text_input::takes_path_unit;
+using text_input::token_separator_before;
 
 constexpr std::uint8_t kCharacterType = field_of(Stream::inp, "character_type");
 constexpr std::uint8_t kLetter = value_of(Stream::inp, "character_type", "letter");
@@ -195,9 +198,7 @@ std::int32_t process_pathname_steps(RuleBody& b) {
                 break;
             case kLoopTest:  // Done at the end. A hyphen is named, and its name
                              // becomes a token of its own.
-                b.lpta_loadp(kP);
-                b.lpta_mover(Stream::inp);
-                b.lpta_storep(kP);
+                before_next_unit(b, Stream::inp, kP, kP);
                 if (b.forall_to_test(kP, kBound) != 0) {
                     step = b.backtrack();
                     break;
@@ -205,8 +206,7 @@ std::int32_t process_pathname_steps(RuleBody& b) {
                 if (string_after(b, Stream::inp, kP, constant::word_classes::hyphen)) {
                     keep_scan_place(b, kLoopTest, kPNext);
                     b.call<"char_name">(kP, kPNext);
-                    b.rpta_loadp(kPNext);
-                    b.insert_l(Stream::inp, 3, constant::text_input::token_separator, 0);
+                    token_separator_before(b, kPNext);
                 }
                 step = kNext;
                 break;

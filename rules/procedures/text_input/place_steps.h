@@ -1,7 +1,7 @@
 // Small steps on places that the text input bodies share. Unlike the reads
-// of place_reads.h they change something: a separator unit put into inp
-// before a place, or a pointer moved on to the place before the next unit
-// of a stream.
+// of place_reads.h they change something: a separator unit or a token
+// separator put into inp before a place, or a pointer moved on to the
+// place before the next unit of a stream.
 //
 // Threads: the thread that runs the context's rules; no lock.
 #pragma once
@@ -17,6 +17,13 @@ inline void insert_separator_before(RuleBody& b, Var at, Var before) {
     b.rpta_loadp(at);
     b.insert_l(Stream::inp, 2, constant::text_input::separator, 0);
     b.lpta_storep(before);
+}
+
+// A token separator in inp right before `at`, so that what follows is a
+// token of its own.
+inline void token_separator_before(RuleBody& b, Var at) {
+    b.rpta_loadp(at);
+    b.insert_l(Stream::inp, 3, constant::text_input::token_separator, 0);
 }
 
 // `to` := `from` moved right over the syncs of `s` up to the last one

@@ -5,6 +5,7 @@
 
 #include "rules/procedures/shared/place_tests.h"
 #include "rules/procedures/shared/scan_steps.h"
+#include "rules/procedures/text_input/place_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -12,6 +13,7 @@ namespace {
 
 using place_tests::different_places;
 using scan_steps::string_before;
+using text_input::token_separator_before;
 
 constexpr std::uint8_t kCharacterType = field_of(Stream::inp, "character_type");
 constexpr std::uint8_t kPunct = value_of(Stream::inp, "character_type", "punct");
@@ -195,8 +197,7 @@ std::int32_t separate_tokens_steps(RuleBody& b) {
     b.no_fence();
     // A word that already ends here needs no separator.
     if (b.call<"end_of_word">(kAt) == 0) return b.fail();
-    b.rpta_loadp(kAt);
-    b.insert_l(Stream::inp, 3, constant::text_input::token_separator, 0);
+    token_separator_before(b, kAt);
     return b.succeed();
 }
 

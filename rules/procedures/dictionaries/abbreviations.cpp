@@ -12,10 +12,10 @@
 //
 // The built-in abbreviations are read only when the dictionary switch is
 // on (abbreviation tests it before it reaches here).
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "rules/procedures/dictionaries/action_dictionary.h"
 #include "rules/procedures/shared/place_tests.h"
 #include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
@@ -25,6 +25,8 @@ namespace {
 
 namespace kd = constant::dictionaries;
 namespace gm = global::morphology;
+using action_dictionary::by_action;
+using action_dictionary::text_at;
 using place_tests::same_value;
 using scan_steps::passes;
 using scan_steps::scan_is_at;
@@ -40,11 +42,7 @@ constexpr Label kLastAction = 93;
 
 // An expansion by the label of its action; the action's keys and the text
 // follow each row.
-struct Expansion {
-    Label action;
-    Constant text;
-    std::uint8_t length;  // inp units
-};
+using Expansion = action_dictionary::ActionText;
 
 // Said as they are.
 // judgement: por_abbr aproximadamente (15 units) fits no plain expansion, so aprox has action 93 of its own
@@ -146,29 +144,13 @@ constexpr Expansion kUnits[] = {
 // The actions that read their context, each a case of the step loop.
 constexpr Label kContextActions[] = {11, 18, 19, 35, 38, 39, 51, 57, 61, 87};
 
-using ExpansionsByAction = std::array<Expansion, kLastAction + 1>;
+using ExpansionsByAction = action_dictionary::TextsByAction<kLastAction>;
 
-// A table of expansions by action; the rows go by action, once each, and
-// no action that reads its context has one.
-template <std::size_t N>
-consteval ExpansionsByAction by_action(const Expansion (&expansions)[N]) {
-    ExpansionsByAction table{};
-    Label last = 0;
-    for (const Expansion& e : expansions) {
-        if (e.action <= last || e.action > kLastAction || e.length == 0) {
-            throw "the expansions go by action, once each";
-        }
-        for (const Label c : kContextActions) {
-            if (e.action == c) throw "an action that reads its context has no fixed expansion";
-        }
-        table[static_cast<std::size_t>(e.action)] = e;
-        last = e.action;
-    }
-    return table;
-}
-constexpr ExpansionsByAction kPlainByAction = by_action(kPlainExpansions);
-constexpr ExpansionsByAction kTitlesByAction = by_action(kTitles);
-constexpr ExpansionsByAction kUnitsByAction = by_action(kUnits);
+// The tables by action; no action that reads its context has a fixed
+// expansion.
+constexpr ExpansionsByAction kPlainByAction = by_action<kLastAction>(kPlainExpansions, kContextActions);
+constexpr ExpansionsByAction kTitlesByAction = by_action<kLastAction>(kTitles, kContextActions);
+constexpr ExpansionsByAction kUnitsByAction = by_action<kLastAction>(kUnits, kContextActions);
 consteval bool one_kind_each() {
     for (std::size_t a = 1; a <= kLastAction; ++a) {
         const int kinds = (kPlainByAction[a].length != 0) + (kTitlesByAction[a].length != 0) +
@@ -181,12 +163,6 @@ consteval bool one_kind_each() {
 }
 static_assert(one_kind_each(), "every action is of one kind: plain, a title, a unit or one that reads its context");
 
-// The expansion of the action at `step` in `table`, or null.
-constexpr const Expansion* expansion_at(const ExpansionsByAction& table, Label step) {
-    if (step < 1 || step > kLastAction || table[static_cast<std::size_t>(step)].length == 0) return nullptr;
-    return &table[static_cast<std::size_t>(step)];
-}
-
 // por_abbr: the places before and after the abbreviation, whether it was
 // written with a capital, and the place after the first word of Mbps.
 constexpr auto kAbbrFrame = frame(kPointer, kPointer, kShort, kPointer);
@@ -198,8 +174,7 @@ constexpr Local kFirstWordEnd = kAbbrFrame[3];
 // The expansion takes the abbreviation's place; false when it cannot be
 // put there, and nothing has changed.
 bool put(RuleBody& b, Constant text, std::uint8_t length) {
-    b.lpta_rpta_loadp(kFirst, kLast);
-    return b.insert_2pt_s(Stream::inp, length, text, 0) == 0;
+    return action_dictionary::put_between(b, kFirst, kLast, text, length);
 }
 
 // Was the token before it read as a number, or handled by the slash rule?
@@ -233,11 +208,11 @@ std::int32_t por_abbr_steps(RuleBody& b) {
     for (Label step = kLookup;;) {
         // The fixed expansions. When one cannot be put in place, the
         // dispatch is tried once more, then the procedure fails.
-        if (const Expansion* plain = expansion_at(kPlainByAction, step)) {
+        if (const Expansion* plain = text_at(kPlainByAction, step)) {
             step = put(b, plain->text, plain->length) ? kExpanded : b.backtrack();
             continue;
         }
-        if (const Expansion* title = expansion_at(kTitlesByAction, step)) {
+        if (const Expansion* title = text_at(kTitlesByAction, step)) {
             if (!put(b, title->text, title->length)) {
                 step = b.backtrack();
                 continue;
@@ -246,16 +221,14 @@ std::int32_t por_abbr_steps(RuleBody& b) {
             step = kExpanded;
             continue;
         }
-        if (const Expansion* unit = expansion_at(kUnitsByAction, step)) {
+        if (const Expansion* unit = text_at(kUnitsByAction, step)) {
             step = put_in_plural(b, unit->text, unit->length) ? kExpanded : b.backtrack();
             continue;
         }
         switch (step) {
             case kLookup:  // The letters as written; without an entry they are
                            // no abbreviation.
-                b.lpta_rpta_loadp(kFirst, kLast);
-                if (b.actd_lookup(kAbbreviations) != 0) return b.fail();
-                b.starttest(kDispatch);
+                if (!action_dictionary::look_up(b, kFirst, kLast, kAbbreviations, kDispatch)) return b.fail();
                 step = kCapital;
                 break;
             case kCapital:  // Written with a capital first?
@@ -266,8 +239,7 @@ std::int32_t por_abbr_steps(RuleBody& b) {
                 step = kDispatch;
                 break;
             case kDispatch:  // On to the entry's action.
-                b.actd_goto();
-                step = b.backtrack();
+                step = action_dictionary::dispatch(b);
                 break;
             case 11:  // pres: presidente only after the word vice, with a
                       // hyphen or nothing between them (vice-pres.,

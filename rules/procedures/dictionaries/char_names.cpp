@@ -12,9 +12,10 @@
 // slash are read by what the number and text rules have found around
 // them; the pound and degree signs take the plural; one half waits for its
 // gender.
-#include <array>
+#include <cstddef>
 #include <cstdint>
 
+#include "rules/procedures/dictionaries/action_dictionary.h"
 #include "rules/procedures/shared/place_tests.h"
 #include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
@@ -24,6 +25,8 @@ namespace {
 
 namespace kd = constant::dictionaries;
 namespace gm = global::morphology;
+using action_dictionary::by_action;
+using action_dictionary::text_at;
 using place_tests::same_value;
 using scan_steps::passes;
 using scan_steps::scan_left_from;
@@ -53,11 +56,7 @@ constexpr Label kLastAction = 144;
 // action's keys and the name follow each row. Action 107 has no key: the
 // second grave accent it would say is the code page's second backquote,
 // which no reading produces and no key can spell.
-struct PlainName {
-    Label action;
-    Constant name;
-    std::uint8_t length;  // inp units
-};
+using PlainName = action_dictionary::ActionText;
 constexpr PlainName kPlainNames[] = {
     {1, kd::name_zero, 4},                         // 0: zero
     {4, kd::name_three, 4},                        // 3: três
@@ -202,28 +201,11 @@ constexpr PlainName kSpelledOnly[] = {
 // The actions that decide otherwise, each a case of the step loop.
 constexpr Label kSpecialActions[] = {2, 3, 12, 20, 55, 58, 62, 74, 81, 93, 109, 121};
 
-using NamesByAction = std::array<PlainName, kLastAction + 1>;
+using NamesByAction = action_dictionary::TextsByAction<kLastAction>;
 
-// A table of names by action; the rows go by action, once each, and no
-// action that decides otherwise has one.
-template <std::size_t N>
-consteval NamesByAction by_action(const PlainName (&names)[N]) {
-    NamesByAction table{};
-    Label last = 0;
-    for (const PlainName& p : names) {
-        if (p.action <= last || p.action > kLastAction || p.length == 0) {
-            throw "the names go by action, once each";
-        }
-        for (const Label s : kSpecialActions) {
-            if (p.action == s) throw "an action that decides otherwise has no fixed name";
-        }
-        table[static_cast<std::size_t>(p.action)] = p;
-        last = p.action;
-    }
-    return table;
-}
-constexpr NamesByAction kPlainByAction = by_action(kPlainNames);
-constexpr NamesByAction kSpelledOnlyByAction = by_action(kSpelledOnly);
+// The tables by action; no action that decides otherwise has a fixed name.
+constexpr NamesByAction kPlainByAction = by_action<kLastAction>(kPlainNames, kSpecialActions);
+constexpr NamesByAction kSpelledOnlyByAction = by_action<kLastAction>(kSpelledOnly, kSpecialActions);
 consteval bool one_fixed_name_each() {
     for (std::size_t a = 1; a <= kLastAction; ++a) {
         if (kPlainByAction[a].length != 0 && kSpelledOnlyByAction[a].length != 0) return false;
@@ -231,12 +213,6 @@ consteval bool one_fixed_name_each() {
     return true;
 }
 static_assert(one_fixed_name_each(), "an action says its name always or only when spelling, not both");
-
-// The name of the action at `step` in `table`, or null.
-constexpr const PlainName* name_at(const NamesByAction& table, Label step) {
-    if (step < 1 || step > kLastAction || table[static_cast<std::size_t>(step)].length == 0) return nullptr;
-    return &table[static_cast<std::size_t>(step)];
-}
 
 // por_char_name: the places before and after the character, the number
 // handed to por_1_and_2, and the place kept after a capital E.
@@ -249,8 +225,7 @@ constexpr Local kKept = kCharNameFrame[3];    // after the E
 // The name takes the character's place; false when it cannot be put
 // there, and nothing has changed.
 bool put_name(RuleBody& b, Constant name, std::uint8_t length) {
-    b.lpta_rpta_loadp(kStart, kEnd);
-    return b.insert_2pt_s(Stream::inp, length, name, 0) == 0;
+    return action_dictionary::put_between(b, kStart, kEnd, name, length);
 }
 
 // The name takes the character's place and a word boundary stands before
@@ -295,23 +270,21 @@ std::int32_t por_char_name_steps(RuleBody& b) {
     for (Label step = kLookup;;) {
         // The plain action: the name replaces the character. When it cannot,
         // the dispatch is tried once more, then the procedure fails.
-        if (const PlainName* plain = name_at(kPlainByAction, step)) {
-            if (said(b, plain->name, plain->length)) return b.succeed();
+        if (const PlainName* plain = text_at(kPlainByAction, step)) {
+            if (said(b, plain->text, plain->length)) return b.succeed();
             step = b.backtrack();
             continue;
         }
         // The same, when spelling; in ordinary reading they are refused.
-        if (const PlainName* spelled = name_at(kSpelledOnlyByAction, step)) {
+        if (const PlainName* spelled = text_at(kSpelledOnlyByAction, step)) {
             if (!spelling(b)) return b.fail();
-            if (said(b, spelled->name, spelled->length)) return b.succeed();
+            if (said(b, spelled->text, spelled->length)) return b.succeed();
             step = b.backtrack();
             continue;
         }
         switch (step) {
             case kLookup:  // The character's entry; without one it has no name.
-                b.lpta_rpta_loadp(kStart, kEnd);
-                if (b.actd_lookup(kCharacterNames) != 0) return b.fail();
-                b.starttest(kDispatch);
+                if (!action_dictionary::look_up(b, kStart, kEnd, kCharacterNames, kDispatch)) return b.fail();
                 step = kModeFilter;
                 break;
             case kModeFilter:  // Spelling a token of letters and digits, only
@@ -325,8 +298,7 @@ std::int32_t por_char_name_steps(RuleBody& b) {
                 step = kDispatch;
                 break;
             case kDispatch:  // On to the character's action.
-                b.actd_goto();
-                step = b.backtrack();
+                step = action_dictionary::dispatch(b);
                 break;
             case 2:  // 1 and 2 are said in the gender por_1_and_2 settles;
                      // when it cannot, the digit keeps its place.

@@ -335,11 +335,18 @@ TEST(LanguageSwitchMemory, HundredSwitchesLeaveTheArenaAsTheyFoundIt) {
     // returns; a stop waits until it has let go.
     ASSERT_TRUE(cycle());
     ASSERT_EQ(instance->stopSpeech(), 0);
-    const std::uint64_t before = arena_census().used_bytes;
+    const ArenaCensus before = arena_census();
     for (int i = 0; i < 50; ++i) ASSERT_TRUE(cycle()) << i;  // 100 switches
     ASSERT_EQ(instance->stopSpeech(), 0);
-    const std::uint64_t after = arena_census().used_bytes;
-    EXPECT_EQ(after, before);
+    const ArenaCensus after = arena_census();
+    // The blocks are counted exactly; their sizes only nearly: a block that
+    // first fit finds in a hole keeps the hole's unsplit rest, so the same
+    // allocation (the romanizer host keeps its last output) may come back
+    // 16 or 32 bytes larger or smaller as the worker's timing moves the
+    // holes. One block kept per cycle would be 50 blocks and 800 bytes.
+    EXPECT_EQ(after.used_blocks, before.used_blocks);
+    const std::int64_t grown = static_cast<std::int64_t>(after.used_bytes) - static_cast<std::int64_t>(before.used_bytes);
+    EXPECT_LT(grown < 0 ? -grown : grown, 50 * 16 / 2) << before.used_bytes << " then " << after.used_bytes;
     EXPECT_EQ(language_table_get(instance->languages(), kFirst), nullptr);
     EXPECT_EQ(instance->dialect().code, kSecond);
     instance->destroy(1);

@@ -460,7 +460,7 @@ std::int32_t convert_por_monetary_exp_steps(RuleBody& b) {
                     step = b.backtrack();
                     break;
                 }
-                // judgement: convert_por_monetary_exp one digit after the comma is tens of cents (R$ 2,5: dois reais e cinqüenta centavos); the amount ended before the comma and the digit was read as a number of its own
+                // judgement: convert_por_monetary_exp one digit after the comma is tens of cents (R$ 2,5: dois reais e cinqüenta centavos), its 0 written once the amount ends its word; the amount ended before the comma and the digit was read as a number of its own
                 if (digit_at_scan(b)) passes(b);
                 step = kPlainEnd;
                 break;

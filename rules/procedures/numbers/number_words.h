@@ -1,5 +1,5 @@
-// The steps the Portuguese number words share: a digit tested right or
-// left of a place, a word put in place of the digits between two places
+// The steps the Portuguese number words share: a digit at the scan, a
+// digit tested right or left of a place, a word put in place of the digits between two places
 // or just before one place, and whether the number is read as an ordinal.
 //
 // A digit test starts its own scan; a scan that cannot start is no match.
@@ -28,6 +28,23 @@ struct Word {
     Constant text;
     std::uint8_t length;
 };
+
+// Is the unit at the scan a digit? The scan does not move.
+inline bool digit_at_scan(RuleBody& b) {
+    return scan_steps::unit_has(b, Stream::inp, field_of(Stream::inp, "character_type"),
+                                value_of(Stream::inp, "character_type", "digit"));
+}
+
+// Is the unit at the scan a digit (the digit d)? The scan then steps past it.
+inline bool takes_digit(RuleBody& b) { return digit_at_scan(b) && scan_steps::passes(b); }
+inline bool takes_digit(RuleBody& b, int d) { return b.test_string_s(Stream::inp, 1, digit(d)) == 0; }
+
+// Do the digits between `from` and `to` spell d, alone or after a 0 (1, 01)?
+inline bool lone_or_after_zero(RuleBody& b, Var from, Var to, int d) {
+    return (scan_steps::scan_right_from(b, Stream::inp, from) && takes_digit(b, d) && scan_steps::scan_is_at(b, to)) ||
+           (scan_steps::scan_right_from(b, Stream::inp, from) && takes_digit(b, 0) && takes_digit(b, d) &&
+            scan_steps::scan_is_at(b, to));
+}
 
 // Is the character right after `at` the digit d?
 inline bool digit_right_of(RuleBody& b, Var at, int d) {

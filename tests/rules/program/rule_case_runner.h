@@ -82,6 +82,19 @@
 //     expect null CELL              the pointer CELL (a cell or a global)
 //                                   holds no place
 //
+// A text is read through the whole reading road, every written body real,
+// with
+//
+//     read "TEXT"                   TEXT handed to the rules as the engine's
+//                                   input and read to its end; each sentence
+//                                   is spoken and taken out, its words noted
+//                                   just before (printouts). The case's first
+//                                   read starts the rules afresh, as an
+//                                   engine starts them
+//     expect words "W W | W"        the words the last read spoke: the
+//                                   letters under each word unit, one blank
+//                                   between two, " | " between two sentences
+//
 // Globals are named by their canonical names, or as FAMILY:NAME by the
 // name a rule family gives them (acoustics:phone_end_time). Each case runs on a context
 // of its own, created and started as the engine starts one.

@@ -16,6 +16,7 @@
 #include "rules/program/global_registry.h"
 #include "rules/program/procedure_table.h"
 #include "rules/program/stream_layout.h"
+#include "rules/runtime/buffer_pair.h"
 #include "rules/runtime/stream_access.h"
 #include "rules/runtime/cell_access.h"
 #include "rules/runtime/command_record.h"
@@ -23,6 +24,7 @@
 #include "rules/runtime/pta_primitives.h"
 #include "rules/runtime/value_primitives.h"
 #include "rules/program/stream_layout.h"
+#include "rules/runtime/logical_file_table.h"
 #include "rules/runtime/procedure_dispatch.h"
 #include "rules/runtime/procedure_frame.h"
 #include "rules/runtime/pta_primitives.h"
@@ -45,6 +47,17 @@ namespace {
 std::map<std::string, CaseBodies>& case_bodies() {
     static std::map<std::string, CaseBodies> bodies;
     return bodies;
+}
+
+// The words of each sentence the reading road spoke, noted by a stand-in
+// for printouts, which runs once per sentence just before it is taken out.
+std::vector<std::string>& road_sentences() {
+    static std::vector<std::string> sentences;
+    return sentences;
+}
+std::int32_t noting_printouts(RuleContext* ctx, const std::uint32_t*, std::int32_t) {
+    road_sentences().push_back(stream_cover_text(ctx, kStreamWord, kStreamInp));
+    return kProcedureSucceeded;
 }
 
 // Words of a line: blanks separate, a quoted text is one word (\" a quote
@@ -342,7 +355,7 @@ struct CaseRun {
     bool abort_expected_after(std::size_t index) const {
         for (std::size_t k = index + 1; k < c.statements.size(); ++k) {
             const auto& w = c.statements[k].words;
-            if (w[0] == "call") return false;
+            if (w[0] == "call" || w[0] == "read") return false;
             if (w.size() == 2 && w[0] == "expect" && w[1] == "abort") return true;
         }
         return false;
@@ -374,6 +387,28 @@ struct CaseRun {
         // An abort answers 94 as a failure does: only the flag tells them
         // apart. It is cleared at once, so that the next call runs as
         // after a new start and cannot hide or inherit this one.
+        last_call_aborted = get_abort_flag(ctx) != 0;
+        if (!last_call_aborted) return;
+        resetRunState(ctx);
+        if (!abort_expected_after(index)) fail(st, "the rules were aborted");
+    }
+
+    // `read "TEXT"`: the text handed in as the engine's input, and every
+    // sentence read, spoken and taken out, its words noted.
+    void read(const CaseStatement& st, std::size_t index) {
+        const std::uint32_t printouts = procedure_number(find_procedure("printouts"));
+        road_sentences().clear();
+        if (setBufferText(command_of(ctx)->input_pair, st.words[1].c_str()) != 1) {
+            fail(st, "cannot hand the text in");
+            return;
+        }
+        clearLogicalFileBuffer(ctx, findLogicalFile(ctx, "wordsin"));
+        const BodyFunction before = test_body(printouts);
+        set_test_body(printouts, &noting_printouts);
+        check_abort_outside_calls();
+        const std::uint32_t args[] = {region_value(ctx)};
+        answer = dispatch_procedure(ctx, find_procedure("RuvelProc_process_remaining"), args, 1);
+        set_test_body(printouts, before);
         last_call_aborted = get_abort_flag(ctx) != 0;
         if (!last_call_aborted) return;
         resetRunState(ctx);
@@ -414,6 +449,12 @@ struct CaseRun {
         } else if (structure_statement(st) || recording_statement(st)) {
         } else if (w[0] == "call" && w.size() >= 2) {
             call(st, index);
+        } else if (w[0] == "read" && w.size() == 2) {
+            read(st, index);
+        } else if (w[0] == "expect" && w.size() == 3 && w[1] == "words") {
+            std::string got;
+            for (const std::string& sentence : road_sentences()) got += (got.empty() ? "" : " | ") + sentence;
+            if (got != w[2]) fail(st, "the words read were \"" + got + "\", not \"" + w[2] + "\"");
         } else if (w[0] == "expect" && w.size() == 3 && w[1] == "answer") {
             if (answer != std::atoi(w[2].c_str())) fail(st, "answered " + std::to_string(answer) + ", not " + w[2]);
         } else if (w[0] == "expect" && w.size() == 4 && w[1] == "global") {
@@ -833,7 +874,7 @@ std::vector<RuleCase> read_case_file(const std::string& path, std::vector<std::s
         } else if (!is_open) {
             error(n, "a statement outside a case");
         } else {
-            has_call = has_call || words[0] == "call";
+            has_call = has_call || words[0] == "call" || words[0] == "read";
             has_expectation = has_expectation || words[0] == "expect";
             if (words[0] == "record" && words.size() >= 2) recorded.insert(words[1]);
             // What `expect called`, `calls` and `not called` name must have

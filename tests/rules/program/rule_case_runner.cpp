@@ -18,7 +18,6 @@
 #include "rules/program/stream_layout.h"
 #include "rules/runtime/buffer_pair.h"
 #include "rules/runtime/context_setup.h"
-#include "rules/runtime/logical_file_table.h"
 #include "rules/runtime/stream_access.h"
 #include "rules/runtime/cell_access.h"
 #include "rules/runtime/command_record.h"
@@ -26,6 +25,7 @@
 #include "rules/runtime/pta_primitives.h"
 #include "rules/runtime/value_primitives.h"
 #include "rules/program/stream_layout.h"
+#include "rules/runtime/logical_file_table.h"
 #include "rules/runtime/procedure_dispatch.h"
 #include "rules/runtime/procedure_frame.h"
 #include "rules/runtime/pta_primitives.h"
@@ -347,7 +347,7 @@ struct CaseRun {
     bool abort_expected_after(std::size_t index) const {
         for (std::size_t k = index + 1; k < c.statements.size(); ++k) {
             const auto& w = c.statements[k].words;
-            if (w[0] == "call") return false;
+            if (w[0] == "call" || w[0] == "read") return false;
             if (w.size() == 2 && w[0] == "expect" && w[1] == "abort") return true;
         }
         return false;
@@ -902,7 +902,7 @@ std::vector<RuleCase> read_case_file(const std::string& path, std::vector<std::s
         } else if (!is_open) {
             error(n, "a statement outside a case");
         } else {
-            has_call = has_call || words[0] == "call";
+            has_call = has_call || words[0] == "call" || words[0] == "read";
             has_expectation = has_expectation || words[0] == "expect";
             if (words[0] == "record" && words.size() >= 2) recorded.insert(words[1]);
             // What `expect called`, `calls` and `not called` name must have

@@ -23,6 +23,18 @@
 //     expect point GLOBAL STREAM K  a pointer global holds the place right after
 //                                   the K-th unit of STREAM
 //     expect abort                  the last call aborted the rules
+//     read "TEXT"                   a call of the reading road: TEXT handed in
+//                                   as the engine's input (in the engine's code
+//                                   page), then RuvelProc_process_remaining,
+//                                   which reads, speaks and takes out each
+//                                   sentence with every written body real
+//                                   (the rules started first, as the engine
+//                                   starts them: call RuvelProc_start, then
+//                                   reset_sent_vars)
+//     expect words "A B | C"        the words of the sentences the last read
+//                                   spoke: the letters under each word unit,
+//                                   one blank between two words, " | " between
+//                                   two sentences
 //     end                           ends the case
 //
 // A case fails when a call aborts the rules and no `expect abort` follows

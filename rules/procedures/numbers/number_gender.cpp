@@ -1,10 +1,11 @@
 // Rule module f61_35, the gender of numbers: once a phrase's words and
 // their classes are known, assign_gender_to_por_number gives the number
-// words left open (1, 2, the hundreds stems, mei-) the gender of the noun
+// words left open (1, 2, the hundreds stems, mei) the gender of the noun
 // right after them, which get_gender_number reads from the noun's ending:
 // duas casas, vinte e uma pessoas, duzentas mil, dois dias.
 #include <cstdint>
 
+#include "rules/procedures/numbers/number_words.h"
 #include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
@@ -14,8 +15,8 @@ namespace {
 namespace gm = global::morphology;
 namespace kn = constant::numbers;
 namespace kp = constant::phonology;
-using scan_steps::keep_scan_place;
 using scan_steps::passes;
+using scan_steps::scan_is_at;
 using scan_steps::scan_right_from;
 using scan_steps::string_after;
 using scan_steps::string_before;
@@ -34,7 +35,7 @@ constexpr Constant kPhraseFence = constant::phrasing::phrase_fence;
 // The digits follow the constant of 0 in order.
 constexpr Constant kDigitOne{static_cast<std::uint16_t>(constant::number_conversion::digit_zero.index + 1)};
 constexpr Constant kDigitTwo{static_cast<std::uint16_t>(constant::number_conversion::digit_zero.index + 2)};
-constexpr Constant kWordBeginning = constant::dictionaries::name_one_half;  // "mei"
+constexpr Constant kHalf = constant::dictionaries::name_one_half;  // "mei", the name of ½
 
 // ---- get_gender_number ----------------------------------------------------
 
@@ -117,16 +118,8 @@ constexpr Local kNounNumber = kAssignFrame[8];
 constexpr Local kDigit = kAssignFrame[9];
 constexpr Local kSpaceEnd = kAssignFrame[10];
 
-// The digit of the word becomes the word for 1 or 2. The word already
-// stands apart, so the space the word for 1 begins with is taken out again
-// (uma, not a space and uma inside one word).
 void say_digit(RuleBody& b, std::int16_t digit, Label label) {
-    b.move_i(kDigit, digit);
-    if (b.call<"insert_1_2">(kWordStart, kWordEnd, kNounGender, kDigit) != 0) return;
-    if (!string_after(b, Stream::inp, kWordStart, constant::text_input::space_tested)) return;
-    keep_scan_place(b, label, kSpaceEnd);
-    b.lpta_rpta_loadp(kWordStart, kSpaceEnd);
-    b.delete_2pt(Stream::inp, 0);
+    number_words::say_one_or_two(b, kWordStart, kWordEnd, kNounGender, kDigit, digit, kSpaceEnd, label);
 }
 
 bool first_letters_are(RuleBody& b, Constant letters, std::uint8_t length) {
@@ -186,22 +179,15 @@ std::int32_t assign_gender_to_por_number_steps(RuleBody& b) {
                 break;
             case kNumberWords:  // Each word of the number, from the start up
                                 // to the end.
-                b.lpta_loadp(kNumberStart);
-                b.lpta_mover(Stream::word);
-                b.lpta_storep(kWordStart);
-                b.lpta_loadp(kNumberEnd);
-                b.lpta_mover(Stream::word);
-                b.lpta_storep(kLimit);
-                b.startloop(kDone);
-                step = b.forall_to_test(kWordStart, kLimit) != 0 ? b.backtrack() : kWord;
+                step = number_words::start_word_walk(b, kNumberStart, kNumberEnd, kWordStart, kLimit, kWord, kDone);
                 break;
             case kWord:  // 1 and 2 become their words; a hundreds stem takes
-                         // its ending (duzentas), mei- its word ending (meia).
-                if (!scan_right_from(b, Stream::word, kWordStart) || !passes(b)) {
+                         // its ending (duzentas), the bare half its word
+                         // ending (meia).
+                if (!number_words::word_end_after(b, kWordStart, kWordEnd, kWord)) {
                     step = kNextWord;
                     break;
                 }
-                keep_scan_place(b, kWord, kWordEnd);
                 // judgement: assign_gender_to_por_number the word for 1 put in a word drops its leading space
                 if (first_letters_are(b, kDigitOne, 1)) {
                     say_digit(b, 1, kWord);
@@ -209,14 +195,14 @@ std::int32_t assign_gender_to_por_number_steps(RuleBody& b) {
                     say_digit(b, 2, kWord);
                 } else if (string_before(b, Stream::inp, kWordEnd, kn::hundreds_stem_end, 3)) {
                     b.call<"insert_hundreds_ending">(kWordEnd, kNounGender);
-                } else if (first_letters_are(b, kWordBeginning, 3)) {
+                } else if (first_letters_are(b, kHalf, 3) && scan_is_at(b, kWordEnd)) {
+                    // judgement: assign_gender_to_por_number only a word that is exactly mei, the name of ½, takes the ending: a fraction's meio is complete already (dois e meio, not meioo)
                     b.call<"insert_gender">(kWordEnd, kNounGender);
                 }
                 step = kNextWord;
                 break;
             case kNextWord:
-                step = b.forto_adv_upto_r(kDone, kWord, kWord, Stream::word, kWordStart, kLimit) == 2 ? b.backtrack()
-                                                                                                      : kDone;
+                step = number_words::next_word(b, kWordStart, kLimit, kWord, kDone);
                 break;
             case kDone:
                 return b.succeed();

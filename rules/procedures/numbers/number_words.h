@@ -1,6 +1,8 @@
-// The steps the Portuguese number words share: a digit tested right or
-// left of a place, a word put in place of the digits between two places
-// or just before one place, and whether the number is read as an ordinal.
+// The steps the Portuguese number words share: a digit at the scan, a
+// digit tested right or left of a place, a word put in place of the digits
+// between two places or just before one place, whether the number is read
+// as an ordinal, the walk over a number's words and a digit 1 or 2 said in
+// a gender once its noun is known.
 //
 // A digit test starts its own scan; a scan that cannot start is no match.
 // After a match right of a place the scan stands just after the digit.
@@ -29,6 +31,23 @@ struct Word {
     std::uint8_t length;
 };
 
+// Is the unit at the scan a digit? The scan does not move.
+inline bool digit_at_scan(RuleBody& b) {
+    return scan_steps::unit_has(b, Stream::inp, field_of(Stream::inp, "character_type"),
+                                value_of(Stream::inp, "character_type", "digit"));
+}
+
+// Is the unit at the scan a digit (the digit d)? The scan then steps past it.
+inline bool takes_digit(RuleBody& b) { return digit_at_scan(b) && scan_steps::passes(b); }
+inline bool takes_digit(RuleBody& b, int d) { return b.test_string_s(Stream::inp, 1, digit(d)) == 0; }
+
+// Do the digits between `from` and `to` spell d, alone or after a 0 (1, 01)?
+inline bool lone_or_after_zero(RuleBody& b, Var from, Var to, int d) {
+    return (scan_steps::scan_right_from(b, Stream::inp, from) && takes_digit(b, d) && scan_steps::scan_is_at(b, to)) ||
+           (scan_steps::scan_right_from(b, Stream::inp, from) && takes_digit(b, 0) && takes_digit(b, d) &&
+            scan_steps::scan_is_at(b, to));
+}
+
 // Is the character right after `at` the digit d?
 inline bool digit_right_of(RuleBody& b, Var at, int d) {
     return scan_steps::string_after(b, Stream::inp, at, digit(d));
@@ -55,6 +74,49 @@ inline void put_before(RuleBody& b, Var at, Word w) {
 // Is the number being read an ordinal?
 inline bool reading_ordinal(RuleBody& b) {
     return place_tests::same_value(b, global::morphology::number_kind, global::morphology::ordinal_kind);
+}
+
+// The walk over a number's words that the agreement bodies share: from the
+// word boundary right of `from` up to the one right of `to`, one word unit
+// at a time. start_word_walk sets `word` and `limit` and answers the step
+// `each` for the first word, or the step `done` when there is none;
+// next_word moves `word` on a unit and answers the same way.
+inline Label start_word_walk(RuleBody& b, Var from, Var to, Var word, Var limit, Label each, Label done) {
+    b.lpta_loadp(from);
+    b.lpta_mover(Stream::word);
+    b.lpta_storep(word);
+    b.lpta_loadp(to);
+    b.lpta_mover(Stream::word);
+    b.lpta_storep(limit);
+    b.startloop(done);
+    return b.forall_to_test(word, limit) != 0 ? b.backtrack() : each;
+}
+inline Label next_word(RuleBody& b, Var word, Var limit, Label each, Label done) {
+    return b.forto_adv_upto_r(done, each, each, Stream::word, word, limit) == 2 ? b.backtrack() : done;
+}
+
+// Keeps in `end` the place after the word unit at `word`; false when no
+// unit is there. `label` is the caller's step.
+inline bool word_end_after(RuleBody& b, Var word, Var end, Label label) {
+    if (!scan_steps::scan_right_from(b, Stream::word, word) || !scan_steps::passes(b)) return false;
+    scan_steps::keep_scan_place(b, label, end);
+    return true;
+}
+
+// The digit 1 or 2 of the word between `word_start` and `word_end` becomes
+// its word in `gender` (um, uma, dois, duas; `digit` takes the value said).
+// The word already stands apart, so the space that the word for 1 begins
+// with is taken out again: uma, not a space and uma inside one word.
+// `space_end` keeps the place after that space; `label` is the caller's
+// step. Nothing changes when insert_1_2 fails.
+inline void say_one_or_two(RuleBody& b, Var word_start, Var word_end, Var gender, Var digit, std::int16_t value,
+                           Var space_end, Label label) {
+    b.move_i(digit, value);
+    if (b.call<"insert_1_2">(word_start, word_end, gender, digit) != 0) return;
+    if (!scan_steps::string_after(b, Stream::inp, word_start, constant::text_input::space_tested)) return;
+    scan_steps::keep_scan_place(b, label, space_end);
+    b.lpta_rpta_loadp(word_start, space_end);
+    b.delete_2pt(Stream::inp, 0);
 }
 
 }  // namespace lorvana::number_words

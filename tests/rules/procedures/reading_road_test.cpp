@@ -502,5 +502,18 @@ TEST_F(NumberReading, NumbersAgreeWithTheNounAfterThem) {
     for (const Reading& r : rows) EXPECT_EQ(words_of(r.text), r.words) << r.text;
 }
 
+// Short tokens said as words, on the road: the square metre agrees with a
+// number one before it (prev_number_is_one), nº is número, c/ is com.
+TEST_F(NumberReading, ShortTokensAreSaidAsWords) {
+    const Reading rows[] = {
+        {"Tem 1 m\xB2.", "tem um metro quadrado"},
+        {"Tem 3 m\xB2.", "tem tr\xEAs metros quadrados"},
+        {"N\xBA 5.", "n\xFAmero cinco"},
+        {"Caf\xE9 c/ leite.", "caf\xE9 com leite"},
+        {"Fez 30 \xB0" "C.", "fez trinta graus cent\xEDgrados"},
+    };
+    for (const Reading& r : rows) EXPECT_EQ(words_of(r.text), r.words) << r.text;
+}
+
 }  // namespace
 }  // namespace lorvana::test

@@ -46,6 +46,16 @@ private:
 // remaining text, main.
 constexpr std::uint32_t kEntryProcedures[] = {271, 285, 66, 274, 272, 270};
 
+// The last symbol that calls a procedure of two arguments still without a
+// written body: its placeholder answers without a context.
+std::uint32_t unwritten_procedure_symbol() {
+    for (std::uint32_t s = kSymbolCount; s-- > 0;) {
+        const std::int32_t p = symbol_procedure(s);
+        if (p >= 0 && !body_written(static_cast<std::uint32_t>(p)) && kProcedureTable[p].argument_count == 3) return s;
+    }
+    return kSymbolCount;
+}
+
 std::string words_text(const std::uint32_t* words, std::uint32_t count) {
     std::string text;
     char buffer[16];
@@ -77,13 +87,14 @@ TEST(EntryStubsChild, EveryStubDispatches) {
         for (std::uint64_t i = 1; i < 12; ++i) words[i] = 100 * n + i;
         ASSERT_EQ(kAdapters[n](words), 94u) << n;
     }
-    // Named stubs (while their procedure is unwritten), the procedure
-    // symbol 6 (por_tok_dict) and the entry points.
+    // Named stubs (while their procedure is unwritten), a procedure symbol
+    // and the entry points.
     if (!body_written(156)) {
         EXPECT_EQ(stubs::do_fric_amps(0, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21), 94);
     }
     const std::uint64_t symbol_words[] = {0, 0xFFFFFFFFu, 7};
-    EXPECT_EQ(symbol_table().functions[6](symbol_words), 94u);
+    ASSERT_LT(unwritten_procedure_symbol(), kSymbolCount);
+    EXPECT_EQ(symbol_table().functions[unwritten_procedure_symbol()](symbol_words), 94u);
     // The entry points whose procedures are still unwritten (a written
     // body needs a context), in the order of kEntryProcedures.
     const LanguageRecord& r = builtin_language();
@@ -124,8 +135,8 @@ TEST(EntryStubs, EveryStubHandsItsOwnRecordAndArgumentsInOrder) {
     if (!body_written(156)) {
         expect_rule("do_fric_amps", fric, 12);
     }
-    const std::uint32_t tok[3] = {0, 0xFFFFFFFFu, 7};
-    expect_rule("por_tok_dict", tok, 3);
+    const std::uint32_t through_symbol[3] = {0, 0xFFFFFFFFu, 7};
+    expect_rule(kProcedureTable[symbol_procedure(unwritten_procedure_symbol())].name, through_symbol, 3);
     const std::uint32_t none[1] = {0};
     for (std::uint32_t p : kEntryProcedures) {
         if (!body_written(p)) expect_rule(kProcedureTable[p].name, none, 1);
@@ -208,21 +219,21 @@ TEST(TestBodies, StandInUntilTakenBack) {
     EXPECT_FALSE(set_test_body(kProcedureCount, &answer_the_count));
 }
 
-// The last procedure still without a written body other than por_tok_dict
-// (447): the bodies are written from the lowest numbers up, so it stays
-// unwritten longest.
-std::uint32_t other_unwritten() {
+// The last procedure still without a written body other than `but`: the
+// bodies are written from the lowest numbers up, so it stays unwritten
+// longest.
+std::uint32_t last_unwritten(std::uint32_t but = kProcedureCount) {
     for (std::uint32_t n = kProcedureCount; n-- > 0;) {
-        if (n != 447 && !body_written(n)) return n;
+        if (n != but && !body_written(n)) return n;
     }
     return kProcedureCount;
 }
 
 TEST(PlaceholdersChild, UnwrittenBodies) {
     if (!in_rerun()) GTEST_SKIP();
-    // por_tok_dict (447) twice, another unwritten procedure once.
+    // One unwritten procedure twice, another once.
     const std::uint32_t args[3] = {0, 0, 0};
-    for (std::uint32_t n : {447u, 447u, other_unwritten()}) {
+    for (std::uint32_t n : {last_unwritten(), last_unwritten(), last_unwritten(last_unwritten())}) {
         ASSERT_LT(n, kProcedureCount);
         EXPECT_FALSE(body_written(n));
         EXPECT_EQ(procedure_body(n)(nullptr, args, 3), 94);
@@ -231,10 +242,10 @@ TEST(PlaceholdersChild, UnwrittenBodies) {
 }
 
 TEST(Placeholders, UnwrittenBodyFailsAndSaysSoOnceWhenTraced) {
-    ASSERT_LT(other_unwritten(), kProcedureCount);
+    ASSERT_LT(last_unwritten(last_unwritten()), kProcedureCount);
     EXPECT_EQ(rerun_alone("PlaceholdersChild.UnwrittenBodies", ""),
-              std::string("# por_tok_dict has no body yet: fails\n# ") + kProcedureTable[other_unwritten()].name +
-                  " has no body yet: fails\n");
+              std::string("# ") + kProcedureTable[last_unwritten()].name + " has no body yet: fails\n# " +
+                  kProcedureTable[last_unwritten(last_unwritten())].name + " has no body yet: fails\n");
     EXPECT_EQ(rerun_alone("PlaceholdersChild.UnwrittenBodies", nullptr), "");
 }
 

@@ -16,6 +16,8 @@
 #include "rules/program/global_registry.h"
 #include "rules/program/procedure_table.h"
 #include "rules/program/stream_layout.h"
+#include "rules/runtime/buffer_pair.h"
+#include "rules/runtime/context_setup.h"
 #include "rules/runtime/stream_access.h"
 #include "rules/runtime/cell_access.h"
 #include "rules/runtime/command_record.h"
@@ -23,6 +25,7 @@
 #include "rules/runtime/pta_primitives.h"
 #include "rules/runtime/value_primitives.h"
 #include "rules/program/stream_layout.h"
+#include "rules/runtime/logical_file_table.h"
 #include "rules/runtime/procedure_dispatch.h"
 #include "rules/runtime/procedure_frame.h"
 #include "rules/runtime/pta_primitives.h"
@@ -337,12 +340,14 @@ struct CaseRun {
 
     bool structure_statement(const CaseStatement& st);
     bool recording_statement(const CaseStatement& st);
+    bool road_statement(const CaseStatement& st);
+    bool road_started = false;
 
     // Whether `expect abort` follows statement `index` before the next call.
     bool abort_expected_after(std::size_t index) const {
         for (std::size_t k = index + 1; k < c.statements.size(); ++k) {
             const auto& w = c.statements[k].words;
-            if (w[0] == "call") return false;
+            if (w[0] == "call" || w[0] == "read") return false;
             if (w.size() == 2 && w[0] == "expect" && w[1] == "abort") return true;
         }
         return false;
@@ -411,7 +416,7 @@ struct CaseRun {
             if (void* at = named_cell(st, w[1]); at != nullptr && !set_number(resolve_ref(at), w[2])) {
                 fail(st, w[2] + " is no value for " + w[1]);
             }
-        } else if (structure_statement(st) || recording_statement(st)) {
+        } else if (structure_statement(st) || recording_statement(st) || road_statement(st)) {
         } else if (w[0] == "call" && w.size() >= 2) {
             call(st, index);
         } else if (w[0] == "expect" && w.size() == 3 && w[1] == "answer") {
@@ -787,6 +792,70 @@ bool CaseRun::recording_statement(const CaseStatement& st) {
     return true;
 }
 
+// The reading road:
+//     read "TEXT"                    TEXT handed to the rules as the engine's input and read
+//                                   to its end, each sentence spoken (its words noted)
+//     expect words "W W | W"         the words the last read spoke, one blank between two,
+//                                   " | " between two sentences
+// The case's first read starts the rules afresh, as an engine starts them.
+
+// The words of each sentence read, as printouts sees it just before the
+// sentence is taken out.
+std::vector<std::string>& road_sentences() {
+    static std::vector<std::string> sentences;
+    return sentences;
+}
+
+std::int32_t noting_printouts(RuleContext* ctx, const std::uint32_t*, std::int32_t) {
+    road_sentences().push_back(stream_cover_text(ctx, kStreamWord, kStreamInp));
+    return kProcedureSucceeded;
+}
+
+bool CaseRun::road_statement(const CaseStatement& st) {
+    const auto& w = st.words;
+    if (w[0] == "read" && w.size() == 2) {
+        if (!road_started) {
+            road_started = true;
+            reset_globals(ctx);
+            const ProcedureRecord* start = find_procedure("RuvelProc_start");
+            const ProcedureRecord* sentence = find_procedure("reset_sent_vars");
+            std::uint32_t args[1] = {region_value(ctx)};
+            if (create_begin_end_syncs(ctx, 1) == 0 || reset_rule_state(ctx) == 0 ||
+                dispatch_procedure(ctx, start, args, 1) != kProcedureSucceeded ||
+                dispatch_procedure(ctx, sentence, args, 1) != kProcedureSucceeded) {
+                fail(st, "the rules cannot be started for the road");
+                return true;
+            }
+            const std::uint32_t printouts = procedure_number(find_procedure("printouts"));
+            replaced.emplace(printouts, test_body(printouts));
+            set_test_body(printouts, &noting_printouts);
+        }
+        road_sentences().clear();
+        if (setBufferText(command_of(ctx)->input_pair, w[1].c_str()) != 1) {
+            fail(st, "cannot hand in \"" + w[1] + "\"");
+            return true;
+        }
+        clearLogicalFileBuffer(ctx, findLogicalFile(ctx, "wordsin"));
+        std::uint32_t args[1] = {region_value(ctx)};
+        check_abort_outside_calls();
+        const std::int32_t answer =
+            dispatch_procedure(ctx, find_procedure("RuvelProc_process_remaining"), args, 1);
+        if (get_abort_flag(ctx) != 0) {
+            resetRunState(ctx);
+            fail(st, "the rules were aborted reading \"" + w[1] + "\"");
+        } else if (answer != kProcedureSucceeded) {
+            fail(st, "reading \"" + w[1] + "\" answered " + std::to_string(answer));
+        }
+    } else if (w[0] == "expect" && w.size() == 3 && w[1] == "words") {
+        std::string got;
+        for (const std::string& s : road_sentences()) got += (got.empty() ? "" : " | ") + s;
+        if (got != w[2]) fail(st, "the words read were \"" + got + "\", not \"" + w[2] + "\"");
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void register_case_bodies(const std::string& name, CaseBodies bodies) { case_bodies()[name] = std::move(bodies); }
 
 std::vector<RuleCase> read_case_file(const std::string& path, std::vector<std::string>& errors) {
@@ -833,7 +902,7 @@ std::vector<RuleCase> read_case_file(const std::string& path, std::vector<std::s
         } else if (!is_open) {
             error(n, "a statement outside a case");
         } else {
-            has_call = has_call || words[0] == "call";
+            has_call = has_call || words[0] == "call" || words[0] == "read";
             has_expectation = has_expectation || words[0] == "expect";
             if (words[0] == "record" && words.size() >= 2) recorded.insert(words[1]);
             // What `expect called`, `calls` and `not called` name must have

@@ -23,6 +23,18 @@
 //     expect point GLOBAL STREAM K  a pointer global holds the place right after
 //                                   the K-th unit of STREAM
 //     expect abort                  the last call aborted the rules
+//     read "TEXT"                   a call of the reading road: TEXT handed in
+//                                   as the engine's input (in the engine's code
+//                                   page), then RuvelProc_process_remaining,
+//                                   which reads, speaks and takes out each
+//                                   sentence with every written body real
+//                                   (the rules started first, as the engine
+//                                   starts them: call RuvelProc_start, then
+//                                   reset_sent_vars)
+//     expect words "A B | C"        the words of the sentences the last read
+//                                   spoke: the letters under each word unit,
+//                                   one blank between two words, " | " between
+//                                   two sentences
 //     end                           ends the case
 //
 // A case fails when a call aborts the rules and no `expect abort` follows
@@ -81,6 +93,19 @@
 //                                   first ("" for none)
 //     expect null CELL              the pointer CELL (a cell or a global)
 //                                   holds no place
+//
+// A text is read through the whole reading road, every written body real,
+// with
+//
+//     read "TEXT"                   TEXT handed to the rules as the engine's
+//                                   input and read to its end; each sentence
+//                                   is spoken and taken out, its words noted
+//                                   just before (printouts). The case's first
+//                                   read starts the rules afresh, as an
+//                                   engine starts them
+//     expect words "W W | W"        the words the last read spoke: the
+//                                   letters under each word unit, one blank
+//                                   between two, " | " between two sentences
 //
 // Globals are named by their canonical names, or as FAMILY:NAME by the
 // name a rule family gives them (acoustics:phone_end_time). Each case runs on a context

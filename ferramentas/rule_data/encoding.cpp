@@ -148,6 +148,10 @@ bool encode_text(int stream, const Token& token, Encoded& out, std::string& erro
 bool parse_view(const std::vector<Token>& words, View& view, Encoded& out, std::string& error) {
     std::size_t i = 0;
     view = View{};
+    if (i < words.size() && !words[i].quoted && words[i].text == "leftward") {
+        view.leftward = true;
+        ++i;
+    }
     if (i < words.size() && !words[i].quoted && words[i].text == "typed") {
         view.typed = true;
         ++i;
@@ -222,7 +226,7 @@ std::string key_token(int stream, const Bytes& values) {
     return values.size() == 1 ? names : "\"" + names + "\"";
 }
 
-std::string view_text(const View& view, const Bytes& bytes, bool leftward) {
+std::string view_text(const View& view, const Bytes& bytes) {
     const ElementInfo& info = info_of(view.element);
     std::size_t start = view.typed ? 1 : 0;
     std::vector<Bytes> elements;
@@ -230,8 +234,8 @@ std::string view_text(const View& view, const Bytes& bytes, bool leftward) {
         elements.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(i),
                               bytes.begin() + static_cast<std::ptrdiff_t>(i + info.width));
     }
-    if (leftward) std::reverse(elements.begin(), elements.end());
-    std::string s = std::string(view.typed ? "typed " : "") + info.word;
+    if (view.leftward) std::reverse(elements.begin(), elements.end());
+    std::string s = std::string(view.leftward ? "leftward " : "") + (view.typed ? "typed " : "") + info.word;
     if (info.stream == 1) {
         std::string text;
         for (const Bytes& e : elements) {

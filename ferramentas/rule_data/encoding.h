@@ -27,7 +27,8 @@ struct Encoded {
 // A span key is cut after this many values, so no longer key is ever found.
 inline constexpr std::size_t kLongestKey = 254;
 
-// "[typed] ELEMENT PAYLOAD...": the view and its encoding.
+// "[leftward] [typed] ELEMENT PAYLOAD...": the view and its encoding (its
+// elements still in reading order; `bytes(view.leftward)` stores them).
 bool parse_view(const std::vector<Token>& words, View& view, Encoded& out, std::string& error);
 // One token as values of a stream's `name`: inp text, or phone or morph
 // names separated by blanks.

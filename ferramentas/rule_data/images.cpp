@@ -245,8 +245,8 @@ std::string emit_cpp(const StoreImages& images, const RuleData& data) {
         const auto& c = data.constants[n];
         if (!c) continue;
         std::string note = "constant " + std::to_string(n) + " (" + file_name(c->where.file) + ":" +
-                           std::to_string(c->where.line) + ") " + (c->leftward ? "leftward " : "") +
-                           view_text(c->views[0], c->bytes, c->leftward) + (c->role.empty() ? "" : ": " + c->role);
+                           std::to_string(c->where.line) + ") " + view_text(c->views[0], c->bytes) +
+                           (c->role.empty() ? "" : ": " + c->role);
         if (c->bytes.empty()) {
             out << "    // " << comment_text(note) << "\n";
         } else {

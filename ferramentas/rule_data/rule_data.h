@@ -38,10 +38,14 @@ std::string format(const Diagnostic& d);
 // (inp text, phone or morph names), raw bytes, a stream list, 16-bit or
 // 32-bit sign-magnitude integers; `typed` puts the type byte of the element
 // kind (0xC7 byte values, 0xC8 16-bit enumeration, 0xC9 32-bit integers,
-// 0xCA 16-bit integers) before the values.
+// 0xCA 16-bit integers) before the values. A `leftward` reading is one the
+// rules match leftward: written in reading order, its values are stored in
+// reverse order (the type byte stays first). Each reading of a constant
+// has its own direction.
 enum class Element { kInp, kPhone, kMorph, kBytes, kStreams, kEnum16, kInt16, kInt32 };
 
 struct View {
+    bool leftward = false;
     bool typed = false;
     Element element = Element::kBytes;
 };
@@ -49,8 +53,7 @@ struct View {
 struct Constant {
     int index = 0;
     std::string name;         // "" or its C++ name, in lorvana::constant::<file stem>
-    std::vector<View> views;  // every view encodes to `bytes`
-    bool leftward = false;    // matched leftward: values stored in reverse order
+    std::vector<View> views;  // every view encodes to `bytes`, each in its own direction
     Bytes bytes;              // as stored
     std::string role;
     Place where;
@@ -173,8 +176,9 @@ std::vector<DecodedAction> decode_actions(const StoreImages& images, int n);
 // The text of a key of `stream` (inp: the characters; phone and morph: the
 // names separated by blanks), as the sources write it.
 std::string key_text(int stream, const Bytes& values);
-// A constant's content as its view writes it (the words after the index,
-// without the role), reading a leftward constant back in source order.
-std::string view_text(const View& view, const Bytes& bytes, bool leftward);
+// A constant's content as one of its views writes it (the words after the
+// index and name, without the role), a leftward view read back in reading
+// order after its word `leftward`.
+std::string view_text(const View& view, const Bytes& bytes);
 
 }  // namespace lorvana::rule_data

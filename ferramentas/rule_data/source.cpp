@@ -101,7 +101,9 @@ bool read_constant_name(Reader& r, int line_no, const Token& t, Constant& c) {
     return false;
 }
 
-// "INDEX [NAME:] [leftward] VIEW [= VIEW]..."
+// "INDEX [NAME:] [leftward] VIEW [= [leftward] VIEW]...": `leftward`
+// belongs to the reading it precedes, and every reading, each stored in
+// its own direction, must give the same bytes.
 void read_constant(Reader& r, int line_no, const Line& line) {
     const auto& tok = line.tokens;
     const auto index = number_in(tok[0], 0, kConstantCount - 1);
@@ -117,10 +119,6 @@ void read_constant(Reader& r, int line_no, const Line& line) {
     std::size_t i = 1;
     if (i < tok.size() && !tok[i].quoted && tok[i].text.ends_with(':')) {
         if (!read_constant_name(r, line_no, tok[i], c)) return;
-        ++i;
-    }
-    if (i < tok.size() && !tok[i].quoted && tok[i].text == "leftward") {
-        c.leftward = true;
         ++i;
     }
     if (i == tok.size()) {
@@ -139,7 +137,7 @@ void read_constant(Reader& r, int line_no, const Line& line) {
             r.fail(line_no, "constant " + std::to_string(c.index) + ": " + error);
             return;
         }
-        const Bytes bytes = encoded.bytes(c.leftward);
+        const Bytes bytes = encoded.bytes(view.leftward);
         if (c.views.empty()) {
             c.bytes = bytes;
         } else if (bytes != c.bytes) {

@@ -81,6 +81,8 @@ const BadCase kBadCases[] = {
      "is no constant index (0 to 1699)"},
     {"readings of one constant that differ", {{"a.const", "10 streams inp = bytes 2\n"}}, "", "a.const:1: ",
      "constant 10: its readings differ"},
+    {"readings that differ by their direction", {{"a.const", "\n10 inp \"se\" = leftward inp \"se\"\n"}}, "",
+     "a.const:2: ", "constant 10: its readings differ (one gives 19 02, another 02 19)"},
     {"a 16-bit value out of range", {{"a.const", "11 int16 1 40000\n"}}, "", "a.const:1: ",
      "\"40000\" is no int16 value (-32767 to 32767)"},
     {"an unclosed quote", {{"a.const", "12 inp \"ab\n"}}, "", "a.const:1: ", "a quoted text is not closed"},

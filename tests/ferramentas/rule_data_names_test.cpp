@@ -82,7 +82,7 @@ TEST(NamedConstants, HeaderDeclaresEachNameInItsFilesNamespace) {
         diags);
     for (const Diagnostic& d : diags) ADD_FAILURE() << format(d);
     ASSERT_TRUE(data.constants[5]);
-    EXPECT_TRUE(data.constants[5]->leftward);  // the name comes before `leftward`
+    EXPECT_TRUE(data.constants[5]->views[0].leftward);  // the name comes before `leftward`
     EXPECT_EQ(data.constants[5]->bytes, (Bytes{25, 4}));
     EXPECT_EQ(data.constants[6]->name, "");
 
@@ -159,7 +159,7 @@ TEST_F(ToolFolder, FreeListsTheIndicesNoSampleSourceDefines) {
     }
     const ToolRun run = run_tool(dir_, args);
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(run.out, "0\n22-1699\n");
+    EXPECT_EQ(run.out, "0\n22\n26-1699\n");
 
     // A source that does not compile lists nothing and fails.
     const ToolRun bad = run_tool(dir_, {"--free", put("a.const", "3 inp \"a\"\n3 inp \"b\"\n")});

@@ -79,6 +79,9 @@ TEST_F(SampleSources, ConstantsAreStoredInTheirEncodings) {
         {19, {1}},
         {20, {192}},
         {21, {76}},
+        {23, {25, 2}},  // "se", and "es" matched leftward
+        {24, {25, 2}},  // the same, the leftward reading first
+        {25, {2, 25}},  // "es" rightward, and "se" matched leftward
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.index);
@@ -93,22 +96,30 @@ TEST_F(SampleSources, ConstantsAreStoredInTheirEncodings) {
     }
     EXPECT_EQ(c().images.constant_offsets[0], -1);  // no source defines it: null
     EXPECT_EQ(c().images.constant_offsets[22], -1);
+    EXPECT_EQ(c().images.constant_offsets[26], -1);
     EXPECT_EQ(c().data.constants[19]->views.size(), 3u);
+    // `leftward` belongs to the reading it precedes.
+    ASSERT_EQ(c().data.constants[23]->views.size(), 2u);
+    EXPECT_FALSE(c().data.constants[23]->views[0].leftward);
+    EXPECT_TRUE(c().data.constants[23]->views[1].leftward);
+    EXPECT_TRUE(c().data.constants[24]->views[0].leftward);
+    EXPECT_FALSE(c().data.constants[24]->views[1].leftward);
 }
 
 TEST_F(SampleSources, ConstantsReadBackToTheirSourceText) {
-    for (int n = 1; n <= 21; ++n) {
+    for (int n = 1; n <= 25; ++n) {
+        if (n == 22) continue;  // no source defines it
         SCOPED_TRACE(n);
         const Constant& k = *c().data.constants[n];
         const std::int32_t at = c().images.constant_offsets[n];
         const Bytes stored(c().images.constant_store.begin() + at,
                            c().images.constant_store.begin() + at + c().images.constant_lengths[n]);
-        const std::string text = view_text(k.views[0], stored, k.leftward);
-        EXPECT_EQ((k.leftward ? "leftward " : "") + text, source_content(n));
+        const std::string text = view_text(k.views[0], stored);
+        EXPECT_EQ(text, source_content(n));
         // And the text read back compiles to the same bytes.
         std::vector<Diagnostic> diags;
         RuleData again;
-        read_source_text("again.const", "0 " + std::string(k.leftward ? "leftward " : "") + text, again, diags);
+        read_source_text("again.const", "0 " + text, again, diags);
         EXPECT_TRUE(diags.empty());
         ASSERT_TRUE(again.constants[0]);
         EXPECT_EQ(again.constants[0]->bytes, stored);
@@ -219,6 +230,11 @@ TEST_F(SampleSources, ActionEntriesSortAndReadBack) {
 TEST(ProgramRuleData, LinkedStoresAreTheCompiledSources) {
     const Compiled c = compile_folder(LORVANA_RULE_DATA_DIR, "constant_lengths.txt");
     for (const auto& d : c.diags) ADD_FAILURE() << format(d);
+    // The word se and the plural ending -es matched leftward are one
+    // constant: s, then e.
+    ASSERT_TRUE(c.data.constants[981]);
+    EXPECT_EQ(c.data.constants[981]->bytes, (Bytes{25, 2}));
+    EXPECT_EQ(c.data.constants[981]->views.size(), 2u);
 
     EXPECT_EQ(std::memcmp(kConstantStore, c.images.constant_store.data(), kConstantStoreSize), 0);
     for (std::size_t n = 0; n < kConstantCount; ++n) {

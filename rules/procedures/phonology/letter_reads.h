@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "rules/procedures/shared/scan_steps.h"
+#include "rules/procedures/shared/set_lookup.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana::phonology {
@@ -29,11 +30,7 @@ inline bool letters_before_are(RuleBody& b, Var at, Constant letters, std::uint8
 // Is the letter right before `at` the one-letter string `letter`?
 inline bool letter_before_is(RuleBody& b, Var at, Constant letter) { return letters_before_are(b, at, letter, 1); }
 
-// Are the letters from `from` to `to` a word of the word set `set`? (A
-// pointer that holds no place makes no span.)
-inline bool span_in_set(RuleBody& b, Var from, Var to, std::int16_t set) {
-    b.lpta_rpta_loadp(from, to);
-    return b.setd_lookup(Stream::inp, set) == 0;
-}
+// Are the letters from `from` to `to` a word of the word set `set`?
+using set_lookup::span_in_set;
 
 }  // namespace lorvana::phonology

@@ -3,12 +3,14 @@
 // two where a sentence ends inside it, and a pause that is no phrase break.
 #include <cstdint>
 
+#include "rules/procedures/shared/scan_steps.h"
 #include "rules/procedures/text_input/place_steps.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
+using scan_steps::scan_left_from;
 using text_input::insert_separator_before;
 
 constexpr std::uint8_t kCountName = field_of(Stream::char_count, "name");
@@ -33,10 +35,22 @@ std::int32_t project_word_boundary_sync_steps(RuleBody& b) {
     b.no_fence();
     // The streams of words and their sound; the counts, the characters and
     // the phrases keep their boundaries.
+    // judgement: project_word_boundary_sync a stream that the place projected
+    // from is no boundary of gets the sync where it stands. A word's end is a
+    // boundary of the word streams but not of Ms, which has none inside the
+    // input until the sentence is timed; projected relative to such an end,
+    // the sync could not be placed and the rules were aborted, so a sentence
+    // that forced synthesis closed after a word (a long spelled run) was
+    // lost with the marks after it.
     for (const Stream s : {Stream::word, Stream::morph, Stream::phone, Stream::klatt, Stream::syllable, Stream::Ms}) {
-        b.lpta_loadp(kRef);
-        b.rpta_loadp(kSync);
-        b.proj_l(s);
+        if (scan_left_from(b, s, kRef)) {
+            b.lpta_loadp(kRef);
+            b.rpta_loadp(kSync);
+            b.proj_l(s);
+        } else {
+            b.lpta_loadp(kSync);
+            b.proj_def(s);
+        }
     }
     return b.succeed();
 }

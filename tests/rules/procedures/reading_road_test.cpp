@@ -384,6 +384,29 @@ TEST_F(ReadingRoad, ANumberedItemIsReadAsAnOrdinal) {
     EXPECT_EQ(sentence_words()[0], "primeiro introdu\xE7\xE3o");
 }
 
+// A spelled run too long for one sentence: forced synthesis closes the
+// sentence right after the name that reaches the limit, after a word and
+// inside the input, and the names left are spelled in the next sentence.
+// Each sentence holds whole names, and none is lost.
+TEST_F(ReadingRoad, ASpelledRunTooLongForOneSentenceGoesOnInTheNext) {
+    const std::string name = "\xE1 com acento agudo";
+    std::string text = "`ts1 ";
+    for (int i = 0; i < 59; ++i) text += "\xE1";
+    hand_in(text.c_str());
+    EXPECT_EQ(run(kProcessRemaining), kProcedureSucceeded);
+    EXPECT_EQ(get_abort_flag(ctx_), 0);
+    ASSERT_EQ(sentence_words().size(), 2u);
+    int names = 0;
+    for (const std::string& words : sentence_words()) {
+        std::string whole;
+        for (std::size_t at = 0; at < words.size(); at += name.size() + 1, ++names) {
+            whole += (whole.empty() ? "" : " ") + name;
+        }
+        EXPECT_EQ(words, whole);
+    }
+    EXPECT_EQ(names, 59);
+}
+
 // Addresses, URLs and paths as the text has them: each is read in its
 // pieces (words, spelled letters, the marks' names), the silent "://" and
 // separators leave no word, and the period after an address still ends

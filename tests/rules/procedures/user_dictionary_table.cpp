@@ -39,6 +39,9 @@ constexpr UserEntry kUserEntries[] = {
     {1, "xaza", "Kaza"},
     {1, "kaka", "`[kaka]"},
     {1, "rrr", "rr"},
+    // Roots the built-in word and root dictionaries know too.
+    {1, "dez", "`[d1es]"},
+    {1, "muito", "`[m1uytu]"},
 };
 
 // What the last lookup of each kind replaced.

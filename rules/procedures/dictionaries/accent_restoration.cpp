@@ -35,6 +35,7 @@ constexpr std::int16_t kAcuteStems = 58;       // the set dictionaries
 constexpr std::int16_t kCircumflexStems = 59;
 constexpr std::int16_t kFinalAccentStems = 60;
 
+// judgement: restore_final_accent both restorers' fence of count 1 is the word
 void fence_word(RuleBody& b) { b.fence(1, constant::driver::word_boundary_fence); }
 
 // Does the stem between the two places spell an entry of the set?
@@ -67,6 +68,7 @@ std::int32_t restore_final_accent_steps(RuleBody& b) {
     fence_word(b);
     for (Label step = 1;;) {
         switch (step) {
+            // judgement: restore_final_accent the final vowels that take the accent back are e and a
             case 1:  // The stem ends in e or a (cafe, cha).
                 if (!string_before(b, Stream::inp, kStemEnd, L::e) && !string_before(b, Stream::inp, kStemEnd, L::a)) {
                     return b.fail();
@@ -177,6 +179,7 @@ std::int32_t restore_antepenult_accent_steps(RuleBody& b) {
                 // judgement: restore_antepenult_accent a stressed e or o before m or n takes the circumflex whichever test gives the accent (econômica, acadêmica, anônima), as a Brazilian closes it
                 if (closed_before_nasal(b)) b.copyvar(kKind, gm::accent_circumflex);
                 // judgement: restore_antepenult_accent the circumflex test takes a as well as e and o: four of the listed stems have â (lâmpada, câmara, âncora, cântaro)
+                // judgement: restore_antepenult_accent the letters before a final o or a are c (prática) and #, which no word has; the ending is ri (necessária)
                 bool accented = ends_in(b, L::c) || ends_in(b, constant::text_input::number_sign);
                 if (!accented && (target_is(b, L::e) || target_is(b, L::o) || target_is(b, L::a)) &&
                     stem_in_set(b, kStemStart, kLookupEnd, kCircumflexStems)) {

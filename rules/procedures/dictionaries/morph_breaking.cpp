@@ -38,6 +38,8 @@ std::int32_t break_into_morphs_steps(RuleBody& b) {
     b.bind(kSecond, 2);
     b.bind(kStemEnd, 3);
     b.bind(kEnd, 4);
+    // judgement: break_into_morphs its fence of count 1 is the word: the scan for a root morph stays in the word
+    // judgement: break_into_morphs the one-unit morph over a stem no dictionary knows is root
     b.no_fence();
     b.fence(1, constant::driver::word_boundary_fence);
     for (Label step = 1;;) {

@@ -195,6 +195,7 @@ std::int32_t por_roots_steps(RuleBody& b) {
     b.bind(kThird, 3);
     b.token_local(kMorph);
     b.numeric_local(kVariant);
+    // judgement: por_roots its fence of count 1 is inton_phr: the context tests read the words of the phrase, and action 11's sync test finds the phrase's end
     b.fence(1, constant::phrasing::phrase_fence);
     for (Label step = kLookup;;) {
         // A root of one reading: its phones, or back to the test.

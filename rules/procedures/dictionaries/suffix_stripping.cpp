@@ -31,6 +31,7 @@ constexpr std::uint8_t kLetterType = field_of(Stream::inp, "letter_type");
 constexpr std::uint8_t kVowel = value_of(Stream::inp, "letter_type", "vow");
 constexpr std::uint8_t kSuffixMorph = value_of(Stream::morph, "name", "suf");
 
+// judgement: strip_mente the three strippers' fence of count 1 is the word: their scans stay in it
 void fence_word(RuleBody& b) { b.fence(1, constant::driver::word_boundary_fence); }
 
 // Is the letter at the scan `text`? The scan steps past it when it is.
@@ -139,6 +140,7 @@ std::int32_t strip_plural_suffix_steps(RuleBody& b) {
     fence_word(b);
     for (Label step = 1;;) {
         switch (step) {
+            // judgement: strip_plural_suffix the plural is s; the two-letter plural is es after r or z, said i s (flores, luzes); the s alone is said s
             case 1:  // The word ends in s; the two-letter plural is tried
                      // first (flores, luzes), else the s alone (casas).
                 if (!scan_left_from(b, Stream::inp, kStemEnd) || !letter(b, kc::plural_s)) return b.fail();
@@ -200,6 +202,7 @@ std::int32_t strip_diminutive_steps(RuleBody& b) {
     fence_word(b);
     for (Label step = 1;;) {
         switch (step) {
+            // judgement: strip_diminutive the core is zinh, its final letters o and a
             case 1:  // The stem ends in zinho or zinha ...
                 b.starttest(kNoDiminutive);
                 if (!scan_left_from(b, Stream::inp, kStemEnd)) {

@@ -23,6 +23,8 @@ constexpr std::int16_t kSuffixes = 2;  // the action dictionary
 constexpr Label kLastAction = 3;
 
 // The phones of each suffix, by the label of its action; the key follows.
+// judgement: suffixes mente is said m e~ C i, its t already the affricate: the phone rules walk the stem alone, so t i would stay unaffricated
+// judgement: suffixes zinho and zinha are said z i~ N u and z i~ N a
 using SuffixPhones = action_dictionary::ActionText;
 constexpr SuffixPhones kSuffixPhones[] = {
     {1, km::suffix_mente, 4},  // mente

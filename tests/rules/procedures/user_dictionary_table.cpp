@@ -39,6 +39,12 @@ constexpr UserEntry kUserEntries[] = {
     {1, "xaza", "Kaza"},
     {1, "kaka", "`[kaka]"},
     {1, "rrr", "rr"},
+    // Roots the built-in word and root dictionaries know too, and
+    // respellings that are words or roots of theirs.
+    {1, "dez", "`[d1es]"},
+    {1, "muito", "`[m1uytu]"},
+    {1, "ora", "hora"},
+    {1, "des", "dez"},
 };
 
 // What the last lookup of each kind replaced.

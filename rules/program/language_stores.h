@@ -22,7 +22,7 @@
 
 namespace lorvana {
 
-inline constexpr std::uint32_t kConstantCount = 1700;
+inline constexpr std::uint32_t kConstantCount = 1503;
 inline constexpr std::size_t kConstantStoreSize = 5390;
 
 inline constexpr std::size_t kSetDictionaryCount = 92;

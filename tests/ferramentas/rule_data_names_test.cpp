@@ -136,9 +136,9 @@ TEST(FreeConstants, RunsOfUndefinedIndices) {
         std::string text;
     };
     const Case cases[] = {
-        {"no constant", "", {{0, 1699}}, "0-1699\n"},
-        {"the first and the last", "0 bytes 1\n1699 bytes 1\n", {{1, 1698}}, "1-1698\n"},
-        {"single free indices", "1 bytes 1\n2 bytes 1\n4 bytes 1\n", {{0, 0}, {3, 3}, {5, 1699}}, "0\n3\n5-1699\n"},
+        {"no constant", "", {{0, 1502}}, "0-1502\n"},
+        {"the first and the last", "0 bytes 1\n1502 bytes 1\n", {{1, 1501}}, "1-1501\n"},
+        {"single free indices", "1 bytes 1\n2 bytes 1\n4 bytes 1\n", {{0, 0}, {3, 3}, {5, 1502}}, "0\n3\n5-1502\n"},
         {"every index", every, {}, ""},
     };
     for (const Case& k : cases) {
@@ -159,7 +159,7 @@ TEST_F(ToolFolder, FreeListsTheIndicesNoSampleSourceDefines) {
     }
     const ToolRun run = run_tool(dir_, args);
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(run.out, "0\n22\n26-1699\n");
+    EXPECT_EQ(run.out, "0\n22\n26-1502\n");
 
     // A source that does not compile lists nothing and fails.
     const ToolRun bad = run_tool(dir_, {"--free", put("a.const", "3 inp \"a\"\n3 inp \"b\"\n")});

@@ -36,7 +36,7 @@ TEST(BuiltinLanguage, RecordDescribesTheLanguage) {
     EXPECT_STREQ(r.language_name, "Brazilian Portuguese");
     EXPECT_STREQ(r.engine_name, "Static Engine PTB");
     EXPECT_EQ(r.context_size, 4232u);
-    EXPECT_EQ(r.constant_count, 1700u);
+    EXPECT_EQ(r.constant_count, 1503u);
     EXPECT_EQ(r.procedure_count, 785u);
     EXPECT_EQ(r.reserved3, 0u);
     EXPECT_EQ(r.frame_size, 504u);

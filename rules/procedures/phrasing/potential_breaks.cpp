@@ -78,7 +78,9 @@ void phrase_fence(RuleBody& b) {
 // and the comma that ends a phrase is a boundary at the end of its last
 // word: without this a word of the next phrase would count as a neighbour.
 bool scan_within_phrase(RuleBody& b, Var at, bool rightward) {
-    const auto start = [&] { return rightward ? scan_right_from(b, Stream::word, at) : scan_left_from(b, Stream::word, at); };
+    const auto start = [&] {
+        return rightward ? scan_right_from(b, Stream::word, at) : scan_left_from(b, Stream::word, at);
+    };
     return start() && !boundary_at_scan(b, kc::phrase_unit) && start();
 }
 
@@ -191,6 +193,7 @@ std::int32_t coord_conj_steps(RuleBody& b) {
                 break;
             case kAfterVerb:  // "como" after a verb, an infinitive, a gerund or a
                               // preposition joins them (trabalha como professor).
+                              // judgement: scan_within_phrase the word before is looked for inside the phrase only
                 step = scan_within_phrase(b, kX, false) &&
                                (is(b, kCategory, kVerb) || is(b, kCat2, kInfinitive) ||
                                 is(b, kCat2, kPresentParticiple) || is(b, kCategory, kPreposition)) &&
@@ -232,6 +235,8 @@ std::int32_t coord_conj_steps(RuleBody& b) {
             }
             case kNounPhrases:  // Between two noun phrases no break; the test may
                                 // carry the end past the second.
+                                // judgement: conjoined_NPs it hands back an end moved past the second
+                                // noun phrase, which goes back with P 0, so the walk resumes after it
                 step = b.call<"conjoined_NPs">(kPrevStart, kPrevEnd, kX, kY, kNextStart, kNextEnd) == 0 ? kNoBreakHere
                                                                                                       : kBreak;
                 break;

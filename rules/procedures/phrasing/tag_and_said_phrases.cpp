@@ -191,6 +191,7 @@ std::int32_t por_said_phrase_steps(RuleBody& b) {
                 return b.fail();
             case kRaise:  // The quoted comma phrase before it ends high; a phrase
                           // of another kind is left as it is.
+                          // judgement: testFldeq only the phrase just before, and only a comma phrase
                 b.fence(0, kc::comma_rules_no_fence);
                 b.starttest(kDone);
                 if (!scan_left_from(b, Stream::inton_phr, kStart)) {

@@ -6,6 +6,7 @@
 // height in percent of the range above the baseline.
 #include <cstdint>
 
+#include "rules/procedures/intonation/tone_scans.h"
 #include "rules/procedures/shared/fixed_point.h"
 #include "rules/procedures/shared/place_tests.h"
 #include "rules/program/rule_body.h"
@@ -19,6 +20,7 @@ using fixed_point::fixed_mul;
 using fixed_point::whole_of;
 using place_tests::same_place;
 using place_tests::same_value;
+using tone_scans::field_is;
 
 namespace g = global::intonation;
 
@@ -34,14 +36,6 @@ constexpr std::uint8_t kSonorant = value_of(Stream::phone, "sonority", "son");
 constexpr std::uint8_t kPhoneStress = field_of(Stream::phone, "stress");
 
 void intonation_fence(RuleBody& b) { b.fence(0, constant::intonation::intonation_fence); }
-
-// Whether the numeric field of the unit at the scan equals k (pushed field
-// first, so the comparison reads field = k).
-bool field_is(RuleBody& b, Stream s, std::uint8_t f, std::int16_t k) {
-    b.npush_fld(s, f);
-    b.npush_i(k);
-    return b.if_testeq() == 0;
-}
 
 // ---- set_first_postnuc_value -------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "rules/procedures/durations/consonant_context.h"
+#include "rules/procedures/durations/nucleus_steps.h"
 #include "rules/procedures/shared/phone_tests.h"
 #include "rules/procedures/shared/rule_list.h"
 #include "rules/procedures/shared/scan_steps.h"
@@ -21,6 +22,8 @@ using durations::kVoicing;
 using durations::scan_after;
 using durations::scan_before;
 using durations::set_cons_dur;
+using nucleus_steps::scan_after_nucleus;
+using nucleus_steps::scan_last_of_nucleus;
 
 namespace g = global::durations;
 namespace c = constant::durations;
@@ -28,11 +31,6 @@ namespace c = constant::durations;
 constexpr std::uint8_t kVowel = value_of(Stream::phone, "class", "vow");
 constexpr std::uint8_t kTap = phone("r");
 constexpr std::uint8_t kStrongR = phone("R");
-
-// A fresh phone scan from the end of the nucleus: toward the glide that
-// closes it, or toward the phone after it.
-bool scan_before_nuc_end(RuleBody& b) { return scan_steps::scan_left_from(b, Stream::phone, g::nuc_end); }
-bool scan_after_nuc_end(RuleBody& b) { return scan_steps::scan_right_from(b, Stream::phone, g::nuc_end); }
 
 // An obstruent (is_obstruent) is a consonant that is not a sonorant: a
 // stop, a fricative, an affricate, a nasal or a rhotic.
@@ -205,7 +203,7 @@ constexpr ListRule kGlideRules[] = {
     {[](RuleBody& b) { return named_by(b, c::glide_case_nasal_closure); },
      [](RuleBody& b) { b.assign(kNonVowelD, 3); }},
 };
-constexpr RuleList kGlideList = rule_list(kGlideY, kGlideRules, kInsert, kNoGlide, &scan_before_nuc_end);
+constexpr RuleList kGlideList = rule_list(kGlideY, kGlideRules, kInsert, kNoGlide, &scan_last_of_nucleus);
 
 std::int32_t get_por_non_vowels_steps(RuleBody& b) {
     constexpr Label kNasalW = 2;
@@ -217,7 +215,7 @@ std::int32_t get_por_non_vowels_steps(RuleBody& b) {
         switch (step) {
             case 1:  // The nasal glides Y and W, at the same phone.
                 b.starttest(kGlideY);
-                if (!scan_before_nuc_end(b)) {
+                if (!scan_last_of_nucleus(b)) {
                     step = b.backtrack();
                     break;
                 }
@@ -238,7 +236,7 @@ std::int32_t get_por_non_vowels_steps(RuleBody& b) {
                 step = kInsert;
                 break;
             case kInsert:  // One unit over the glide, right up to nuc_end.
-                if (!scan_before_nuc_end(b) || !passes(b)) return b.succeed();
+                if (!scan_last_of_nucleus(b) || !passes(b)) return b.succeed();
                 b.savescptr(kInsert, kNonVowelP);
                 b.call<"insert_dur">(kNonVowelD, kNonVowelP, g::nuc_end, g::seg_kind);
                 return b.succeed();
@@ -266,11 +264,11 @@ constexpr Label kNasalGlideAnswer = 5;
 constexpr ListRule kNasalGlideRules[] = {
     // "bem", "também": the pair e~ Y.
     {[](RuleBody& b) {
-         return scan_before_nuc_end(b) && b.test_string_s(Stream::phone, 2, c::glide_pair_e_nasal_y) == 0;
+         return scan_last_of_nucleus(b) && b.test_string_s(Stream::phone, 2, c::glide_pair_e_nasal_y) == 0;
      },
      &glide_dur_to<25>},
-    {[](RuleBody& b) { return scan_after_nuc_end(b) && is_obstruent(b) && passes(b); }, &glide_dur_to<15>},
-    {[](RuleBody& b) { return scan_after_nuc_end(b) && named_by(b, c::glide_follow_pause); }, &glide_dur_to<50>},
+    {[](RuleBody& b) { return scan_after_nucleus(b) && is_obstruent(b) && passes(b); }, &glide_dur_to<15>},
+    {[](RuleBody& b) { return scan_after_nucleus(b) && named_by(b, c::glide_follow_pause); }, &glide_dur_to<50>},
 };
 constexpr RuleList kNasalGlideList = rule_list(1, kNasalGlideRules, kNasalGlideAnswer, kNasalGlideOther, nullptr);
 
@@ -303,7 +301,7 @@ std::int32_t oral_glide_steps(RuleBody& b) {
         switch (step) {
             case 1:
                 b.starttest(kElsewhere);
-                if (!scan_after_nuc_end(b) || !is_obstruent(b) || !passes(b)) {
+                if (!scan_after_nucleus(b) || !is_obstruent(b) || !passes(b)) {
                     step = b.backtrack();
                     break;
                 }

@@ -16,6 +16,7 @@
 #include "rules/program/body_table.h"
 #include "rules/program/procedure_table.h"
 #include "rules/runtime/buffer_pair.h"
+#include "rules/runtime/cell_access.h"
 #include "rules/runtime/command_record.h"
 #include "rules/runtime/context_setup.h"
 #include "rules/runtime/logical_file_table.h"
@@ -452,6 +453,62 @@ TEST_F(ReadingRoad, AddressesAreReadInPieces) {
         EXPECT_EQ(sentence_words()[0], c.first_words) << c.text;
         EXPECT_EQ(phrase_types()[0], ".") << c.text;
     }
+}
+
+// The phrase-final lengthening on the road: a stand-in for
+// phrase_word_final_dur runs the real body (its own stand-in taken out for
+// the call) and notes, for each syllable, the word, the syllable's stress
+// and the nucleus duration before and after the step.
+struct NucleusStep {
+    std::string word;
+    std::int16_t stress;
+    std::int32_t before;  // ms times 10000
+    std::int32_t after;
+};
+std::vector<NucleusStep>& phrase_final_steps() {
+    static std::vector<NucleusStep> s;
+    return s;
+}
+
+std::int32_t nuc_dur_of(RuleContext* ctx) {
+    return cell_read32(static_cast<std::uint8_t*>(global_cell(ctx, global::nuc_dur)) + kCellValueAt);
+}
+
+std::int32_t watched_phrase_final(RuleContext* ctx, const std::uint32_t* args, std::int32_t count) {
+    constexpr std::uint32_t kStep = procedure_numbered("phrase_word_final_dur");
+    char word[64] = "";
+    copy_stream_text(ctx, kStreamInp, pointer_of(ctx, global::word_cursor), pointer_of(ctx, global::current_word),
+                     word, sizeof word);
+    NucleusStep step{word, short_global(ctx, global::syll_stress), nuc_dur_of(ctx), 0};
+    const BodyFunction watcher = test_body(kStep);
+    set_test_body(kStep, nullptr);
+    const std::int32_t answer = procedure_body(kStep)(ctx, args, count);
+    set_test_body(kStep, watcher);
+    step.after = nuc_dur_of(ctx);
+    phrase_final_steps().push_back(step);
+    return answer;
+}
+
+// "Um café, por favor.": the stressed last syllable of café ends the comma
+// phrase with its nucleus, so it gains the phrase end's 1.40 (120 ms to
+// 168) and not the 1.20 of a stressed syllable inside its word; the
+// sentence is read, timed and spoken to its end.
+TEST_F(ReadingRoad, APhraseEndLengthensItsLastStressedVowel) {
+    phrase_final_steps().clear();
+    stand_in_for(procedure_numbered("phrase_word_final_dur"), &watched_phrase_final);
+    hand_in("Um caf\xE9, por favor.");
+    EXPECT_EQ(run(kProcessRemaining), kProcedureSucceeded);
+    EXPECT_EQ(get_abort_flag(ctx_), 0);
+    ASSERT_EQ(sentence_words().size(), 1u);
+    EXPECT_EQ(sentence_words()[0], "um caf\xE9 por favor");
+    EXPECT_EQ(phrase_types()[0], ", .");
+    const NucleusStep* fe = nullptr;
+    for (const NucleusStep& s : phrase_final_steps()) {
+        if (s.word == "caf\xE9" && s.stress == 1) fe = &s;
+    }
+    ASSERT_NE(fe, nullptr);
+    EXPECT_EQ(fe->before, 1200000);
+    EXPECT_EQ(fe->after, 1680000);
 }
 
 // Large numbers, decimals and the agreement of numbers with their noun:

@@ -54,6 +54,9 @@ void start_walk(RuleBody& b) {
 
 // The word that starts at the walk's place, its right edge kept; false
 // when no word unit follows.
+// judgement: mark_word_categories the right edge is kept as a read, not
+// left as an alternative at each coincident sync: nothing later in the
+// iteration backtracks, and the walk's step discards it all the same.
 bool word_at_walk(RuleBody& b, Label label) {
     if (!scan_right_from(b, Stream::word, kLeft) || !passes(b)) return false;
     keep_scan_place(b, label, kRight);

@@ -59,6 +59,8 @@ constexpr ShortConstant kShortConstants[] = {
     // Stress levels and the open and closed word classes.
     {global::stress_4, 4}, {global::stress_3, 3}, {global::stress_2, 2}, {global::stress_1, 1},
     {global::stress_0, 0}, {global::stress_minus_1, -1}, {global::class_closed, 0}, {global::class_open, 1},
+    // The passes of the word-class driver over a major phrase.
+    {global::word_class_passes, 2},
     // Text normalisation: characters, tokens, modes, phrase-final marks.
     {global::char_kind_1, 1}, {global::char_kind_2, 2}, {global::char_kind_3, 3}, {global::char_kind_4, 4},
     {global::char_kind_10, 10}, {global::char_kind_12, 12}, {global::char_kind_13, 13},

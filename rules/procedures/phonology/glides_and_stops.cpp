@@ -69,12 +69,15 @@ std::int32_t gliding_steps(RuleBody& b) {
                                  // the word ends in ir right after it
                                  // (construir). The phone after the vowel
                                  // is looked for in the word only.
+                // judgement: gliding a vowel that ends the word has no phone
+                // after it: the next word's first phone is not read, nor the
+                // phones a function word after it already has (preciso o).
+                b.lpta_loadp(kRight);
+                if (b.setscan_r(Stream::phone) != 0 || boundary_at_scan(b, L::phone_rules_fence)) return b.fail();
                 b.lpta_loadp(kRight);
                 if (b.setscan_r(Stream::phone) != 0 || b.testFldeq(Stream::phone, kPhoneClass, kVowelPhone) != 0) {
                     return b.fail();
                 }
-                // judgement: gliding a vowel that ends the word has no phone
-                // after it: the next word's first phone is not read.
                 const bool glide_after = b.advance_tok() == 0 && !boundary_at_scan(b, L::phone_rules_fence) &&
                                          b.testFldeq(Stream::phone, kManner, kGlide) == 0;
                 if (glide_after) return b.fail();

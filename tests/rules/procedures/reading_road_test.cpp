@@ -88,10 +88,17 @@ std::vector<std::string>& phrase_types() {
     return t;
 }
 
+// The subcategories of its words, in order.
+std::vector<std::string>& word_subcats() {
+    static std::vector<std::string> t;
+    return t;
+}
+
 // printouts: the sentence, from the start to its end.
 std::int32_t noting_printouts(RuleContext* ctx, const std::uint32_t*, std::int32_t) {
     sentence_words().push_back(stream_cover_text(ctx, kStreamWord, kStreamInp));
     phrase_types().push_back(stream_field_text(ctx, kStreamIntonPhr, field_of(Stream::inton_phr, "type")));
+    word_subcats().push_back(stream_field_text(ctx, kStreamWord, field_of(Stream::word, "subcat")));
     reports_by_sentence_end().push_back(reports().size());
     f0_times().push_back(f0_point_times(ctx));
     sentences().push_back(from_start(ctx, pointer_of(ctx, global::sentence_end)));
@@ -105,6 +112,7 @@ protected:
         sentences().clear();
         sentence_words().clear();
         phrase_types().clear();
+        word_subcats().clear();
         f0_times().clear();
         reports().clear();
         reports_by_sentence_end().clear();
@@ -192,6 +200,17 @@ TEST_F(ReadingRoad, ASentenceGetsAnF0TrackThatMovesOnInTime) {
     const std::vector<std::int64_t>& times = f0_times()[0];
     ASSERT_FALSE(times.empty());
     for (std::size_t i = 1; i < times.size(); ++i) EXPECT_GT(times[i], times[i - 1]) << "point " << i;
+}
+
+// The word classes of real text: every word of the sentence is classified
+// as it is spoken, aqui a word of place inside its phrase.
+TEST_F(ReadingRoad, TheWordsOfASentenceGetTheirClasses) {
+    hand_in("Ele mora aqui.");
+    EXPECT_EQ(run(kProcessRemaining), kProcedureSucceeded);
+    EXPECT_EQ(get_abort_flag(ctx_), 0);
+    ASSERT_EQ(sentence_words().size(), 1u);
+    EXPECT_EQ(sentence_words()[0], "ele mora aqui");
+    EXPECT_EQ(word_subcats()[0], "subj noSC placex");
 }
 
 // Quotes, apostrophes, parentheses, dashes and slashes as the text has
@@ -578,6 +597,7 @@ TEST_F(NumberReading, NumbersAgreeWithTheNounAfterThem) {
         {"Vi 201.000 casas.", "vi duzentas e uma mil casas"},
         {"Vi 2.000.000 de casas.", "vi dois milh\xF5" "es de casas"},
         {"Vi 1 casa.", "vi uma casa"},
+        {"Os 3\xBA colocados.", "os terceiros colocados"},
     };
     for (const Reading& r : rows) EXPECT_EQ(words_of(r.text), r.words) << r.text;
 }

@@ -45,15 +45,16 @@ std::int32_t init_voice_vars_steps(RuleBody& b) {
     const std::int32_t floor = whole_of(fixed_mul(b.read_fixed(field(global::intonation::klatt_vals, kMidline)), 5000));
     b.assign(global::intonation::voice_f0_floor, floor);
     b.assign(global::intonation::base_decl_level, klatt_field_or(b, kBDeclnLevel, -1));
-    // By default the baseline falls 3 Hz per estimated syllable, never by
-    // more than the floor, and the range scale is 10 Hz.
-    // judgement: base_decl_scale the F0 values are tenths of a hertz, as the
-    // midline is, so the default scales are 30 a syllable and 100, not 3 and 10
-    std::int32_t scale = klatt_field_or(b, kBDeclnScale, 30 * b.read(global::intonation::phrase_syll_estimate));
+    // By default the baseline falls 3 per estimated syllable, in the units
+    // the F0 values are kept in (tenths of a hertz: 0.3 Hz a syllable),
+    // never by more than the floor, and the range scale is 10. A fall of
+    // 3 Hz a syllable took every phrase of more than a few syllables down
+    // to the floor, where no tone could be heard.
+    std::int32_t scale = klatt_field_or(b, kBDeclnScale, 3 * b.read(global::intonation::phrase_syll_estimate));
     if (scale > floor) scale = floor;
     b.assign(global::intonation::base_decl_scale, scale);
     b.assign(global::intonation::range_decl_level, klatt_field_or(b, kADeclnLevel, 0));
-    b.assign(global::intonation::range_decl_scale, klatt_field_or(b, kADeclnScale, 100));
+    b.assign(global::intonation::range_decl_scale, klatt_field_or(b, kADeclnScale, 10));
     // A voice without a range keeps the rates it had.
     if (b.read_fixed(global::intonation::f0_window) != 0) {
         b.call<"f0_step">(global::intonation::phrase_syll_estimate, global::intonation::f0_base,

@@ -407,6 +407,24 @@ TEST_F(ReadingRoad, ASpelledRunTooLongForOneSentenceGoesOnInTheNext) {
     EXPECT_EQ(names, 59);
 }
 
+// `count` times `piece`.
+std::string times(int count, const std::string& piece) {
+    std::string all;
+    for (int k = 0; k < count; ++k) all += piece;
+    return all;
+}
+
+// The sentences of one text are counted each from its own start: sixty
+// ordinary sentences, a thousand characters and more, are sixty sentences
+// of whole words, none cut into sentences of a word each.
+TEST_F(ReadingRoad, SixtySentencesOfOneTextAreSixtySentences) {
+    hand_in(times(60, "A casa \xE9 bonita e grande para n\xF3s dois. ").c_str());
+    EXPECT_EQ(run(kProcessRemaining), kProcedureSucceeded);
+    EXPECT_EQ(get_abort_flag(ctx_), 0);
+    ASSERT_EQ(sentence_words().size(), 60u);
+    for (const std::string& words : sentence_words()) EXPECT_EQ(words, "a casa \xE9 bonita e grande para n\xF3s dois");
+}
+
 // Addresses, URLs and paths as the text has them: each is read in its
 // pieces (words, spelled letters, the marks' names), the silent "://" and
 // separators leave no word, and the period after an address still ends

@@ -81,10 +81,11 @@ std::int32_t adjust_numbers_steps(RuleBody& b) {
                 break;
             case kRunGoesOn:  // The next word joins the run while it carries
                               // the same mark. Only the newest place is kept
-                              // to come back to (once a word has joined, the
-                              // walk no longer steps over the run's first
-                              // word), so a long run of number words needs no
-                              // more room on the backtracking stack.
+                              // to come back to (a run once begun always ends
+                              // at its last place, and the walk never steps
+                              // over its first word alone), so a long run of
+                              // number words needs no more room on the
+                              // backtracking stack.
                 b.bsclear();
                 b.bspush_ca_scan(kRunEnds);
                 if (b.npush_fld(Stream::word, kReproc) != 0) {

@@ -108,6 +108,10 @@ std::int32_t reset_sent_vars_steps(RuleBody& b) {
                 b.copyvar(global::phrase_start, global::ruvel_start);
                 b.copyvar(global::normalized_mark, global::ruvel_start);
                 b.copyvar(global::count_mark, global::ruvel_start);
+                // judgement: reset_sent_vars the count of normalised input starts again with
+                // the place it counts from: carried over, it added every earlier sentence of
+                // the text, and past 1000 characters each word was a sentence of its own
+                b.move_i(global::normalized_char_count, 0);
                 // judgement: reset_sent_vars the sentence starts at the
                 // structure's start again: the place before the last
                 // sentence's first word is gone with that sentence

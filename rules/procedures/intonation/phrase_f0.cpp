@@ -39,6 +39,13 @@ void intonation_fence(RuleBody& b) { b.fence(0, constant::intonation::intonation
 
 // ---- set_first_postnuc_value -------------------------------------------------
 
+// Does the phrase end where the word scan stands, across sync marks? A miss
+// leaves the scan before the next word, from where it steps on.
+bool phrase_ends_here(RuleBody& b) {
+    b.lpta_loadp(g::phrase_end);
+    return b.test_ptr() == 0;
+}
+
 constexpr auto kFirstValueFrame = frame(kShort);
 
 std::int32_t set_first_postnuc_value_steps(RuleBody& b) {
@@ -95,16 +102,14 @@ std::int32_t set_first_postnuc_value_steps(RuleBody& b) {
                            : kExclamationWords;
                 break;
             case kExclamationWords:  // Every later word edge is a place the
-                                     // phrase may end at, the furthest first.
-                b.bspush_ca_scan(kExclamationEnd);
-                step = b.advance_tok() != 0 ? b.backtrack() : kExclamationWords;
+                                     // phrase may end at.
+                // judgement: set_first_postnuc_value the word edges are tried nearest first,
+                // one by one as the scan reaches them, instead of each kept as a way back
+                // and tried from the furthest: the answer is the same, and a phrase of
+                // hundreds of words no longer fills the backtracking stack
+                step = phrase_ends_here(b) ? kExclamationEnd : b.advance_tok() != 0 ? b.backtrack() : kExclamationWords;
                 break;
             case kExclamationEnd:
-                b.lpta_loadp(g::phrase_end);
-                if (b.test_ptr() != 0) {
-                    step = b.backtrack();
-                    break;
-                }
                 b.assign(kValue, 45);
                 step = kDone;
                 break;
@@ -125,16 +130,10 @@ std::int32_t set_first_postnuc_value_steps(RuleBody& b) {
                            ? b.backtrack()
                            : kThreeAfterWords;
                 break;
-            case kThreeAfterWords:
-                b.bspush_ca_scan(kThreeAfterEnd);
-                step = b.advance_tok() != 0 ? b.backtrack() : kThreeAfterWords;
+            case kThreeAfterWords:  // The same walk.
+                step = phrase_ends_here(b) ? kThreeAfterEnd : b.advance_tok() != 0 ? b.backtrack() : kThreeAfterWords;
                 break;
             case kThreeAfterEnd:
-                b.lpta_loadp(g::phrase_end);
-                if (b.test_ptr() != 0) {
-                    step = b.backtrack();
-                    break;
-                }
                 b.assign(kValue, 15);
                 step = kDone;
                 break;

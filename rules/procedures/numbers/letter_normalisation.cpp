@@ -133,6 +133,11 @@ std::int32_t normalize_por_letters_steps(RuleBody& b) {
                            // After a deletion the next letter stands at kAt:
                            // it is examined from the loop's head.
                            // judgement: normalize_por_letters after a deletion the walk goes on from the same place, not from the run's start
+                // Each letter's turn commits the last one's, as a turn of a rule
+                // loop does: the walk keeps no way back, and under a caller's open
+                // test both places would be saved for undo at every letter, until a
+                // long run filled the backtracking stack.
+                b.bsclear();
                 if (!scan_right_from(b, Stream::inp, kAt) || !passes(b)) {
                     step = kNext;
                     break;

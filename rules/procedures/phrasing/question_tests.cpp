@@ -159,7 +159,12 @@ std::int32_t isit_por_Alt_steps(RuleBody& b) {
                 b.copyvar(kPrevEnd, kStart);
                 step = kWord;
                 break;
-            case kWord:  // A coordinating conjunction?
+            case kWord:  // A coordinating conjunction? Each word is a test of
+                         // its own: what the walk kept for the last one (its
+                         // place, the pointers saved for undo) goes, so a
+                         // phrase of many words does not fill the
+                         // backtracking stack.
+                b.starttest(kNotAlt);
                 b.lpta_loadp(kPrevEnd);
                 b.lpta_mover(Stream::word);
                 b.lpta_storep(kWordStart);

@@ -138,8 +138,11 @@ std::int32_t normalize_text_steps(RuleBody& b) {
                 }
                 if (b.read(global::text::sentence_delimited) == 1) return b.succeed();
                 before_next_unit(b, Stream::inp, kTokEnd, kNext);
-                b.copyvar(kTok, kNext);
-                step = kLoopTest;
+                // The loop goes on at the next token, cut back to its frame as a
+                // rule loop is: the caller's open test has every pointer this turn
+                // set saved for undo, which a sentence of many tokens would pile up
+                // until the backtracking stack is full.
+                step = b.forall_cont_from(kLoopTest, kLoopTest, 0, kTok, kNext) == 2 ? b.backtrack() : kLoopTest;
                 break;
             case kNoToken:  // No inp unit follows: nothing is left to walk.
                 b.lpta_loadp(kTok);

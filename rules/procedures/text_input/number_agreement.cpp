@@ -80,7 +80,13 @@ std::int32_t adjust_numbers_steps(RuleBody& b) {
                 step = kRunGoesOn;
                 break;
             case kRunGoesOn:  // The next word joins the run while it carries
-                              // the same mark.
+                              // the same mark. Only the newest place is kept
+                              // to come back to (a run once begun always ends
+                              // at its last place, and the walk never steps
+                              // over its first word alone), so a long run of
+                              // number words needs no more room on the
+                              // backtracking stack.
+                b.bsclear();
                 b.bspush_ca_scan(kRunEnds);
                 if (b.npush_fld(Stream::word, kReproc) != 0) {
                     step = b.backtrack();

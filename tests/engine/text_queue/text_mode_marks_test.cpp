@@ -1,9 +1,11 @@
-// Text spoken through the front-end API in spell-out text mode, set up as
-// the speech module sets an instance up: whatever the text, the mark queued
-// after it comes back exactly once and the instance stops speaking.
+// Text spoken through the front-end API, in spell-out text mode and in
+// ordinary reading, set up as the speech module sets an instance up:
+// whatever the text, however long, the mark queued after it comes back
+// exactly once and the instance stops speaking.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -60,6 +62,32 @@ TEST_F(TextModeMarks, TheClosingMarkComesOnceAfterAnyText) {
         EXPECT_EQ(client.values_of(kApiMsgIndexMark), std::vector<std::uint32_t>{kClosingMark});
         EXPECT_EQ(instance->error_flags, 0u);
         // What the text changed goes, as between the module's jobs.
+        ASSERT_EQ(instance_restore_defaults(instance), 1);
+    }
+}
+
+// Long texts, as the fuzzing of the engine found them losing their end: a
+// sentence of many words, a long spelled run, a run of capitals spelled
+// by name, and many sentences in one request. Each is spoken to its end,
+// the closing mark after it, and the rules report no failure.
+TEST_F(TextModeMarks, ALongTextIsSpokenToItsClosingMark) {
+    std::string words;
+    for (int k = 0; k < 18; ++k) words += "casa livro mesa porta janela ";
+    std::string sentences;
+    for (int k = 0; k < 60; ++k) sentences += "A casa \xE9 bonita e grande para n\xF3s dois. ";
+    const std::string texts[] = {
+        "`ts0 " + words + "fim.",
+        "`ts1 " + std::string(500, 'a'),
+        std::string(10, '\xDB'),
+        std::string(90, 'B'),
+        sentences,
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(testing::Message() << '"' << text.substr(0, 30) << "...\"");
+        client.messages.clear();
+        ASSERT_TRUE(speak(text.c_str(), 0));
+        EXPECT_EQ(client.values_of(kApiMsgIndexMark), std::vector<std::uint32_t>{kClosingMark});
+        EXPECT_EQ(instance->error_flags, 0u);
         ASSERT_EQ(instance_restore_defaults(instance), 1);
     }
 }

@@ -15,6 +15,8 @@
 #include "rules/runtime/cell_access.h"
 #include "rules/runtime/context_setup.h"
 #include "rules/runtime/pta_primitives.h"
+#include "rules/runtime/rule_abort.h"
+#include "rules/runtime/rule_context.h"
 #include "rules/runtime/resolve_ref.h"
 #include "rules/runtime/ruvel.h"
 #include "rules/runtime/ruvel_header.h"
@@ -242,6 +244,26 @@ TEST_F(NormalizationDriver, ADelimitedSentenceEndsTheWalk) {
     EXPECT_TRUE(offered_at(inp_after_units(ctx_, 1)).empty());
     EXPECT_EQ(script().ends_handled, 0);
     EXPECT_EQ(pointer_of(ctx_, global::normalized_mark), inp_after_units(ctx_, 1));
+}
+
+// The sentence loop walks the input inside a test of its own, so every
+// pointer the walk sets is saved for undo. A sentence as long as the input
+// limits allow (500 one-letter words and their blanks, a thousand tokens)
+// is walked to its end all the same: each token's turn gives back what the
+// last one saved, and the backtracking stack is as free afterwards as
+// before.
+TEST_F(NormalizationDriver, AWalkOfAThousandTokensInsideTheCallersTestIsNotCutShort) {
+    script().actions[kLetterSequence] = {.take = true, .token_class = 1};
+    std::string text;
+    for (int k = 0; k < 500; ++k) text += "a ";
+    read(text.c_str(), 1);
+    const std::int32_t free_before = ruvel_of(ctx_).bs_free;
+    rule_state_of(ctx_).undo_saving = 1;
+    ASSERT_EQ(normalize(), kProcedureSucceeded);
+    EXPECT_EQ(get_abort_flag(ctx_), 0);
+    EXPECT_EQ(script().words_built, 1000);  // the stand-in takes every token as a word
+    EXPECT_EQ(pointer_of(ctx_, global::normalized_mark), inp_after_units(ctx_, 1000));
+    EXPECT_EQ(ruvel_of(ctx_).bs_free, free_before);
 }
 
 TEST_F(NormalizationDriver, NothingLeftOfAnExhaustedInputOnlyEndsTheInput) {

@@ -5,6 +5,7 @@
 // taken out, notes what the sentence was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -425,6 +426,90 @@ TEST_F(ReadingRoad, ASpelledRunTooLongForOneSentenceGoesOnInTheNext) {
         EXPECT_EQ(words, whole);
     }
     EXPECT_EQ(names, 59);
+}
+
+// The words of every sentence spoken, in order.
+std::vector<std::string> words_spoken() {
+    std::vector<std::string> words;
+    for (const std::string& sentence : sentence_words()) {
+        for (std::size_t at = 0; at < sentence.size();) {
+            const std::size_t end = std::min(sentence.find(' ', at), sentence.size());
+            if (end > at) words.push_back(sentence.substr(at, end - at));
+            at = end + 1;
+        }
+    }
+    return words;
+}
+
+// `count` times `piece`.
+std::string times(int count, const std::string& piece) {
+    std::string all;
+    for (int k = 0; k < count; ++k) all += piece;
+    return all;
+}
+
+// The words of `text`, one blank between two.
+std::vector<std::string> words_of_text(const std::string& text) {
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        if (end > at) words.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return words;
+}
+
+// The sentences of one text are counted each from its own start: sixty
+// ordinary sentences, a thousand characters and more, are sixty sentences
+// of whole words, none cut into sentences of a word each.
+TEST_F(ReadingRoad, SixtySentencesOfOneTextAreSixtySentences) {
+    hand_in(times(60, "A casa \xE9 bonita e grande para n\xF3s dois. ").c_str());
+    EXPECT_EQ(run(kProcessRemaining), kProcedureSucceeded);
+    EXPECT_EQ(get_abort_flag(ctx_), 0);
+    ASSERT_EQ(sentence_words().size(), 60u);
+    for (const std::string& words : sentence_words()) EXPECT_EQ(words, "a casa \xE9 bonita e grande para n\xF3s dois");
+}
+
+// Sentences as long as the input limits allow, in ordinary reading and
+// spelled: each is read whole, none of its words lost, whatever the
+// number of tokens, words or letters it holds. A sentence of more than a
+// thousand characters goes on in the next one, where forced synthesis
+// cuts it; a run of capitals is read as the names of its letters.
+TEST_F(ReadingRoad, LongSentencesAreReadWhole) {
+    std::string varied;
+    for (const char* word : {"casa", "livro", "mesa", "porta", "janela", "cadeira", "rua", "cidade", "tempo", "vida",
+                             "mundo", "pessoa", "trabalho", "dia", "noite", "amigo", "escola", "caminho", "festa",
+                             "viagem"}) {
+        varied += std::string(word) + " ";
+    }
+    varied = varied + varied + varied + varied + varied.substr(0, varied.find("mundo"));  // 90 words
+    const struct {
+        std::string text;
+        std::string words;     // of all its sentences
+        std::size_t sentences;
+    } cases[] = {
+        {"`ts0 " + varied + "fim.", varied + "fim", 1},
+        {times(20, "eu vi o sol e a lua no mar azul ") + "fim.", times(20, "eu vi o sol e a lua no mar azul ") + "fim", 1},
+        {times(80, "casa, ") + "fim.", times(80, "casa ") + "fim", 1},
+        {times(80, "casa ") + "fim.", times(80, "casa ") + "fim", 1},
+        {times(200, "cidade ") + "fim.", times(200, "cidade ") + "fim", 2},
+        {times(495, "a ") + "fim.", times(495, "a ") + "fim", 1},
+        {times(495, "a ") + "fim?", times(495, "a ") + "fim", 1},
+        {times(495, "1 ") + "fim!", times(495, "um ") + "fim", 1},
+        {"`ts1 " + std::string(500, 'a'), times(500, "\xE1 "), 2},
+        {std::string(10, '\xDB'), times(10, "u com acento circunflexo "), 1},
+        {std::string(15, '\xC1'), times(15, "\xE1 com acento agudo "), 1},
+        {std::string(90, 'B'), times(90, "b\xEA "), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        sentence_words().clear();
+        hand_in(c.text.c_str());
+        EXPECT_EQ(run(kProcessRemaining), kProcedureSucceeded);
+        EXPECT_EQ(get_abort_flag(ctx_), 0);
+        EXPECT_EQ(sentence_words().size(), c.sentences);
+        EXPECT_EQ(words_spoken(), words_of_text(c.words));
+    }
 }
 
 // Addresses, URLs and paths as the text has them: each is read in its

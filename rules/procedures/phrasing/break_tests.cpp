@@ -188,6 +188,8 @@ std::int32_t relpro_steps(RuleBody& b) {
     // 1. A relative pronoun, or not this pattern.
     if (!(scan_right_from(b, Stream::word, kStart) && is(b, kCategory, kRelative) && passes(b))) return b.fail();
     const auto before = [&] { return scan_within_phrase(b, kStart, false); };
+    // judgement: testFldeq the word read two places back is stepped over too, so that the fence refuses
+    // a word of the phrase before: a field test alone reads past the phrase's edge
     if (before() && is(b, kCategory, kNounAdj) && passes(b) && plain_determiner(b) && passes(b)) {
         // 2. After a determiner and its noun (o menino que) no break; the
         // priority stays as it came.
@@ -272,6 +274,8 @@ std::int32_t subord_conj_steps(RuleBody& b) {
                             is_como();
     // 3. como in "a casa como fica": a definite noun phrase, como, a finite
     // verb, and no noun or adjective after it.
+    // judgement: testFldeq the determiner before the noun and the word after the verb count only inside
+    // the phrase (stepped over, the fence refusing the next phrase's): one beyond it is a missing word
     const bool comparison =
         scan_within_phrase(b, kStart, false) && is(b, kCategory, kNounAdj) && passes(b) &&
         is(b, kCat2, kDeterminer) && (is(b, kSubcat, kDefinite) || is(b, kSubcat, kA)) && passes(b) &&
@@ -334,6 +338,7 @@ bool article_and_word(RuleBody& b, Var next_start, std::uint8_t article) {
 
 // Reading leftward from the word before the conjunction: a noun or
 // adjective, then a plain determiner of subcategory `article`.
+// judgement: testFldeq the determiner is stepped over, so it must lie in the conjunction's phrase
 bool article_and_noun_before(RuleBody& b, Var prev_end, std::uint8_t article) {
     return !is_null(b, prev_end) && scan_left_from(b, Stream::word, prev_end) && is(b, kCategory, kNounAdj) &&
            passes(b) && plain_determiner(b) && is(b, kSubcat, article) && passes(b);

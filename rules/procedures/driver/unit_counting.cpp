@@ -178,23 +178,33 @@ std::int32_t num_words_in_range_steps(RuleBody& b) {
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // The first word: the one right of the first pointer.
+                     // Without one there is no word in the range.
                 b.assign(kCount, 0);
                 b.lpta_loadp(kFrom);
-                if (b.setscan_r(Stream::word) == 0 && b.advance_tok() == 0) b.savetok(kFirstWord);
+                if (b.setscan_r(Stream::word) != 0 || b.advance_tok() != 0 || b.savetok(kFirstWord) != 0) {
+                    step = 4;
+                    break;
+                }
                 step = 2;
                 break;
-            case 2:  // The last word: the one left of the second pointer.
+            case 2:  // The last word: the one left of the second pointer. At
+                     // the structure's start there is none, and an empty copy
+                     // would pass for the first word, numbered 0.
                 b.lpta_loadp(kTo);
-                if (b.setscan_l(Stream::word) == 0) {
-                    b.savetok(kLastWord);
-                    b.advance_tok();
+                if (b.setscan_l(Stream::word) != 0 || b.savetok(kLastWord) != 0) {
+                    step = 4;
+                    break;
                 }
+                b.advance_tok();
                 step = 3;
                 break;
             case 3:  // The words from the first to the last by their numbers;
                      // none when the last comes before the first.
                 b.assign(kCount, b.read(field(kLastWord, kWordName)) - b.read(field(kFirstWord, kWordName)) + 1);
                 if (b.test_var_le(kCount, 0) == 0) b.assign(kCount, 0);
+                step = 4;
+                break;
+            case 4:
                 b.write_back(kCount, 3);
                 return b.succeed();
             default:

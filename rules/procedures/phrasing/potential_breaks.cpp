@@ -7,6 +7,7 @@
 // after its subject ("ele viu").
 #include <cstdint>
 
+#include "rules/procedures/phrasing/break_test_scans.h"
 #include "rules/procedures/shared/place_tests.h"
 #include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
@@ -15,6 +16,12 @@ namespace lorvana {
 namespace {
 
 namespace kc = constant::phrasing;
+using phrasing::is;
+using phrasing::kCat2;
+using phrasing::kCategory;
+using phrasing::kSubcat;
+using phrasing::phrase_fence;
+using phrasing::scan_within_phrase;
 using place_tests::is_null;
 using place_tests::same_value;
 using scan_steps::boundary_at_scan;
@@ -22,11 +29,6 @@ using scan_steps::keep_scan_place;
 using scan_steps::passes;
 using scan_steps::scan_left_from;
 using scan_steps::scan_right_from;
-using scan_steps::unit_has;
-
-constexpr std::uint8_t kCategory = field_of(Stream::word, "category");
-constexpr std::uint8_t kCat2 = field_of(Stream::word, "cat2");
-constexpr std::uint8_t kSubcat = field_of(Stream::word, "subcat");
 
 constexpr std::uint8_t kNounAdj = value_of(Stream::word, "category", "nounadj");
 constexpr std::uint8_t kCoordinating = value_of(Stream::word, "category", "coord");
@@ -61,28 +63,6 @@ constexpr std::uint8_t kHaver = value_of(Stream::word, "subcat", "haver");
 constexpr std::int16_t kNoBreak = 0;
 constexpr std::int16_t kBeforeConjunction = 2;
 constexpr std::int16_t kBeforeVerbGroup = 3;
-
-// The word at the scan has value v of field f; the scan does not move.
-bool is(RuleBody& b, std::uint8_t f, std::uint8_t v) { return unit_has(b, Stream::word, f, v); }
-
-// The fence of all three: the empty one, then the phrase the word lies in.
-void phrase_fence(RuleBody& b) {
-    b.fence(0, kc::comma_rules_no_fence);
-    b.fence(1, kc::phrase_unit);
-}
-
-// A scan of the words from the edge `at` of the word outward, leftward or
-// rightward, that stays in the phrase: none when a phrase boundary lies
-// right there, between the word and the next one that way. The fence
-// stops a moving scan, but a scan's first step leaves its start freely,
-// and the comma that ends a phrase is a boundary at the end of its last
-// word: without this a word of the next phrase would count as a neighbour.
-bool scan_within_phrase(RuleBody& b, Var at, bool rightward) {
-    const auto start = [&] {
-        return rightward ? scan_right_from(b, Stream::word, at) : scan_left_from(b, Stream::word, at);
-    };
-    return start() && !boundary_at_scan(b, kc::phrase_unit) && start();
-}
 
 // find_por_potential_phrase: the word (in and out) and the priority (in and
 // out); its neighbours, each unset when the phrase has none: the word

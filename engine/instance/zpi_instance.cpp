@@ -15,6 +15,7 @@
 #include "engine/romanizer/romanizer_host.h"
 #include "engine/user_dictionary/user_dictionary_active.h"
 #include "engine/instance/zpi_filters.h"
+#include "engine/instance/selection_text.h"
 #include "platform/event_semaphore.h"
 #include "platform/ral.h"
 #include "platform/region.h"
@@ -27,7 +28,6 @@
 namespace lorvana {
 namespace {
 
-constexpr char kSelectionText[] = "`v1 `ts0 `da0 `ty1 `pp0";
 constexpr char kCorporaText[] = "`nor";
 
 // Mark queue records (callback flags 0x200): {value, kind}.

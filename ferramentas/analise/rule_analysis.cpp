@@ -4,6 +4,7 @@
 
 #include "engine/engine_object/engine_factory.h"
 #include "engine/engine_object/engine_object.h"
+#include "engine/instance/selection_text.h"
 #include "engine/instance/utf8_engine_text.h"
 #include "platform/thread_runtime.h"
 #include "rules/program/builtin_language.h"
@@ -46,7 +47,7 @@ RuleAnalysis::RuleAnalysis() {
     auto* engine = static_cast<EngineObject*>(made);
     // The event callback's setter answers 1 when it took the callback.
     if (engine->context() == nullptr || engine->start() != 0 || engine->setEventCallback(&on_event, this) != 1 ||
-        engine->setControlValue(1) != 0) {
+        engine->setControlValue(1) != 0 || engine->addTextAndFlush(kSelectionText) != 0) {
         engine->close();
         engine->Release();
         return;

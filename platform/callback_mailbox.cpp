@@ -150,6 +150,12 @@ int CallbackMailbox::waitSync() {
     }
 }
 
+bool CallbackMailbox::waitForOutput(std::int32_t limit_ms) {
+    if (paused() || pending_ != nullptr) return false;
+    if (awaitedSync() != reachedSync() && kept_marker_.load() == 0) waitForMessage(limit_ms);
+    return true;
+}
+
 void CallbackMailbox::close() {
     Mailbox::close();
     kept_marker_.store(0);

@@ -112,6 +112,12 @@ public:
     // reached, -18 stop, -2 receiving failed (a mailbox that was not made).
     // A callback answering -1 is run again every 30 ms.
     int waitSync();
+    // Waits, at most limit_ms, until a poll could deliver something: a
+    // queued message or a kept marker; at once when nothing is awaited.
+    // Runs no callback and takes nothing. False, at once, when no message
+    // can end the wait: while paused, or while a callback's "not yet" keeps
+    // its message pending (the caller then waits its period by itself).
+    bool waitForOutput(std::int32_t limit_ms);
 
     // Slot 3: Mailbox::close, then completes and releases the pending
     // message, which frees a worker blocked in sendCallback; a kept marker

@@ -121,6 +121,8 @@ void Mailbox::wake() {
     queue_lock_.release();
 }
 
+bool Mailbox::waitForMessage(std::int32_t limit_ms) { return not_empty_.waitAtMost(limit_ms); }
+
 bool Mailbox::isClosed() {
     if (!queue_lock_.wait()) return true;
     const bool closed = closed_ != 0;

@@ -87,6 +87,9 @@ public:
     // Sets the not-empty event with nothing queued, so that a waiting
     // receiver looks again (and receives null). Takes the queue lock.
     void wake();
+    // The consumer: waits until a message may be queued (or wake was
+    // called), at most limit_ms; takes nothing. True when one may be.
+    bool waitForMessage(std::int32_t limit_ms);
 
     bool isClosed();                 // takes the queue lock; true when not made
     std::uint32_t ringCapacity();    // takes the queue lock

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/ral.h"
+#include "platform/ral_timed_wait.h"
 
 namespace lorvana {
 namespace {
@@ -35,6 +36,11 @@ QRNEvent::~QRNEvent() {
 bool QRNEvent::wait(std::int32_t /*limit_ms*/) {
     RalHandleRequest r = self_request(this);
     return ralEventWait(&r) == kRalOk;
+}
+
+bool QRNEvent::waitAtMost(std::int32_t limit_ms) {
+    RalHandleRequest r = self_request(this);
+    return ralEventWaitAtMost(&r, limit_ms) == kRalOk;
 }
 
 bool QRNEvent::signal() {

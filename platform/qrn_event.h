@@ -23,6 +23,8 @@ public:
 
     // Waits without limit until set (limit_ms is not used; callers pass -1).
     bool wait(std::int32_t limit_ms = -1);
+    // Waits until set, at most limit_ms: true when set. Not traced.
+    bool waitAtMost(std::int32_t limit_ms);
     bool signal();    // set: wakes every waiter
     bool unsignal();  // reset
     // True when the ral layer registered the event; set by the constructor

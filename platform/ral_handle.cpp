@@ -24,6 +24,7 @@
 #include <cstdlib>
 
 #include "platform/ral.h"
+#include "platform/ral_timed_wait.h"
 #include "platform/sys.h"
 
 namespace lorvana {
@@ -465,6 +466,26 @@ int ralEventCreate(RalEventCreateRequest* request) {
 
 int ralEventWait(RalHandleRequest* request) {
     return handle_wait(request, "ralEventWait", kRalOk, kRalError);
+}
+
+int ralEventWaitAtMost(RalHandleRequest* request, std::int32_t limit_ms) {
+    const std::uint64_t key = key_of(request);
+    sysTableLock();
+    const int slot = find_slot(key);
+    if (slot < 0 || slot_at(slot).kind != kKindEvent) {
+        sysTableUnlock();
+        return kRalError;
+    }
+    slot_at(slot).waiters += 1;
+    SysSync* const object = slot_at(slot).object;
+    sysTableUnlock();
+
+    const int waited = sysEventWait(object, limit_ms < 0 ? 0 : limit_ms);
+
+    sysTableLock();
+    handle_leave(slot);
+    sysTableUnlock();
+    return waited == 0 ? kRalOk : waited == 1 ? kRalTimedOut : kRalError;
 }
 
 int ralEventSignal(RalHandleRequest* request) {

@@ -238,6 +238,12 @@ int instance_reset(ApiInstance* instance);
 int instance_is_speaking(ApiInstance* instance);
 // Blocks until the request ends; 0 when stopped (state 1, error 0x400).
 int instance_wait(ApiInstance* instance);
+// Waits at most limit_ms until instance_is_speaking has an audio buffer,
+// a mark or the request's end to deliver, or at once when nothing is
+// awaited; runs no callback. 1 when it waited so, 0 when it could not (a
+// paused instance, a message a callback left for later, an instance that
+// is busy or null): the caller then waits its period by itself.
+int instance_wait_for_output(ApiInstance* instance, std::int32_t limit_ms);
 int instance_set_pause(ApiInstance* instance, std::int32_t flag);
 // Back to the process defaults with device output open; clears the errors.
 int instance_restore_defaults(ApiInstance* instance);

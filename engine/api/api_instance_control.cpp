@@ -37,6 +37,11 @@ int instance_is_speaking(ApiInstance* instance) {
     return state == 1 || state == 3 ? 1 : 0;
 }
 
+int instance_wait_for_output(ApiInstance* instance, std::int32_t limit_ms) {
+    if (instance == nullptr || instance->busy != 0) return 0;
+    return cmd_wait_for_output(instance->handle, limit_ms) == 1 ? 1 : 0;
+}
+
 int instance_wait(ApiInstance* instance) {
     if (instance == nullptr || instance_refuses_busy(instance)) return 0;
     instance->busy = 1;

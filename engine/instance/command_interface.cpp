@@ -110,6 +110,11 @@ std::int32_t cmd_query_state(ZPIHandle* handle) {
     return handle == nullptr ? kZpiBadArgument : handle->instance->queryState();
 }
 
+std::int32_t cmd_wait_for_output(ZPIHandle* handle, std::int32_t limit_ms) {
+    if (handle == nullptr) return kZpiBadArgument;
+    return handle->instance->waitForOutput(limit_ms) ? 1 : 0;
+}
+
 std::int32_t cmd_is_busy(ZPIHandle* handle) {
     if (handle == nullptr) return kZpiBadArgument;
     return handle->instance->isBusy() != 0 ? kBusyState : kIdleState;

@@ -47,6 +47,10 @@ std::int32_t cmd_synthesize(ZPIHandle* handle);
 // stopped, -2, -18. cmd_query_state never waits.
 std::int32_t cmd_wait(ZPIHandle* handle);
 std::int32_t cmd_query_state(ZPIHandle* handle);
+// Waits at most limit_ms until cmd_query_state has something to deliver,
+// running no callback: 1 waited, 0 when no message can end the wait
+// (paused, or a message the callback left for later), -2 no handle.
+std::int32_t cmd_wait_for_output(ZPIHandle* handle, std::int32_t limit_ms);
 std::int32_t cmd_is_busy(ZPIHandle* handle);  // 3 while a request is in progress, else 2
 std::int32_t cmd_stop(ZPIHandle* handle);     // 0, -15, -16
 std::int32_t cmd_set_pause(ZPIHandle* handle, std::int32_t flag);  // 0, -16

@@ -500,6 +500,8 @@ int ZPIInstance::wait() {
     return answer;
 }
 
+bool ZPIInstance::waitForOutput(std::int32_t limit_ms) { return callbacks_->waitForOutput(limit_ms); }
+
 std::int32_t ZPIInstance::clearStatus() {
     engine_failure_reported_.store(0);
     device_failed_.store(0);

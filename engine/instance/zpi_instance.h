@@ -166,6 +166,9 @@ public:
     // CallbackMailbox::pollSync / waitSync; an answer of 4 clears busy.
     int queryState();
     int wait();
+    // CallbackMailbox::waitForOutput: at most limit_ms for something that
+    // queryState could deliver; false when no message can end the wait.
+    bool waitForOutput(std::int32_t limit_ms);
     std::uint32_t isBusy() const { return busy_.load(); }
     // Clears the engine- and device-failure flags, and the romanizer
     // host's status. 0.

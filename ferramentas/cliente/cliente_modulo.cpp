@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 extern char** environ;
@@ -17,9 +18,10 @@ namespace lorvana::cliente {
 namespace {
 
 constexpr int kLineTimeoutMs = 60000;
+constexpr std::size_t kReadBytes = 65536;
 
 // "NNN-..." or "NNN ..." gives NNN; -1 for anything else.
-int reply_code(const std::string& line) {
+int reply_code(std::string_view line) {
     if (line.size() < 4) return -1;
     for (int i = 0; i < 3; ++i)
         if (line[i] < '0' || line[i] > '9') return -1;
@@ -27,7 +29,11 @@ int reply_code(const std::string& line) {
     return (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
 }
 
-bool is_last_line(const std::string& line) { return reply_code(line) >= 0 && line[3] == ' '; }
+bool is_last_line(std::string_view line) { return reply_code(line) >= 0 && line[3] == ' '; }
+
+bool starts_with(std::string_view line, std::string_view prefix) {
+    return line.substr(0, prefix.size()) == prefix;
+}
 
 }  // namespace
 
@@ -101,28 +107,37 @@ bool ModuleClient::send(std::string_view text) {
     return true;
 }
 
-bool ModuleClient::read_line(std::string* line) {
-    for (;;) {
-        const std::size_t end = pending_.find('\n');
-        if (end != std::string::npos) {
-            line->assign(pending_, 0, end);
-            pending_.erase(0, end + 1);
+bool ModuleClient::read_line(std::string_view* line) {
+    for (std::size_t searched = taken_;;) {
+        const void* end =
+            filled_ > searched ? std::memchr(input_.data() + searched, '\n', filled_ - searched) : nullptr;
+        if (end != nullptr) {
+            const auto at = static_cast<std::size_t>(static_cast<const char*>(end) - input_.data());
+            *line = std::string_view(input_.data() + taken_, at - taken_);
+            taken_ = at + 1;
             return true;
         }
+        // The part line not yet ended moves to the front, once per read.
+        if (taken_ > 0 && filled_ > taken_) std::memmove(input_.data(), input_.data() + taken_, filled_ - taken_);
+        filled_ -= taken_;
+        taken_ = 0;
+        searched = filled_;
+        if (input_.size() - filled_ < kReadBytes) input_.resize(filled_ + 2 * kReadBytes);
         pollfd ready{from_module_, POLLIN, 0};
         const int r = poll(&ready, 1, kLineTimeoutMs);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) return false;
-        char block[65536];
-        const ssize_t n = read(from_module_, block, sizeof block);
+        // Everything the pipe holds (it holds at most what is asked for),
+        // straight behind what is kept.
+        const ssize_t n = read(from_module_, input_.data() + filled_, input_.size() - filled_);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
-        pending_.append(block, static_cast<std::size_t>(n));
+        filled_ += static_cast<std::size_t>(n);
     }
 }
 
 bool ModuleClient::expect(int code, std::string* error) {
-    std::string line;
+    std::string_view line;
     for (;;) {
         if (!read_line(&line)) {
             *error = "the module gave no reply";
@@ -130,7 +145,7 @@ bool ModuleClient::expect(int code, std::string* error) {
         }
         if (!is_last_line(line)) continue;
         if (reply_code(line) == code) return true;
-        *error = "the module answered \"" + line + "\"";
+        *error = "the module answered \"" + std::string(line) + "\"";
         return false;
     }
 }
@@ -166,27 +181,26 @@ bool ModuleClient::speak(std::string_view ssml, Utterance* out, std::string* err
     data += ".\n";
     if (!send(data) || !expect(200, error)) return false;
 
-    std::string line;
+    std::string_view line;
     std::string mark;
     for (;;) {
         if (!read_line(&line)) {
             *error = "the module's output ended inside a message";
             return false;
         }
-        if (line.rfind("705-sample_rate=", 0) == 0) {
-            if (out->sample_rate == 0) out->sample_rate = std::atoi(line.c_str() + 16);
-        } else if (line.rfind("705-AUDIO", 0) == 0 && line.size() >= 10) {
-            const std::vector<std::int16_t> block = unescape_samples(std::string_view(line).substr(10));
-            out->samples.insert(out->samples.end(), block.begin(), block.end());
-        } else if (line.rfind("700-", 0) == 0) {
+        if (starts_with(line, "705-sample_rate=")) {
+            if (out->sample_rate == 0) out->sample_rate = std::atoi(std::string(line.substr(16)).c_str());
+        } else if (starts_with(line, "705-AUDIO") && line.size() >= 10) {
+            append_unescaped_samples(line.substr(10), &out->samples);
+        } else if (starts_with(line, "700-")) {
             mark = line.substr(4);
         } else if (line == "700 INDEX MARK") {
             out->marks.push_back(mark);
             out->events.push_back("700 " + mark);
         } else if (line == "701 BEGIN") {
-            out->events.push_back(line);
+            out->events.emplace_back(line);
         } else if (line == "702 END" || line == "703 STOP" || line == "704 PAUSE") {
-            out->events.push_back(line);
+            out->events.emplace_back(line);
             out->end = line;
             return true;
         }
@@ -219,18 +233,26 @@ std::string ssml_for_text(std::string_view text) {
     return out;
 }
 
-std::vector<std::int16_t> unescape_samples(std::string_view escaped) {
-    std::string bytes;
-    bytes.reserve(escaped.size());
+void append_unescaped_samples(std::string_view escaped, std::vector<std::int16_t>* samples) {
+    // Unescaped straight into the samples' own bytes: at most one byte per
+    // escaped byte; a last odd byte makes no sample.
+    const std::size_t first = samples->size();
+    samples->resize(first + escaped.size() / 2 + 1);
+    auto* bytes = reinterpret_cast<unsigned char*>(samples->data() + first);
+    std::size_t n = 0;
     for (std::size_t i = 0; i < escaped.size(); ++i) {
         if (escaped[i] == '}' && i + 1 < escaped.size()) {
-            bytes += static_cast<char>(escaped[++i] ^ 0x20);
+            bytes[n++] = static_cast<unsigned char>(escaped[++i] ^ 0x20);
         } else {
-            bytes += escaped[i];
+            bytes[n++] = static_cast<unsigned char>(escaped[i]);
         }
     }
-    std::vector<std::int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    samples->resize(first + n / 2);
+}
+
+std::vector<std::int16_t> unescape_samples(std::string_view escaped) {
+    std::vector<std::int16_t> samples;
+    append_unescaped_samples(escaped, &samples);
     return samples;
 }
 

@@ -51,13 +51,17 @@ public:
     bool speak(std::string_view ssml, Utterance* out, std::string* error);
     // "QUIT"; answers the module's exit status, or -1.
     int quit();
+    // The running module's process id, -1 when none runs.
+    pid_t pid() const { return pid_; }
 
 private:
     // Writes all of text; false when the module's input is gone.
     bool send(std::string_view text);
-    // The next line without its line feed; false at the end of the output
-    // or after 60 s without a line (a hung module).
-    bool read_line(std::string* line);
+    // The next line without its line feed, valid until the next call;
+    // false at the end of the output or after 60 s without a line (a hung
+    // module). Reads as much as the pipe holds at a time, and waits for
+    // the module only when no whole line is left.
+    bool read_line(std::string_view* line);
     // Reads a reply up to its last line ("NNN text"); true when that line's
     // code is `code`.
     bool expect(int code, std::string* error);
@@ -65,7 +69,10 @@ private:
     pid_t pid_ = -1;
     int to_module_ = -1;
     int from_module_ = -1;
-    std::string pending_;  // read and not yet taken
+    // What was read: input_[taken_, filled_) is not yet taken.
+    std::vector<char> input_;
+    std::size_t taken_ = 0;
+    std::size_t filled_ = 0;
 };
 
 // The SSML document the server sends for a plain text: the text with "&",
@@ -75,5 +82,7 @@ std::string ssml_for_text(std::string_view text);
 // The samples behind a "705-AUDIO" line's NUL: "}" escapes the next byte
 // (XOR 0x20). Bytes in the machine's order.
 std::vector<std::int16_t> unescape_samples(std::string_view escaped);
+// The same samples appended to `samples`.
+void append_unescaped_samples(std::string_view escaped, std::vector<std::int16_t>* samples);
 
 }  // namespace lorvana::cliente

@@ -1,5 +1,6 @@
 #include "ferramentas/cliente/wav.h"
 
+#include <bit>
 #include <cstdio>
 
 namespace lorvana::cliente {
@@ -35,10 +36,15 @@ bool write_wav(const std::string& path, int sample_rate, const std::vector<std::
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
     bool ok = std::fwrite(header, 1, sizeof header, file) == sizeof header;
-    for (const std::int16_t s : samples) {
-        const unsigned char le[2] = {static_cast<unsigned char>(s & 0xFF),
-                                     static_cast<unsigned char>((s >> 8) & 0xFF)};
-        ok = ok && std::fwrite(le, 1, 2, file) == 2;
+    if constexpr (std::endian::native == std::endian::little) {
+        // The samples are already in the file's byte order: one write.
+        ok = ok && std::fwrite(samples.data(), 2, samples.size(), file) == samples.size();
+    } else {
+        for (const std::int16_t s : samples) {
+            const unsigned char le[2] = {static_cast<unsigned char>(s & 0xFF),
+                                         static_cast<unsigned char>((s >> 8) & 0xFF)};
+            ok = ok && std::fwrite(le, 1, 2, file) == 2;
+        }
     }
     return std::fclose(file) == 0 && ok;
 }

@@ -77,6 +77,10 @@ int instance_is_speaking(ApiInstance* instance) {
     return instance == nullptr ? 0 : lorvana::instance_is_speaking(instance->engine);
 }
 
+int instance_wait_for_output(ApiInstance* instance, std::int32_t limit_ms) {
+    return instance == nullptr ? 0 : lorvana::instance_wait_for_output(instance->engine, limit_ms);
+}
+
 int instance_reset(ApiInstance* instance) {
     return instance == nullptr ? 0 : lorvana::instance_reset(instance->engine);
 }

@@ -16,6 +16,7 @@ constexpr EngineCalls kEngineCalls{
     engine_seam::instance_add_text,          engine_seam::instance_insert_index,
     engine_seam::instance_synchronize,       engine_seam::instance_is_speaking,
     engine_seam::instance_reset,             engine_seam::instance_restore_defaults,
+    engine_seam::instance_wait_for_output,
 };
 
 #ifdef LORVANA_TEST_HOOKS

@@ -32,6 +32,7 @@ struct EngineCalls {
     int (*instance_is_speaking)(engine_seam::ApiInstance* instance);
     int (*instance_reset)(engine_seam::ApiInstance* instance);
     int (*instance_restore_defaults)(engine_seam::ApiInstance* instance);
+    int (*instance_wait_for_output)(engine_seam::ApiInstance* instance, std::int32_t limit_ms);
 };
 
 // The table in force: the engine's, or in a test build with

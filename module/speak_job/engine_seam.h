@@ -54,6 +54,11 @@ int instance_synchronize(ApiInstance* instance);
 // thread; a callback that answers 2 makes the instance reset itself
 // (instance_reset), and the answer is then 0.
 int instance_is_speaking(ApiInstance* instance);
+// Waits at most limit_ms until instance_is_speaking has something to
+// deliver (an audio buffer, an index mark, the end of the input), running
+// no callback: 1 when it waited so, 0 when it could not (the caller then
+// waits the period by itself).
+int instance_wait_for_output(ApiInstance* instance, std::int32_t limit_ms);
 // Stops synthesis and forgets queued input: 1, or 0.
 int instance_reset(ApiInstance* instance);
 // The instance's defaults again after an interrupted utterance, with

@@ -172,7 +172,10 @@ bool wait_for_engine() {
             drop_request(instance);
             return true;
         }
-        sleep_ms(kSpeakingPollMs);
+        // Up to the poll period, but no longer than until the engine has
+        // the next buffer, mark or end for us: STOP is still read at least
+        // every period, and no block waits for the period to pass.
+        if (engine().instance_wait_for_output(instance, kSpeakingPollMs) == 0) sleep_ms(kSpeakingPollMs);
     }
     return true;
 }

@@ -2,8 +2,10 @@
 // engine text (the sanitiser), the marks are placed where the following
 // text begins, the engine text is cut into chunks (split_sentences), and
 // each chunk goes to the instance with its marks in place; the job then
-// waits for the chunk, polling the protocol every millisecond while the
-// engine callback writes the audio and the marks.
+// waits for the chunk, polling the protocol at least every millisecond
+// while the engine callback writes the audio and the marks. Between polls
+// it waits on the instance's output, so that a buffer, a mark or the end
+// is delivered as soon as the engine has it rather than at the next tick.
 //
 // Threads: main thread only (the engine callback and the protocol polls
 // run inside it).

@@ -200,12 +200,16 @@ int scripted_is_speaking(ApiInstance* handle) {
     return speaking;
 }
 
+// The script has its next buffer at once: nothing to wait for, and the
+// job keeps its own pause between polls.
+int scripted_wait_for_output(ApiInstance*, std::int32_t) { return 0; }
+
 constexpr EngineCalls kScriptedCalls{
     scripted_global_init,       scripted_create,         scripted_register,
     scripted_set_output_buffer, scripted_set_param,      scripted_voice_copy,
     scripted_voice_set_param,   scripted_delete,         scripted_add_text,
     scripted_insert_index,      scripted_synchronize,    scripted_is_speaking,
-    scripted_reset,             scripted_restore_defaults,
+    scripted_reset,             scripted_restore_defaults,  scripted_wait_for_output,
 };
 
 }  // namespace

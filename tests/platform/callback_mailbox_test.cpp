@@ -179,6 +179,50 @@ TEST_F(CallbackMailboxTest, WaitSyncAnswersStop) {
     EXPECT_EQ(box_->queued(), 1u);  // the marker stays for later
 }
 
+// The client's wait between polls: over as soon as the worker has
+// something for it (the limits here are far beyond any test's run, so a
+// wait that missed its wake would hang the test), and never running a
+// callback itself.
+TEST_F(CallbackMailboxTest, WaitForOutputEndsWhenTheWorkerHasSomething) {
+    constexpr std::int32_t kFarOff = 600000;
+    EXPECT_TRUE(box_->waitForOutput(kFarOff));  // nothing awaited: at once
+
+    box_->setAwaitedSync(2);
+    EXPECT_TRUE(box_->waitForOutput(1));  // nothing yet: the limit ends it
+    std::atomic<bool> posted{false};
+    RalTestThread worker([&] {
+        // A synchronous send, as the engine hands over an audio buffer.
+        EXPECT_TRUE(box_->sendCallback(1, 10));
+        posted = true;
+        ASSERT_TRUE(box_->postCallback(kEndOfRequest, 2));
+    });
+    EXPECT_TRUE(box_->waitForOutput(kFarOff));
+    EXPECT_EQ(client_.count(), 0u);  // the wait ran no callback
+    // The marker may follow before this poll ends; if not, a wait ends for it.
+    const int first = box_->pollSync();
+    EXPECT_EQ(client_.seconds(), (std::vector<std::int32_t>{10}));
+    if (first != kSyncReached) {
+        EXPECT_EQ(first, kSyncNotYet);
+        EXPECT_TRUE(box_->waitForOutput(kFarOff));
+        EXPECT_EQ(box_->pollSync(), kSyncReached);
+    }
+    worker.join();
+    EXPECT_TRUE(posted.load());
+    EXPECT_TRUE(box_->waitForOutput(kFarOff));  // reached: nothing awaited
+}
+
+TEST_F(CallbackMailboxTest, WaitForOutputRefusesWhenNoMessageCanEndIt) {
+    box_->setAwaitedSync(9);
+    box_->setPaused(1);
+    EXPECT_FALSE(box_->waitForOutput(600000));
+    box_->setPaused(0);
+    client_.answers = {kCallbackNotYet};
+    ASSERT_TRUE(box_->postCallback(1, 10));
+    EXPECT_EQ(box_->pollSync(), kSyncNotYet);
+    ASSERT_TRUE(box_->hasPending());
+    EXPECT_FALSE(box_->waitForOutput(600000));  // the next poll runs it again
+}
+
 TEST_F(CallbackMailboxTest, ASendingWorkerWaitsThroughNotYetUntilAPollFinishesIt) {
     box_->setAwaitedSync(9);
     client_.answers = {kCallbackNotYet, kCallbackDone};

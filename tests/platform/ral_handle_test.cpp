@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ral.h"
+#include "platform/ral_timed_wait.h"
 #include "platform/region.h"
 #include "ral_test_support.h"
 
@@ -179,6 +180,38 @@ TEST(RalEvent, SetEventReleasesEveryWaitUntilReset) {
     }
     EXPECT_EQ(woken.load(), 2);
     EXPECT_EQ(view_of(e.key).count, 1);
+    EXPECT_EQ(ralEventDelete(&e), kRalOk);
+}
+
+TEST(RalEvent, ALimitedWaitEndsWhenSetOrAtItsLimit) {
+    int anchor = 0;
+    RalEventCreateRequest create{};
+    create.key = reinterpret_cast<std::uintptr_t>(&anchor);
+    ASSERT_EQ(ralEventCreate(&create), kRalOk);
+    RalHandleRequest e = keyed(&anchor);
+    EXPECT_EQ(ralEventWaitAtMost(&e, 1), kRalTimedOut);
+    EXPECT_EQ(ralEventWaitAtMost(&e, -5), kRalTimedOut);  // counts as 0
+    // A set from another thread ends a wait whose limit is far off.
+    std::atomic<int> answer{-1};
+    {
+        RalTestThread waiter([&] {
+            RalHandleRequest r = e;
+            answer = ralEventWaitAtMost(&r, 600000);
+        });
+        wait_until([&] { return waiters_on(e.key) == 1; });
+        EXPECT_EQ(ralEventSignal(&e), kRalOk);
+    }
+    EXPECT_EQ(answer.load(), kRalOk);
+    EXPECT_EQ(ralEventWaitAtMost(&e, 600000), kRalOk);  // stays set
+    EXPECT_EQ(waiters_on(e.key), 0);
+
+    RalHandleRequest semaphore{};
+    ASSERT_EQ(ralBinarySemaphoreCreate(&semaphore), kRalOk);
+    RalHandleRequest unknown{};
+    unknown.key = 0xDEAD0000BEEFull;
+    EXPECT_EQ(ralEventWaitAtMost(&unknown, 1), kRalError);
+    EXPECT_EQ(ralEventWaitAtMost(&semaphore, 1), kRalError);  // not an event
+    EXPECT_EQ(ralBinarySemaphoreDelete(&semaphore), kRalOk);
     EXPECT_EQ(ralEventDelete(&e), kRalOk);
 }
 

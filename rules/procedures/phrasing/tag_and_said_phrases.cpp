@@ -5,6 +5,7 @@
 // ("Vou sair, ele disse."), before which the quoted phrase stays high.
 #include <cstdint>
 
+#include "rules/procedures/phrasing/post_comma_phrases.h"
 #include "rules/procedures/shared/place_tests.h"
 #include "rules/procedures/shared/scan_steps.h"
 #include "rules/procedures/shared/set_lookup.h"
@@ -14,6 +15,8 @@ namespace lorvana {
 namespace {
 
 namespace kc = constant::phrasing;
+using phrasing::set_off_from_phrase_before;
+using phrasing::words_up_to;
 using place_tests::different_places;
 using place_tests::same_value;
 using scan_steps::keep_scan_place;
@@ -36,23 +39,13 @@ constexpr std::uint8_t kProperName = value_of(Stream::word, "subcat", "prop_name
 
 constexpr std::uint8_t kType = field_of(Stream::inton_phr, "type");
 constexpr std::uint8_t kNucTone = field_of(Stream::inton_phr, "nuc_tone");
-constexpr std::uint8_t kPhrTone = field_of(Stream::inton_phr, "phr_tone");
-constexpr std::uint8_t kBoundTone = field_of(Stream::inton_phr, "bound_tone");
 constexpr std::uint8_t kCommaPhrase = value_of(Stream::inton_phr, "type", ",");
 constexpr std::uint8_t kNucHigh = value_of(Stream::inton_phr, "nuc_tone", "H");
-constexpr std::uint8_t kNucHLS = value_of(Stream::inton_phr, "nuc_tone", "HLS");
-constexpr std::uint8_t kPhrLow = value_of(Stream::inton_phr, "phr_tone", "l");
-constexpr std::uint8_t kBoundLow = value_of(Stream::inton_phr, "bound_tone", "lb");
 
 constexpr std::int16_t kOneWordTags = 45;  // set dictionary
 constexpr std::int16_t kTwoWordTags = 46;  // set dictionary
 
 bool word_has(RuleBody& b, std::uint8_t f, std::uint8_t v) { return unit_has(b, Stream::word, f, v); }
-
-// Does the phrase from `start` to `end` hold exactly `count` words (1 or 2)?
-bool words_up_to(RuleBody& b, Var start, Var end, int count) {
-    return scan_right_from(b, Stream::word, start) && passes(b) && (count < 2 || passes(b)) && scan_is_at(b, end);
-}
 
 // tag_phrase: the phrase's bounds, and the bounds of the phrase before it.
 constexpr auto kTagFrame = frame(kPointer, kPointer, kPointer, kPointer);
@@ -65,8 +58,7 @@ std::int32_t tag_phrase_steps(RuleBody& b) {
     constexpr Label kOneWord = 1;
     constexpr Label kTwoWords = 2;
     constexpr Label kTag = 3;
-    constexpr Label kRetone = 4;
-    constexpr Label kDone = 5;
+    constexpr Label kDone = 4;
     b.bind(kStart, 1);
     b.bind(kEnd, 2);
     b.pointer_local(kPrevEnd);
@@ -87,37 +79,10 @@ std::int32_t tag_phrase_steps(RuleBody& b) {
                 if (!words_up_to(b, kStart, kEnd, 2) || !span_in_set(b, kStart, kEnd, kTwoWordTags)) return b.fail();
                 step = kTag;
                 break;
-            case kTag:  // A tag phrase, after a short pause.
-                b.copyvar(global::phrasing::prev_phr_context, global::phrasing::tag_ctx);
-                b.call<"adjust_prev_phr_pause">(kStart, global::phrasing::pause_50);
-                step = kRetone;
-                break;
-            case kRetone:  // The phrase before it falls to a low end; without one,
-                           // nothing is retoned.
-                b.starttest(kDone);
-                if (!scan_left_from(b, Stream::inton_phr, kStart) || b.advanc() != 0) {
-                    step = b.backtrack();
-                    break;
-                }
-                keep_scan_place(b, kRetone, kPrevEnd);
-                if (!passes(b)) {
-                    step = b.backtrack();
-                    break;
-                }
-                keep_scan_place(b, kRetone, kPrevStart);
-                b.lpta_rpta_loadp(kPrevStart, kPrevEnd);
-                if (b.mark_s(Stream::inton_phr, kPhrTone, kPhrLow, 0) != 0) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.lpta_rpta_loadp(kPrevStart, kPrevEnd);
-                if (b.mark_s(Stream::inton_phr, kNucTone, kNucHLS, 0) != 0) {
-                    step = b.backtrack();
-                    break;
-                }
-                b.lpta_rpta_loadp(kPrevStart, kPrevEnd);
-                b.mark_s(Stream::inton_phr, kBoundTone, kBoundLow, 0);
-                step = kDone;
+            case kTag:  // A tag phrase, after a short pause; the phrase before
+                        // it falls to a low end.
+                step = set_off_from_phrase_before(b, global::phrasing::tag_ctx, kStart, kPrevEnd, kPrevStart, kTag,
+                                                  kDone);
                 break;
             case kDone:
                 return b.succeed();

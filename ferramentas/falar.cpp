@@ -10,14 +10,19 @@
 //   falar --servidor TEXT...                      plays it through the server
 //   falar --analise TEXT...                       prints the analysis
 //
+// TEXT is the words given, or "-f FILE" (the text of FILE) or "-" (standard
+// input), which lift the limit on an argument's length; "--" ends the
+// options, so that a text may begin with "-" ("falar -- -5 graus").
+//
 // The analysis runs the rules in this process, over the engine of the
 // built-in language (ferramentas/analise/rule_analysis.h).
 //
-// Exit status: 0 done, 1 the module, server or rules failed or the module
-// sent no audio, 2 bad usage.
+// Exit status: 0 done, 1 the module, server or rules failed, the module
+// sent no audio or the text could not be read, 2 bad usage (also no text).
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -37,9 +42,29 @@ using namespace lorvana::cliente;
 int usage() {
     std::fputs("usage: falar [-o FILE.wav] [--modulo PATH] TEXT...\n"
                "       falar --servidor TEXT...\n"
-               "       falar --analise TEXT...\n",
+               "       falar --analise TEXT...\n"
+               "TEXT: words, -f FILE, or - for standard input; -- before a text that\n"
+               "begins with \"-\": falar -- \"-5 graus lá fora\"\n",
                stderr);
     return 2;
+}
+
+// The text of a file, "-" standing for standard input: its lines joined by
+// spaces, as words given one by one are, without the line end that closes
+// it (what echo adds); false when it cannot be read.
+bool read_text(const std::string& path, std::string* text) {
+    std::FILE* in = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+    if (in == nullptr) return false;
+    char block[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(block, 1, sizeof block, in)) > 0) text->append(block, n);
+    const bool read = std::ferror(in) == 0;
+    if (in != stdin) std::fclose(in);
+    while (!text->empty() && (text->back() == '\n' || text->back() == '\r')) text->pop_back();
+    for (char& c : *text) {
+        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    }
+    return read;
 }
 
 int fail(const std::string& what) {
@@ -81,6 +106,7 @@ int main(int argc, char** argv) {
     bool through_server = false;
     bool analysis = false;
     std::string text;
+    std::string text_file;  // "-": standard input
     int i = 1;
     for (; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -92,6 +118,10 @@ int main(int argc, char** argv) {
             through_server = true;
         } else if (arg == "--analise") {
             analysis = true;
+        } else if (arg == "-f" && i + 1 < argc && text_file.empty()) {
+            text_file = argv[++i];
+        } else if (arg == "-" && text_file.empty()) {
+            text_file = arg;
         } else if (arg == "--") {
             ++i;
             break;
@@ -101,10 +131,15 @@ int main(int argc, char** argv) {
             break;
         }
     }
+    // The text comes from one place: the words, or the file.
+    if (!text_file.empty() && i < argc) return usage();
     for (; i < argc; ++i) {
         if (!text.empty()) text += ' ';
         text += argv[i];
     }
+    if (!text_file.empty() && !read_text(text_file, &text))
+        return fail("cannot read " + (text_file == "-" ? std::string("standard input") : text_file) + ": " +
+                    std::strerror(errno));
     if (text.empty() || (through_server && analysis)) return usage();
     if (through_server) return play_through_server(text);
     if (analysis) return print_analysis(text);

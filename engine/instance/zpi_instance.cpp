@@ -531,7 +531,14 @@ std::int32_t ZPIInstance::stopSpeech() {
     // switch sends audio while it holds the mutex.
     callbacks_->close();
     if (mutex_.wait()) {
-        if (engine_ != nullptr && engine_->setPaused(1) != 0) status = kZpiEngineRefused;
+        // The pause cannot be refused: its answer is the engine's error
+        // word, which belongs to the method the worker runs or ran last (a
+        // method the pause interrupts gives up with an error). Taken as the
+        // stop's answer it made a stop that met a failing or interrupted
+        // text answer -15, and a language switch after it fail. Whether the
+        // engine is fit again is the restart's answer, below, with the
+        // worker idle.
+        if (engine_ != nullptr) engine_->setPaused(1);
         mutex_.release();
     }
     if (romanizer_ != nullptr) romStop(romanizer_);

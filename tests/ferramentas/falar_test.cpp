@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -28,8 +29,28 @@ constexpr const char* kSpeakingEngine = "LORVANA_TEST_ENGINE=roteiro";
 
 // falar with `args`, in the test build's scripted engine; its standard
 // output goes to `out_file` (nowhere when empty).
-int run_falar(std::vector<std::string> args, const std::string& out_file = "") {
-    return lorvana::test::run_tool(FALAR_PATH, std::move(args), out_file, {{"LORVANA_TEST_ENGINE", "roteiro"}});
+// Its standard input comes from `in_file` when one is given.
+int run_falar(std::vector<std::string> args, const std::string& out_file = "", const std::string& in_file = "") {
+    return lorvana::test::run_tool(FALAR_PATH, std::move(args), out_file, {{"LORVANA_TEST_ENGINE", "roteiro"}},
+                                   in_file);
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void write_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// What falar --analise prints for the text, as the analysis library reads it.
+std::string analysis_of(const std::string& text) {
+    lorvana::analise::RuleAnalysis analysis;
+    std::vector<lorvana::analise::SentenceReading> sentences;
+    std::string error;
+    if (!analysis.analyse(text, &sentences, &error)) return "error: " + error;
+    return lorvana::analise::analysis_legend() + lorvana::analise::analysis_text(text, sentences);
 }
 
 std::uint32_t le32(const std::string& b, std::size_t at) {
@@ -87,6 +108,70 @@ TEST(Falar, BadCallsFail) {
         for (const std::string& a : c.args) shown += a + " ";
         EXPECT_EQ(run_falar(c.args), c.status) << shown;
     }
+}
+
+// Where the text comes from: the words, the words after "--" (which may
+// begin with "-"), standard input ("-") or a file ("-f"), each read whole,
+// its lines joined by spaces; the analysis shows which text the rules were
+// given. A missing file fails, and so does a call with no text
+// or with the text in two places.
+TEST(Falar, TheTextComesFromTheWordsStandardInputOrAFile) {
+    const std::string tag = std::to_string(getpid());
+    const fs::path out = fs::temp_directory_path() / ("falar_texto_" + tag + ".txt");
+    const fs::path file = fs::temp_directory_path() / ("falar_texto_" + tag + ".in");
+    const fs::path missing = fs::temp_directory_path() / ("falar_nao_existe_" + tag + ".in");
+    fs::remove(missing);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* input;   // standard input, or the file of "-f" (null: none)
+        int status;
+        const char* spoken;  // the text the rules read (on success)
+    };
+    const Case cases[] = {
+        {"words", {"--analise", "Bom", "dia"}, nullptr, 0, "Bom dia"},
+        {"-- before a text with -", {"--analise", "--", "-5 graus lá fora"}, nullptr, 0, "-5 graus lá fora"},
+        {"a text with - as an option", {"--analise", "-5 graus lá fora"}, nullptr, 2, nullptr},
+        {"standard input", {"--analise", "-"}, "Bom dia, tudo bem?\n", 0, "Bom dia, tudo bem?"},
+        {"-f", {"--analise", "-f", file.string()}, "-3 graus.\nAté amanhã.\n", 0, "-3 graus. Até amanhã."},
+        {"-f -", {"--analise", "-f", "-"}, "Bom dia", 0, "Bom dia"},
+        {"missing file", {"--analise", "-f", missing.string()}, nullptr, 1, nullptr},
+        {"no text", {"--analise"}, nullptr, 2, nullptr},
+        {"empty standard input", {"--analise", "-"}, "\n", 2, nullptr},
+        {"-f without a file", {"--analise", "-f"}, nullptr, 2, nullptr},
+        {"a file and words", {"--analise", "-f", file.string(), "mais"}, "Bom dia", 2, nullptr},
+        {"standard input and words", {"--analise", "-", "mais"}, "Bom dia", 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(out);
+        const bool from_stdin = std::find(c.args.begin(), c.args.end(), "-") != c.args.end();
+        if (c.input != nullptr) write_file(file, c.input);
+        EXPECT_EQ(run_falar(c.args, out.string(), from_stdin ? file.string() : ""), c.status);
+        if (c.spoken != nullptr) {
+            EXPECT_EQ(read_file(out), analysis_of(c.spoken));
+        }
+    }
+    fs::remove(out);
+    fs::remove(file);
+}
+
+// Spoken, not analysed: the text of standard input sounds as the same words
+// given as arguments.
+TEST(Falar, StandardInputIsSpokenAsTheWordsAre) {
+    const std::string tag = std::to_string(getpid());
+    const fs::path from_words = fs::temp_directory_path() / ("falar_palavras_" + tag + ".wav");
+    const fs::path from_stdin = fs::temp_directory_path() / ("falar_entrada_" + tag + ".wav");
+    const fs::path input = fs::temp_directory_path() / ("falar_entrada_" + tag + ".in");
+    write_file(input, "Bom dia, tudo bem?\n");
+    ASSERT_EQ(run_falar({"-o", from_words.string(), "Bom", "dia,", "tudo", "bem?"}), 0);
+    ASSERT_EQ(run_falar({"-o", from_stdin.string(), "-"}, "", input.string()), 0);
+    const std::string words = read_file(from_words);
+    EXPECT_GT(words.size(), 44u);
+    EXPECT_EQ(read_file(from_stdin), words);
+    fs::remove(from_words);
+    fs::remove(from_stdin);
+    fs::remove(input);
 }
 
 // The analysis mode prints what the rule program makes of the text, as

@@ -381,23 +381,59 @@ TEST_F(InstanceTest, StopFreesAWorkerWaitingOnAnUnreleasedHold) {
     EXPECT_EQ(record.audio.size(), 10u);
 }
 
+// A stop may find the engine holding the error of a method the worker ran
+// or is running (a text the rules gave up on; a stop's own pause makes the
+// method it interrupts give up too). That is no refusal of the stop: the
+// stop answers 0, restarts the engine and the next request speaks.
+TEST_F(InstanceTest, AStopAfterAFailedTextSucceedsAndTheNextRequestSpeaks) {
+    select();
+    script().abort_rules = true;
+    ASSERT_EQ(instance->addText("abc", 3, 0), 0);
+    // A hold nobody releases keeps the worker waiting, the error still held.
+    ASSERT_EQ(instance->insertHold(), 0);
+    ASSERT_TRUE(wait_for([&] { return mailbox.queued() > 0; }));  // the engine failure was reported
+    EXPECT_EQ(instance->stopSpeech(), 0);
+    EXPECT_EQ(instance->isBusy(), 0u);
+
+    script().abort_rules = false;
+    script().samples = 10;
+    script().samples_entry = kEntrySentences;
+    ASSERT_EQ(speak({"def"}), kSyncReached);
+    EXPECT_EQ(record.audio.size(), 10u);
+}
+
 TEST_F(InstanceTest, RequestStopCyclesLeakNothing) {
     select();
     script().samples = 600;
-    auto post = [&] {
-        return instance->insertHold() == 0 && instance->addText("abc", 3, 0) == 0 && instance->insertIndex(3) == 0 &&
-               instance->releaseHold() == 0 && instance->synthesize() == 0;
+    // Each step's answer, so that a failure names the call that refused and
+    // what it answered; empty when every call answered 0.
+    auto step = [](const char* name, std::int32_t answer, std::int32_t wanted = 0) {
+        return answer == wanted ? std::string() : std::string(name) + " answered " + std::to_string(answer);
     };
-    auto cycle = [&] { return post() && instance->stopSpeech() == 0; };
+    auto post = [&] {
+        std::string failed = step("insertHold", instance->insertHold());
+        if (failed.empty()) failed = step("addText", instance->addText("abc", 3, 0));
+        if (failed.empty()) failed = step("insertIndex", instance->insertIndex(3));
+        if (failed.empty()) failed = step("releaseHold", instance->releaseHold());
+        if (failed.empty()) failed = step("synthesize", instance->synthesize());
+        return failed;
+    };
+    auto cycle = [&] {
+        const std::string failed = post();
+        return failed.empty() ? step("stopSpeech", instance->stopSpeech()) : failed;
+    };
     // Measured each time after a whole request with a mark, so that the
     // engine's buffers and the mark slots are in the same settled state.
-    auto settle = [&] { return post() && instance->wait() == kSyncReached; };
-    ASSERT_TRUE(cycle());
-    ASSERT_TRUE(settle());
+    auto settle = [&] {
+        const std::string failed = post();
+        return failed.empty() ? step("wait", instance->wait(), kSyncReached) : failed;
+    };
+    ASSERT_EQ(cycle(), "");
+    ASSERT_EQ(settle(), "");
     const std::uint64_t before = arena_census().used_bytes;
-    for (int i = 0; i < 200; ++i) ASSERT_TRUE(cycle()) << i;
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(cycle(), "") << "cycle " << i;
     EXPECT_EQ(instance->isBusy(), 0u);
-    ASSERT_TRUE(settle());
+    ASSERT_EQ(settle(), "");
     // The rule runtime's unit pool may trade one small block for a bigger
     // one depending on where a stop fell; a leak of even one 16-byte block
     // per cycle would add 3200 bytes.

@@ -1,7 +1,8 @@
 // What the steps of the nucleus duration sequence share: the four phone
-// scans from the nucleus's two ends, the call of setdur through a body's
-// own factor and limit cells, and the three classes of phrase that the
-// phrase-final lengthenings are graded by.
+// scans from the nucleus's two ends, the epenthetic nucleus, the stress of
+// the syllables around the current one, the call of setdur through a
+// body's own factor and limit cells, and the three classes of phrase that
+// the phrase-final lengthenings are graded by.
 //
 // Threads: the thread that runs the context's rules; no lock.
 #pragma once
@@ -29,6 +30,38 @@ inline bool scan_last_of_nucleus(RuleBody& b) {
 }
 inline bool scan_after_nucleus(RuleBody& b) {
     return scan_steps::scan_right_from(b, Stream::phone, global::durations::nuc_end);
+}
+
+// Is the nucleus vowel epenthetic? It keeps the length its neighbours gave
+// it. A plain read: the scan moves, nothing else.
+inline bool epenthetic_nucleus(RuleBody& b) {
+    return scan_first_of_nucleus(b) &&
+           b.testFldeq(Stream::phone, field_of(Stream::phone, "diaph_ghost"),
+                       value_of(Stream::phone, "diaph_ghost", "epen")) == 0 &&
+           scan_steps::passes(b);
+}
+
+// Does the syllable at the scan carry stress `k` (its name: 0 unstressed,
+// 1 primary, 2 secondary)? The scan does not move.
+inline bool syllable_stress_is(RuleBody& b, std::int16_t k) {
+    if (b.npush_fld(Stream::syllable, field_of(Stream::syllable, "name")) != 0) return false;
+    b.npush_i(k);
+    return b.if_testeq() == 0;
+}
+// The syllable after the current one (right of syll_end), the one after
+// that, and the one before the current one (left of syll_start) carry
+// stress `k`; each test steps over the syllable it reads.
+inline bool next_syllable_stress_is(RuleBody& b, std::int16_t k) {
+    return scan_steps::scan_right_from(b, Stream::syllable, global::durations::syll_end) &&
+           syllable_stress_is(b, k) && scan_steps::passes(b);
+}
+inline bool syllable_after_next_stress_is(RuleBody& b, std::int16_t k) {
+    return scan_steps::scan_right_from(b, Stream::syllable, global::durations::syll_end) && scan_steps::passes(b) &&
+           syllable_stress_is(b, k) && scan_steps::passes(b);
+}
+inline bool previous_syllable_stress_is(RuleBody& b, std::int16_t k) {
+    return scan_steps::scan_left_from(b, Stream::syllable, global::durations::syll_start) &&
+           syllable_stress_is(b, k) && scan_steps::passes(b);
 }
 
 // A factor of the nucleus, 1.4 as 14000 (fixed point).

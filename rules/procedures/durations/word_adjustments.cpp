@@ -31,8 +31,6 @@ namespace c = constant::durations;
 constexpr std::uint8_t kConsonant = value_of(Stream::phone, "class", "con");
 constexpr std::uint8_t kNasality = field_of(Stream::phone, "nasality");
 constexpr std::uint8_t kNasalized = value_of(Stream::phone, "nasality", "nasalized");
-constexpr std::uint8_t kGhost = field_of(Stream::phone, "diaph_ghost");
-constexpr std::uint8_t kEpenthetic = value_of(Stream::phone, "diaph_ghost", "epen");
 constexpr std::uint8_t kSyllableStress = field_of(Stream::syllable, "name");
 
 constexpr auto kScaleFrame = frame(kFixed, kShort);
@@ -41,10 +39,6 @@ constexpr Local kLimit = kScaleFrame[1];
 
 template <std::int32_t F, std::int16_t Limit>
 constexpr RuleChange scale = &scale_nucleus_by<kFactor, kLimit, F, Limit>;
-
-// Is the nucleus vowel epenthetic? A plain read: the scan moves, nothing
-// else.
-bool epenthetic_nucleus(RuleBody& b) { return scan_first_of_nucleus(b) && has_and_passes(b, kGhost, kEpenthetic); }
 
 // ---- word_stress_adjust() --------------------------------------------------------
 

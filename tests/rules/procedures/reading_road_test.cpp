@@ -20,6 +20,7 @@
 #include "rules/runtime/cell_access.h"
 #include "rules/runtime/command_record.h"
 #include "rules/runtime/context_setup.h"
+#include "rules/runtime/durations.h"
 #include "rules/runtime/logical_file_table.h"
 #include "rules/runtime/procedure_dispatch.h"
 #include "rules/runtime/rule_abort.h"
@@ -594,6 +595,66 @@ TEST_F(ReadingRoad, APhraseEndLengthensItsLastStressedVowel) {
     ASSERT_NE(fe, nullptr);
     EXPECT_EQ(fe->before, 1200000);
     EXPECT_EQ(fe->after, 1680000);
+}
+
+// The weak syllables on the road: a stand-in for distribute_nucdur notes
+// each syllable's word, stress and nucleus duration as the steps before
+// left it, runs the real body (its own stand-in taken out for the call),
+// and notes the milliseconds of Ms units the acoustic nucleus then holds.
+struct TimedNucleus {
+    std::string word;
+    std::int16_t stress;
+    std::int32_t nuc_dur;  // ms times 10000
+    std::int32_t ms;       // the acoustic nucleus's Ms units, whole ms
+};
+std::vector<TimedNucleus>& timed_nuclei() {
+    static std::vector<TimedNucleus> t;
+    return t;
+}
+
+std::int32_t watched_distribution(RuleContext* ctx, const std::uint32_t* args, std::int32_t count) {
+    constexpr std::uint32_t kStep = procedure_numbered("distribute_nucdur");
+    char word[64] = "";
+    copy_stream_text(ctx, kStreamInp, pointer_of(ctx, global::word_cursor), pointer_of(ctx, global::current_word),
+                     word, sizeof word);
+    TimedNucleus n{word, short_global(ctx, global::syll_stress), nuc_dur_of(ctx), 0};
+    const BodyFunction watcher = test_body(kStep);
+    set_test_body(kStep, nullptr);
+    const std::int32_t answer = procedure_body(kStep)(ctx, args, count);
+    set_test_body(kStep, watcher);
+    const Pta from{pointer_of(ctx, global::acoustic_nuc_start), kStreamMs, 0, kPtaResolved};
+    const Pta to{pointer_of(ctx, global::acoustic_nuc_end), kStreamMs, 0, kPtaResolved};
+    n.ms = span_sum(ctx, from, to, kStreamMs);
+    timed_nuclei().push_back(n);
+    return answer;
+}
+
+// "Uma casa de pedra.": "de", a function word said [dZi] before the
+// voiceless p, comes to 30 ms before the distribution, and its acoustic
+// nucleus is shorter than the stressed vowels of casa and pedra; the
+// sentence is read, timed and spoken to its end.
+TEST_F(ReadingRoad, AFunctionWordVowelIsShorterThanTheStressedVowelsAroundIt) {
+    timed_nuclei().clear();
+    stand_in_for(procedure_numbered("distribute_nucdur"), &watched_distribution);
+    hand_in("Uma casa de pedra.");
+    EXPECT_EQ(run(kProcessRemaining), kProcedureSucceeded);
+    EXPECT_EQ(get_abort_flag(ctx_), 0);
+    ASSERT_EQ(sentence_words().size(), 1u);
+    EXPECT_EQ(sentence_words()[0], "uma casa de pedra");
+    const TimedNucleus* de = nullptr;
+    const TimedNucleus* casa = nullptr;
+    const TimedNucleus* pedra = nullptr;
+    for (const TimedNucleus& n : timed_nuclei()) {
+        if (n.word == "de") de = &n;
+        if (n.word == "casa" && n.stress == 1) casa = &n;
+        if (n.word == "pedra" && n.stress == 1) pedra = &n;
+    }
+    ASSERT_NE(de, nullptr);
+    ASSERT_NE(casa, nullptr);
+    ASSERT_NE(pedra, nullptr);
+    EXPECT_EQ(de->nuc_dur, 300000);
+    EXPECT_LT(de->ms, casa->ms);
+    EXPECT_LT(de->ms, pedra->ms);
 }
 
 // Large numbers, decimals and the agreement of numbers with their noun:

@@ -98,7 +98,8 @@ TEST_F(PortugueseSpeech, TheProtocolFramesBothSentencesWithTheirMarksAfterTheirS
     // totals: a frame a millisecond, of 11 whole samples each.
     EXPECT_EQ(spoken_->frames.step_ms, 1);
     EXPECT_NEAR(double(speech.mark_samples[0]), sentence(0).total_ms * kSamplesPerMs, kSamplesPerMs);
-    EXPECT_NEAR(double(speech.mark_samples[1] - speech.mark_samples[0]), sentence(1).total_ms * kSamplesPerMs, kSamplesPerMs);
+    EXPECT_NEAR(double(speech.mark_samples[1] - speech.mark_samples[0]), sentence(1).total_ms * kSamplesPerMs,
+                kSamplesPerMs);
     EXPECT_EQ(speech.mark_samples[1], speech.samples.size());
 }
 

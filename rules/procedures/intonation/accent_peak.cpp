@@ -34,11 +34,11 @@ using scan_steps::unit_has;
 using tone_scans::field_above;
 using tone_scans::field_below;
 using tone_scans::field_is;
+using tone_scans::syllable_is;
 
 namespace g = global::intonation;
 namespace kc = constant::intonation;
 
-constexpr std::uint8_t kSyllName = field_of(Stream::syllable, "name");
 constexpr std::uint8_t kStressLevel = field_of(Stream::word, "stress_level");
 constexpr std::uint8_t kAccValu = field_of(Stream::word, "acc_valu");
 constexpr std::uint8_t kAccentLsh = value_of(Stream::word, "acc_valu", "lsh");
@@ -52,10 +52,6 @@ constexpr Local kStartTime = kPeakFrame[3];
 constexpr Local kPeakTime = kPeakFrame[4];
 constexpr Local kSaved = kPeakFrame[5];
 
-// The syllable at the scan has stress `v` (any, for -1), and is passed.
-bool syllable_is(RuleBody& b, std::int16_t v) {
-    return (v < 0 || field_is(b, Stream::syllable, kSyllName, v)) && passes(b);
-}
 // The word at the scan is stressed, and is passed.
 bool stressed_word(RuleBody& b) { return field_above(b, Stream::word, kStressLevel, 0) && passes(b); }
 
@@ -173,6 +169,8 @@ std::int32_t por_peak_steps(RuleBody& b) {
                 step = field_below(b, Stream::word, kStressLevel, 0) && passes(b) ? kClitics : b.backtrack();
                 break;
             case kFirstMore:
+                // judgement: por_peak its two lists are the intonation's word
+                // boundary and syllable sync (1316, 1312): the same strings, shared
                 // judgement: por_peak the word edge after a word is always there,
                 // and a retry from a later sync of its gap meets the same phrase
                 // test, so the way back test_synch leaves is dropped

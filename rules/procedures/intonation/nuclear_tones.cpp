@@ -36,11 +36,11 @@ using scan_steps::unit_has;
 using tone_scans::field_above;
 using tone_scans::field_below;
 using tone_scans::field_is;
+using tone_scans::syllable_is;
 
 namespace g = global::intonation;
 namespace kc = constant::intonation;
 
-constexpr std::uint8_t kSyllName = field_of(Stream::syllable, "name");
 constexpr std::uint8_t kStressLevel = field_of(Stream::word, "stress_level");
 constexpr std::uint8_t kAccValu = field_of(Stream::word, "acc_valu");
 constexpr std::uint8_t kAccentLhs = value_of(Stream::word, "acc_valu", "lhs");
@@ -71,9 +71,6 @@ void open_tone(RuleBody& b, std::int16_t first_time, std::int16_t first_height, 
     b.move_i(kSecondHeight, second_height);
 }
 
-bool syllable_is(RuleBody& b, std::int16_t v) {
-    return (v < 0 || field_is(b, Stream::syllable, kSyllName, v)) && passes(b);
-}
 
 // The scan passes one unit and the phrase ends there.
 bool phrase_end_follows(RuleBody& b) { return passes(b) && scan_is_at(b, g::phrase_end); }

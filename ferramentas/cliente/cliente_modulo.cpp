@@ -196,6 +196,7 @@ bool ModuleClient::speak(std::string_view ssml, Utterance* out, std::string* err
             mark = line.substr(4);
         } else if (line == "700 INDEX MARK") {
             out->marks.push_back(mark);
+            out->mark_samples.push_back(out->samples.size());
             out->events.push_back("700 " + mark);
         } else if (line == "701 BEGIN") {
             out->events.emplace_back(line);

@@ -12,6 +12,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,11 +22,12 @@ namespace lorvana::cliente {
 
 // What one message brought back, in the order the module sent it.
 struct Utterance {
-    int sample_rate = 0;                // from the first "705" block; 0 without one
-    std::vector<std::int16_t> samples;  // every block's samples, in order
-    std::vector<std::string> marks;     // "700" names, in order
-    std::vector<std::string> events;    // "701 BEGIN", "700 mark", "702 END" ...
-    std::string end;                    // the event that ended it: "702 END", "703 STOP", "704 PAUSE"
+    int sample_rate = 0;                    // from the first "705" block; 0 without one
+    std::vector<std::int16_t> samples;      // every block's samples, in order
+    std::vector<std::string> marks;         // "700" names, in order
+    std::vector<std::size_t> mark_samples;  // how many samples came before each mark
+    std::vector<std::string> events;        // "701 BEGIN", "700 mark", "702 END" ...
+    std::string end;                        // the event that ended it: "702 END", "703 STOP", "704 PAUSE"
 };
 
 class ModuleClient {

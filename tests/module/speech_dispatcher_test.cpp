@@ -9,6 +9,7 @@
 
 #include "ferramentas/cliente/cliente_modulo.h"
 #include "module/speech_dispatcher_server.h"
+#include "spoken_sentences.h"
 
 namespace lorvana::test {
 namespace {
@@ -109,11 +110,24 @@ TEST_P(SpeechDispatcherTest, IndexMarksComeBackInOrder) {
     EXPECT_EQ(end, "702 END");
     EXPECT_EQ(direct.marks, (std::vector<std::string>{"m1", "m2"}));
     EXPECT_EQ(marks, direct.marks);
+    // The real engine's speech is no fixed sound: every vowel of the text
+    // as the rules read it is audible and voiced.
+    if (GetParam() == kRealEngine) {
+        const std::vector<TimedSentence> reading = rule_reading("Um dois tres.");
+        ASSERT_EQ(reading.size(), 1u);
+        expect_audible_vowels(direct.samples, vowel_middles(reading, {0}));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(ScriptedEngine, SpeechDispatcherAudioTest, ::testing::Values(kScriptedEngine));
+// The parameter's name: the engine.
+std::string engine_name(const ::testing::TestParamInfo<std::vector<std::string>>& info) {
+    return info.param.empty() ? "Real" : "Scripted";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SpeechDispatcherAudioTest, ::testing::Values(kScriptedEngine, kRealEngine),
+                         engine_name);
 INSTANTIATE_TEST_SUITE_P(Engines, SpeechDispatcherTest, ::testing::Values(kScriptedEngine, kRealEngine),
-                         [](const auto& info) { return info.param.empty() ? "Real" : "Scripted"; });
+                         engine_name);
 
 }  // namespace
 }  // namespace lorvana::test

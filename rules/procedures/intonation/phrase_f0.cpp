@@ -7,19 +7,16 @@
 #include <cstdint>
 
 #include "rules/procedures/intonation/tone_scans.h"
-#include "rules/procedures/shared/fixed_point.h"
+#include "rules/procedures/intonation/stepped_height.h"
 #include "rules/procedures/shared/place_tests.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
 namespace {
 
-using fixed_point::fixed_div;
-using fixed_point::fixed_from_int;
-using fixed_point::fixed_mul;
-using fixed_point::whole_of;
 using place_tests::same_place;
 using place_tests::same_value;
+using stepped_heights::stepped_height;
 using tone_scans::field_is;
 
 namespace g = global::intonation;
@@ -253,12 +250,6 @@ std::int32_t por_postnucl_f0_steps(RuleBody& b) {
 // ---- por_phr_initial_F0 -------------------------------------------------------
 
 constexpr auto kInitialFrame = frame(kShort, kShort, kPointer, kPointer, kShort);
-
-// height := first + step x height / 100 in fixed point, made a whole number.
-std::int32_t stepped_height(std::int32_t first, std::int32_t step, std::int32_t height) {
-    const std::int64_t share = fixed_div(fixed_mul(fixed_from_int(step), fixed_from_int(height)), fixed_from_int(100));
-    return whole_of(std::int64_t{fixed_from_int(first)} + share);
-}
 
 std::int32_t por_phr_initial_F0_steps(RuleBody& b) {
     constexpr Local kTime = kInitialFrame[0];

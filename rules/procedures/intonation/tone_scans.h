@@ -1,6 +1,6 @@
 // The scan reads the tone procedures share: a numeric field of the unit at
-// the scan against a number, the scan moved onto another stream in its
-// gap, and a field of the current word's unit.
+// the scan against a number, a syllable of a stress passed, the scan moved
+// onto another stream in its gap, and a field of the current word's unit.
 //
 // Each is a read: it moves the scan (and lpta) and pushes and pops values,
 // but leaves no alternative behind. A scan that cannot start, or no unit at
@@ -34,6 +34,13 @@ inline bool field_below(RuleBody& b, Stream s, std::uint8_t f, std::int16_t k) {
     if (b.npush_fld(s, f) != 0) return false;
     b.npush_i(k);
     return b.if_testgt() == 0;  // k > field
+}
+
+// The syllable at the scan has stress `v` (its `name`; any stress for a
+// negative v), and the scan steps past it.
+inline bool syllable_is(RuleBody& b, std::int16_t v) {
+    return (v < 0 || field_is(b, Stream::syllable, field_of(Stream::syllable, "name"), v)) &&
+           scan_steps::passes(b);
 }
 
 // The scan moved over the sync marks of its gap onto stream `s`, at the

@@ -41,11 +41,6 @@ constexpr Constant kA = kc::letter_a;
 constexpr Constant kE = kc::word_form_fence;
 constexpr Constant kI = kc::letter_i;
 
-// A word whose letters from `from` to `to` are exactly `letters`.
-bool letters_are(RuleBody& b, Var from, Var to, Constant letters, std::uint8_t count) {
-    return scan_right_from(b, Stream::inp, from) && then(b, letters, count) && scan_is_at(b, to);
-}
-
 // The auxiliaries, by their letters, and the subcategory each gives.
 struct Auxiliary {
     Constant letters;

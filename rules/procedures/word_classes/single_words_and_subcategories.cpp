@@ -16,8 +16,6 @@ namespace {
 
 namespace kc = constant::word_classes;
 using namespace word_classes;
-using scan_steps::keep_scan_place;
-using scan_steps::passes;
 using scan_steps::scan_right_from;
 using scan_steps::string_before;
 using scan_steps::takes;
@@ -52,12 +50,10 @@ std::int32_t disambig_por_single_word_steps(RuleBody& b) {
     // the verb pelar, whose second phone is the open e (pélo).
     if (!scan_right_from(b, Stream::word, kStart) || !takes(b, Stream::word, kSubcat, kPelo)) return b.fail();
     if (string_before(b, Stream::inp, kEnd, kc::ending_os, 2)) return b.succeed();
-    if (scan_right_from(b, Stream::phone, kStart) && passes(b)) {
-        keep_scan_place(b, kPlaceKept, kAfterFirst);
-        if (passes(b)) keep_scan_place(b, kPlaceKept, kAfterSecond);
+    if (scan_right_from(b, Stream::phone, kStart) && phone_passed_into(b, kPlaceKept, kAfterFirst)) {
+        phone_passed_into(b, kPlaceKept, kAfterSecond);
     }
-    b.lpta_rpta_loadp(kAfterFirst, kAfterSecond);
-    if (b.insert_2pt_s(Stream::phone, 1, kc::open_e_phone, 0) != 0) return b.fail();
+    if (!replace_phone(b, kAfterFirst, kAfterSecond, kc::open_e_phone)) return b.fail();
     mark_word(b, kStart, kEnd, kCategory, kVerb);
     return b.succeed();
 }

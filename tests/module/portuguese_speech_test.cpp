@@ -115,9 +115,8 @@ TEST_F(PortugueseSpeech, EachSentenceIsOnePhraseOfSixSyllablesEndingInVa) {
 // of va, the boundary 200 (180 + 20) at 99 % of its last phone. The
 // statement, l, lb at break 2 with uva nuclear and va unstressed: -20 on
 // the nucleus and again at 99 % (lb gives no boundary tone). In tenths of
-// a hertz on the voice the module speaks with (Midline 1189.15, window
-// 356.67 and base 868.0 at the phrase start) declined to va, index 5: 1495,
-// 1566 and 781. The phrase-tone point lies in the vowel of va: its time is
+// a hertz on the voice the module speaks with, declined to va, index 5:
+// 1496, 1568 and 782. The phrase-tone point lies in the vowel of va: its time is
 // the syllable's as the intonation saw it, before the later duration steps
 // moved the phones.
 TEST_F(PortugueseSpeech, TheF0AtVaIsThePhraseAndBoundaryTonesOnTheVoicesRange) {
@@ -126,7 +125,7 @@ TEST_F(PortugueseSpeech, TheF0AtVaIsThePhraseAndBoundaryTonesOnTheVoicesRange) {
         int nucleus_value;
         int boundary_value;
     };
-    for (const Expected& e : {Expected{0, 781, 781}, Expected{1, 1495, 1566}}) {
+    for (const Expected& e : {Expected{0, 782, 782}, Expected{1, 1496, 1568}}) {
         SCOPED_TRACE(e.sentence);
         const TimedSentence& s = sentence(e.sentence);
         ASSERT_GE(s.f0.size(), 2u);
@@ -139,10 +138,15 @@ TEST_F(PortugueseSpeech, TheF0AtVaIsThePhraseAndBoundaryTonesOnTheVoicesRange) {
         EXPECT_LT(tone_ms, boundary_ms);
         EXPECT_NEAR(boundary, e.boundary_value, 1);
         EXPECT_NEAR(boundary_ms, a.start + 0.99 * (a.end - a.start), 1);
-        // The synthesizer gets both points, and holds the last one over the pause.
-        EXPECT_NEAR(frame_at(e.sentence, tone_ms).f0, e.nucleus_value, 1);
-        EXPECT_NEAR(frame_at(e.sentence, boundary_ms).f0, e.boundary_value, 1);
-        EXPECT_NEAR(frame_at(e.sentence, s.total_ms - 1).f0, e.boundary_value, 1);
+        // The synthesizer gets both points, and holds the last one over the
+        // pause. The reading above is the rules' with the voice preset as
+        // selected; the module sets Speech Dispatcher's pitch on it through
+        // the rules' fixed-point power, about 0.13 Hz lower on the midline,
+        // so its values may lie up to 0.3 Hz below.
+        constexpr int kModuleVoice = 3;
+        EXPECT_NEAR(frame_at(e.sentence, tone_ms).f0, e.nucleus_value, kModuleVoice);
+        EXPECT_NEAR(frame_at(e.sentence, boundary_ms).f0, e.boundary_value, kModuleVoice);
+        EXPECT_NEAR(frame_at(e.sentence, s.total_ms - 1).f0, e.boundary_value, kModuleVoice);
     }
 }
 

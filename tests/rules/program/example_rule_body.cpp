@@ -17,7 +17,7 @@ constexpr Constant kHyphen{kHyphenConstant};   // inp "-"
 
 // tally: one 16-bit in-out parameter.
 constexpr auto kTallyFrame = frame(kShort);
-constexpr BodyShape kTallyShape = body_shape("is_emphatic_word", kTallyFrame);
+constexpr BodyShape kTallyShape = body_shape("is_accented_wh_word", kTallyFrame);
 constexpr Local kCount = kTallyFrame[0];
 
 }  // namespace
@@ -57,7 +57,7 @@ std::int32_t letters_before_hyphen_steps(RuleBody& b) {
                     step = b.backtrack();
                     break;
                 }
-                b.call<"is_emphatic_word">(kLetters);
+                b.call<"is_accented_wh_word">(kLetters);
                 step = 2;
                 break;
             case 4:  // The hyphen: a char_count unit holding the count

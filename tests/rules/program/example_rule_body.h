@@ -12,9 +12,9 @@
 namespace lorvana::test {
 
 // letters_before_hyphen(start, letters) stands in for destress_numbers, and
-// tally(n) for is_emphatic_word.
+// tally(n) for is_accented_wh_word.
 inline constexpr std::uint32_t kExampleProcedure = procedure_numbered("destress_numbers");
-inline constexpr std::uint32_t kTallyProcedure = procedure_numbered("is_emphatic_word");
+inline constexpr std::uint32_t kTallyProcedure = procedure_numbered("is_accented_wh_word");
 // The global the example sets inside its test (undone when the test fails).
 inline constexpr const GlobalEntry& kHyphenSeen = global::word_next_phone_match;
 // The constant holding the hyphen as one inp value.

@@ -185,10 +185,10 @@ TEST(RuleCases, ACallThatAbortsTheRulesFailsItsCaseUnlessTheCaseExpectsIt) {
                                     "call destress_numbers ruvel_start word_nsylls\n"
                                     "expect answer 94\n"
                                     "expect abort\n"
-                                    "record is_emphatic_word\n"
+                                    "record is_accented_wh_word\n"
                                     "call destress_numbers ruvel_start word_nsylls\n"
                                     "expect answer 0\n"
-                                    "expect called is_emphatic_word 0\n"
+                                    "expect called is_accented_wh_word 0\n"
                                     "expect abort\n"
                                     "end\n");
     ASSERT_EQ(failures.size(), 2u);
@@ -229,12 +229,12 @@ TEST(RuleCases, RecordedCallsAreExpectedByProcedureAndArguments) {
     const auto failures = run_cases("lorvana_record.cases",
                                     "case the calls a body makes\n"
                                     "bodies example\n"
-                                    "record is_emphatic_word\n"
+                                    "record is_accented_wh_word\n"
                                     "text inp \"ab-\"\n"
                                     "call destress_numbers ruvel_start word_nsylls\n"
                                     "expect answer 0\n"
-                                    "expect calls is_emphatic_word is_emphatic_word\n"
-                                    "expect called is_emphatic_word 0\n"
+                                    "expect calls is_accented_wh_word is_accented_wh_word\n"
+                                    "expect called is_accented_wh_word 0\n"
                                     "expect char_count \"0\"\n"
                                     "end\n"
                                     "case what the arguments were\n"
@@ -282,13 +282,13 @@ TEST(RuleCases, RecordedCallsAreExpectedByProcedureAndArguments) {
 
 TEST(RuleCases, AStandInGivesBackTheTestBodyItReplaced) {
     // A test body put in place before the case, as a C++ test may do.
-    const std::uint32_t tally = procedure_numbered("is_emphatic_word");
+    const std::uint32_t tally = procedure_numbered("is_accented_wh_word");
     ASSERT_TRUE(set_test_body(tally, lorvana::test::tally));
     const auto failures = run_cases("lorvana_given_back.cases",
                                     "case a stand-in for the tally\n"
-                                    "record is_emphatic_word answer 94\n"
+                                    "record is_accented_wh_word answer 94\n"
                                     "cell @n short 0\n"
-                                    "call is_emphatic_word @n\n"
+                                    "call is_accented_wh_word @n\n"
                                     "expect answer 94\n"
                                     "end\n");
     EXPECT_EQ(test_body(tally), lorvana::test::tally);

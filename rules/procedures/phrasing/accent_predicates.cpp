@@ -45,11 +45,10 @@ void open_predicate(RuleBody& b) {
     phrase_fence(b);
 }
 
-// judgement: is_sentential_adverb, is_start_VP, is_emphatic_word, is_first_adjacent_noun_accent,
-// is_initial_matrix_verb each alternative is tried by scanning anew from
-// the word's edge, and the place X is that edge: a retry at a sync mark
-// coincident with it meets the same words, and the predicates change
-// nothing, so neither changes an answer.
+// judgement: savescptr in every predicate here each alternative is tried
+// by scanning anew from the word's edge, and the place X is that edge: a
+// retry at a sync mark coincident with it meets the same words, and the
+// predicates change nothing, so neither changes an answer.
 
 // ---- is_sentential_adverb ------------------------------------------------
 

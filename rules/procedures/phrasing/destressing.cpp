@@ -90,9 +90,11 @@ constexpr ListRule kVerbRulesList[] = {
 };
 constexpr RuleList kVerbList = rule_list(kVerbRules, kVerbRulesList, kMarkAndMove, kNoVerbRule, nullptr);
 
-// judgement: destress_verbs the verb forms of rule 3 are one test of the
-// word at the scan, not alternatives: the word is the same whichever
-// holds, and nothing after depends on which did.
+// judgement: bspush_ca_scan the verb forms of rules 2 and 3 are one test
+// of the word at the scan, not alternatives: the word is the same
+// whichever holds, and nothing after depends on which did; the level of
+// rule 2 is chosen by a plain read, not a statement of its own
+// (starttest_l): nothing after it is retried.
 std::int32_t destress_verbs_steps(RuleBody& b) {
     b.bind(kVerbStart, 1);
     b.bind(kVerbEnd, 2);
@@ -193,9 +195,9 @@ bool second_of_long_run(RuleBody& b) {
 constexpr ListRule kNameRulesList[] = {{two_part_name}, {inner_names}, {second_of_long_run}};
 constexpr RuleList kNameList = rule_list(kNameRules, kNameRulesList, kDestress, kNoNameRule, nullptr);
 
-// judgement: destress_proper_names the places are kept as reads: a retry
-// at a sync mark coincident with one spans the same words, so it cannot
-// make a rule hold that failed.
+// judgement: savescptr the places of destress_proper_names are kept as
+// reads: a retry at a sync mark coincident with one spans the same words,
+// so it cannot make a rule hold that failed.
 std::int32_t destress_proper_names_steps(RuleBody& b) {
     b.bind(kNameStart, 1);
     b.bind(kNameEnd, 2);

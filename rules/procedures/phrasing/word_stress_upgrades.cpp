@@ -172,7 +172,7 @@ constexpr ListRule kUpgradeRules[] = {
 };
 constexpr RuleList kUpgradeList = rule_list(kFirstRule, kUpgradeRules, kMark, kNoRule, nullptr);
 
-// judgement: upgrade_misc the alternatives of a rule are tried by scanning
+// judgement: savescptr the alternatives of a rule are tried by scanning
 // anew from the word's edge, and the place X is the word's start itself: a
 // retry at a sync mark coincident with it meets the same word, so neither
 // changes an answer.

@@ -7,7 +7,8 @@
 // morph over them and records that the root's phones came from a
 // dictionary. Some roots have two readings, chosen by the word's class or
 // by the words around it: the verb and the noun of gosto and jogo, the
-// verb and the adjective of travesso. roots_dict_lookup is morph
+// verb and the adjective of travesso, the noun and the adjective of
+// travessa. roots_dict_lookup is morph
 // breaking's lookup of a root: the user's root dictionary first, this one
 // second.
 //
@@ -54,13 +55,16 @@ constexpr std::int16_t kRoots = 1;  // the action dictionary
 constexpr Label kLastAction = 15;
 
 // por_roots: the root's letters (first to second), the end of its word,
-// the root morph, and the flag disambiguate_travesso sets.
-constexpr auto kRootsFrame = frame(kPointer, kPointer, kPointer, token_of(Stream::morph), kShort);
+// the root morph, the flag disambiguate_travesso sets, and the places
+// around the vowel of travessa that the adjective closes.
+constexpr auto kRootsFrame = frame(kPointer, kPointer, kPointer, token_of(Stream::morph), kShort, kPointer, kPointer);
 constexpr Local kFirst = kRootsFrame[0];   // parameter 1
 constexpr Local kSecond = kRootsFrame[1];  // parameter 2
 constexpr Local kThird = kRootsFrame[2];   // parameter 3
 constexpr Local kMorph = kRootsFrame[3];
 constexpr Local kVariant = kRootsFrame[4];
+constexpr Local kBeforeVowel = kRootsFrame[5];
+constexpr Local kAfterVowel = kRootsFrame[6];
 
 // The roots of one reading, by the label of their action; the key follows.
 // judgement: por_roots fez (3 letters, closed e) has action 15, added for it: action 1 is dez's, with its open e
@@ -75,7 +79,7 @@ constexpr RootPhones kOneReading[] = {
 };
 
 // The roots whose action chooses between two texts.
-// judgement: por_roots a root of one reading under an action that chooses keeps the same phones in both texts (cozinha 8, boia 11, muito 12, travessa 13)
+// judgement: por_roots a root of one reading under an action that chooses keeps the same phones in both texts (cozinha 8, boia 11, muito 12)
 struct TwoReadings {
     Label action;
     Constant a;
@@ -88,7 +92,7 @@ constexpr TwoReadings kTwoReadings[] = {
     {10, km::root_jogo_verb, km::root_jogo_noun, 4},            // jogo: the verb, the noun
     {11, km::root_boia, km::root_boia, 4},                      // boia
     {12, km::word_muito, km::word_muito, 5},                    // muito (muitos)
-    {13, km::root_travessa, km::root_travessa, 7},              // travessa
+    {13, km::root_travessa, km::root_travessa, 7},              // travessa: the noun (the adjective closes its e)
     {14, km::root_travesso_open, km::root_travesso_closed, 7},  // travesso: of travessar, the adjective
 };
 constexpr const TwoReadings* readings_of(Label action) {
@@ -174,6 +178,21 @@ bool action_11_reads_b(RuleBody& b) {
     return passes(b) && unit_has(b, Stream::word, kSubcat, kTer);
 }
 
+// Text B of action 13, the adjective travessa (menina travessa): the
+// noun's phones with the closed e for the open one, the fifth phone.
+// judgement: por_roots the adjective travessa is the noun's text with its fifth phone closed: the table of constants has no row for a second text of its own
+bool close_travessa_vowel(RuleBody& b) {
+    constexpr Label kPlaceKept = 13;
+    if (!scan_right_from(b, Stream::phone, kFirst) || !passes(b) || !passes(b) || !passes(b) || !passes(b)) {
+        return false;
+    }
+    scan_steps::keep_scan_place(b, kPlaceKept, kBeforeVowel);
+    if (!passes(b)) return false;
+    scan_steps::keep_scan_place(b, kPlaceKept, kAfterVowel);
+    b.lpta_rpta_loadp(kBeforeVowel, kAfterVowel);
+    return b.insert_2pt_s(Stream::phone, 1, L::e_circ_phone, 0) == 0;
+}
+
 // The root's phones replace whatever phones its letters had.
 bool put_phones(RuleBody& b, Constant text, std::uint8_t length) {
     return put_between(b, Stream::phone, kFirst, kSecond, text, length);
@@ -195,6 +214,8 @@ std::int32_t por_roots_steps(RuleBody& b) {
     b.bind(kThird, 3);
     b.token_local(kMorph);
     b.numeric_local(kVariant);
+    b.pointer_local(kBeforeVowel);
+    b.pointer_local(kAfterVowel);
     // judgement: por_roots its fence of count 1 is inton_phr: the context tests read the words of the phrase, and action 11's sync test finds the phrase's end
     b.fence(1, constant::phrasing::phrase_fence);
     for (Label step = kLookup;;) {
@@ -233,15 +254,20 @@ std::int32_t por_roots_steps(RuleBody& b) {
                            ? kRootMorphStep
                            : b.backtrack();
                 break;
-            case 13: {  // travessa: the noun's text, else the flag decides.
+            case 13: {  // travessa: the noun's text, else the flag decides:
+                        // 1, no noun's context, the adjective's closed e.
                 bool second = false;
                 if (b.call<"disambiguate_noun_from_adj">(kFirst) != 0) {
                     b.call<"disambiguate_travesso">(kFirst, kThird, kVariant);
                     second = b.test_var_eq(kVariant, 1) == 0;
                 }
                 const TwoReadings& r = *readings_of(13);
-                step = (second && put_phones(b, r.b, r.length)) || put_phones(b, r.a, r.length) ? kRootMorphStep
-                                                                                                 : b.backtrack();
+                if (!put_phones(b, r.a, r.length)) {
+                    step = b.backtrack();
+                    break;
+                }
+                if (second) close_travessa_vowel(b);
+                step = kRootMorphStep;
                 break;
             }
             case 14: {  // travesso: the flag decides.

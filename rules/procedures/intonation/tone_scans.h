@@ -43,16 +43,8 @@ inline bool syllable_is(RuleBody& b, std::int16_t v) {
            scan_steps::passes(b);
 }
 
-// The scan moved over the sync marks of its gap onto stream `s`, at the
-// first sync that `s` passes. A retry from a later sync of the same gap
-// would meet the same units, so the alternative chstream leaves (two
-// entries) is dropped.
-inline bool onto_stream(RuleBody& b, Stream s) {
-    if (b.chstream(0, s) != 0) return false;
-    b.bspop_boa();
-    b.bspop_boa();
-    return true;
-}
+// The scan moved onto another stream in its gap (shared/scan_steps.h).
+using scan_steps::onto_stream;
 
 // Does the current word's unit (the word unit right of `word_start`) have
 // value `v` of field `f`?

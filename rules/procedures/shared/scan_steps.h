@@ -1,7 +1,7 @@
 // The scan steps that bodies of every stream share: starting a scan from a
 // place, testing where the scan stands and the unit at it, stepping over
-// that unit, keeping the scan's place in a pointer, and reading a boundary
-// where the scan stands.
+// that unit, keeping the scan's place in a pointer, reading a boundary
+// where the scan stands, and moving the scan onto another stream.
 //
 // A test of the unit at the scan, or of where it stands, does not move the
 // scan; `passes` steps past the unit, so that a match holds only when the
@@ -72,6 +72,17 @@ inline void keep_scan_place(RuleBody& b, Label label, Var var) {
 // leaves (two entries) is dropped: a read offers no way back.
 inline bool boundary_at_scan(RuleBody& b, Constant list) {
     if (b.test_synch(0, 1, list) != 0) return false;
+    b.bspop_boa();
+    b.bspop_boa();
+    return true;
+}
+
+// The scan moved over the sync marks of its gap onto stream `s`, at the
+// first sync that `s` passes. A retry from a later sync of the same gap
+// would meet the same units, so the alternative chstream leaves (two
+// entries) is dropped.
+inline bool onto_stream(RuleBody& b, Stream s) {
+    if (b.chstream(0, s) != 0) return false;
     b.bspop_boa();
     b.bspop_boa();
     return true;

@@ -18,7 +18,6 @@ namespace {
 
 namespace kc = constant::word_classes;
 using namespace word_classes;
-using scan_steps::boundary_at_scan;
 using scan_steps::scan_left_from;
 using scan_steps::scan_right_from;
 
@@ -102,16 +101,10 @@ std::int32_t disambiguate_a_steps(RuleBody& b) {
 
 // ---- disambiguate_um --------------------------------------------------------
 
-// Does the previous word end in `letters` that are the whole word (the
-// place before them a word boundary)?
-bool previous_word_is(RuleBody& b, Constant letters, std::uint8_t count) {
-    return word_ends_in(b, kStart, letters, count) && boundary_at_scan(b, kc::word_form_fence);
-}
-
 std::int32_t disambiguate_um_steps(RuleBody& b) {
     bind_word(b);
     b.numeric_local(kLevel);
-    if (previous_word_is(b, kc::word_cada, 4) || previous_word_is(b, kc::word_qualquer, 8) ||
+    if (previous_word_is(b, kStart, kc::word_cada, 4) || previous_word_is(b, kStart, kc::word_qualquer, 8) ||
         next_has(b, kEnd, kCategory, kPreposition) || after_hyphen(b, kStart)) {
         // Rules 1 to 3: cada um, qualquer uma, um de nós, vi-a e ... a
         // stressed pronoun.

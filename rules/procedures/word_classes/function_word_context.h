@@ -1,7 +1,8 @@
-// What the function-word choices of rule module f61_31 read around a word:
-// the driver's last pass, the fields of the word and of its neighbours, the
-// character just before it, the letters at a neighbour's end, and whether
-// an edge of the word ends its phrase. A neighbour is the `word` unit next
+// What the word choices of rule module f61_31 read around a word: the
+// driver's last pass, the fields of the word and of its neighbours, the
+// character just before it, the letters at a neighbour's end (a previous
+// word spelt so), whether an edge of the word ends its phrase, and a
+// neighbour's number against the word's. A neighbour is the `word` unit next
 // to the word's edge; a scan that cannot start reads nothing, and a test
 // with no unit there does not hold. Every choice sets the phrase fence, so
 // the first neighbour is always read while a second one, and a neighbour's
@@ -80,6 +81,13 @@ inline bool word_ends_in(RuleBody& b, Var at, Constant letters, std::uint8_t cou
     return b.lpta_tstmovel(Stream::word) == 0 && b.setscan_l(Stream::inp) == 0 && then(b, letters, count);
 }
 
+// Is the previous word exactly `letters`, read from its end (its first
+// letter at a word boundary: eu cedo, cada um, not seu)?
+inline bool previous_word_is(RuleBody& b, Var start, Constant letters, std::uint8_t count) {
+    return word_ends_in(b, start, letters, count) &&
+           scan_steps::boundary_at_scan(b, constant::word_classes::word_form_fence);
+}
+
 // Does a boundary of the phrase stand at `at`, with only syncs between on
 // `word` (the word that ends there ends its phrase)?
 inline bool phrase_ends_at(RuleBody& b, Var at) {
@@ -92,6 +100,15 @@ inline bool unstressed_at_scan(RuleBody& b) {
     if (b.npush_fld(Stream::word, kStressLevel) != 0) return false;
     b.npush_i(0);
     return b.if_testgt() == 0;
+}
+
+// Does the unit at the scan have the number that `number` holds (a number
+// code, 1 singular and 2 plural, or a word token's number field)? The scan
+// does not move; no unit there: no.
+inline bool number_at_scan_is(RuleBody& b, Var number) {
+    if (b.npush_fld(Stream::word, kNumber) != 0) return false;
+    b.npush_v(number);
+    return b.if_testeq() == 0;
 }
 
 // The marks of a reading on the word, in order, up to the first that

@@ -110,11 +110,7 @@ std::int32_t disambiguate_nos_steps(RuleBody& b) {
 // ---- disambiguate_pelo ------------------------------------------------------
 
 // Does the unit at the scan have the number of pelo?
-bool same_number(RuleBody& b) {
-    if (b.npush_fld(Stream::word, kNumber) != 0) return false;
-    b.npush_v(field(kOwnNumber, kNumber));
-    return b.if_testeq() == 0;
-}
+bool same_number(RuleBody& b) { return number_at_scan_is(b, field(kOwnNumber, kNumber)); }
 
 std::int32_t disambiguate_pelo_steps(RuleBody& b) {
     constexpr Label kPlaceKept = 1;

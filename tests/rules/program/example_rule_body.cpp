@@ -9,7 +9,7 @@ namespace {
 // letters_before_hyphen: one pointer parameter, one 16-bit in-out
 // parameter, one pointer local.
 constexpr auto kExampleFrame = frame(kPointer, kShort, kPointer);
-constexpr BodyShape kExampleShape = body_shape("destress_numbers", kExampleFrame);
+constexpr BodyShape kExampleShape = body_shape("destress_compounds", kExampleFrame);
 constexpr Local kStart = kExampleFrame[0];     // parameter 1: where the word starts
 constexpr Local kLetters = kExampleFrame[1];   // parameter 2: the letters counted
 constexpr Local kHyphenAt = kExampleFrame[2];  // where the hyphen begins

@@ -11,9 +11,9 @@
 
 namespace lorvana::test {
 
-// letters_before_hyphen(start, letters) stands in for destress_numbers, and
+// letters_before_hyphen(start, letters) stands in for destress_compounds, and
 // tally(n) for is_emphatic_word.
-inline constexpr std::uint32_t kExampleProcedure = procedure_numbered("destress_numbers");
+inline constexpr std::uint32_t kExampleProcedure = procedure_numbered("destress_compounds");
 inline constexpr std::uint32_t kTallyProcedure = procedure_numbered("is_emphatic_word");
 // The global the example sets inside its test (undone when the test fails).
 inline constexpr const GlobalEntry& kHyphenSeen = global::word_next_phone_match;

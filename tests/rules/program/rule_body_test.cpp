@@ -99,7 +99,7 @@ protected:
     }
 
     std::int32_t run_example() {
-        return stubs::destress_numbers(region_value(ctx_), region_value(cell(kStartCell)), region_value(cell(kLettersCell)));
+        return stubs::destress_compounds(region_value(ctx_), region_value(cell(kStartCell)), region_value(cell(kLettersCell)));
     }
 };
 

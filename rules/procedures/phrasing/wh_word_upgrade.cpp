@@ -49,6 +49,8 @@ constexpr Local kVowel = kUpgradeWhWordFrame[7];
 // Does the rule apply: a wh-question whose last phrase says so, nothing
 // upgraded yet, the first phrase of the major phrase, an interrogative
 // word, and the question test on the phrase?
+// judgement: upgrade_wh_word with no phrase unit ending at the major
+// phrase's end there is no wh-question to read, so the rule does not apply.
 bool applies(RuleBody& b) {
     return scan_left_from(b, Stream::inton_phr, gp::major_phrase_end_ptr) &&
            unit_has(b, Stream::inton_phr, kType, value_of(Stream::inton_phr, "type", "wh?")) &&

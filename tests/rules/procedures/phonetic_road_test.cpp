@@ -87,8 +87,9 @@ TEST_F(PhoneticRoad, APhoneticWordKeepsItsPhonesAmongWordsReadAsLetters) {
 // Phonetic output of a sentence: each word of level 1 as phonetic input,
 // its syllables with their stress, nothing for the pauses and no separator
 // after the last word; spoken again, the printout gives the same phones
-// and stresses as the letters did, between two articles a, which the
-// lexicon leaves unstressed.
+// and stresses as the letters did, between two articles a: the lexicon
+// leaves the first unstressed; the second, the last word of its phrase,
+// takes the accent level there.
 TEST_F(PhoneticRoad, ThePrintedSentenceReadsBackAsPhoneticInput) {
     speak("`espr1 casa");
     const std::string printed = take_output();
@@ -99,7 +100,7 @@ TEST_F(PhoneticRoad, ThePrintedSentenceReadsBackAsPhoneticInput) {
     speak(("a " + printed + " a").c_str());
     ASSERT_EQ(spoken().size(), 2u);
     EXPECT_EQ(spoken()[1].phones_by_word, "a " + spoken()[0].phones_by_word + " a");
-    EXPECT_EQ(spoken()[1].syllables, "0 " + spoken()[0].syllables + " 0");
+    EXPECT_EQ(spoken()[1].syllables, "0 " + spoken()[0].syllables + " 1");
 }
 
 // Between words the punctuation that was heard and the separator; after

@@ -9,7 +9,7 @@ namespace {
 // letters_before_hyphen: one pointer parameter, one 16-bit in-out
 // parameter, one pointer local.
 constexpr auto kExampleFrame = frame(kPointer, kShort, kPointer);
-constexpr BodyShape kExampleShape = body_shape("destress_numbers", kExampleFrame);
+constexpr BodyShape kExampleShape = body_shape("destress_compounds", kExampleFrame);
 constexpr Local kStart = kExampleFrame[0];     // parameter 1: where the word starts
 constexpr Local kLetters = kExampleFrame[1];   // parameter 2: the letters counted
 constexpr Local kHyphenAt = kExampleFrame[2];  // where the hyphen begins
@@ -17,7 +17,7 @@ constexpr Constant kHyphen{kHyphenConstant};   // inp "-"
 
 // tally: one 16-bit in-out parameter.
 constexpr auto kTallyFrame = frame(kShort);
-constexpr BodyShape kTallyShape = body_shape("is_accented_wh_word", kTallyFrame);
+constexpr BodyShape kTallyShape = body_shape("is_emphatic_word", kTallyFrame);
 constexpr Local kCount = kTallyFrame[0];
 
 }  // namespace
@@ -57,7 +57,7 @@ std::int32_t letters_before_hyphen_steps(RuleBody& b) {
                     step = b.backtrack();
                     break;
                 }
-                b.call<"is_accented_wh_word">(kLetters);
+                b.call<"is_emphatic_word">(kLetters);
                 step = 2;
                 break;
             case 4:  // The hyphen: a char_count unit holding the count
@@ -86,7 +86,6 @@ const BodyFunction letters_before_hyphen = &rule_body<kExampleShape, &letters_be
 const BodyFunction tally = &rule_body<kTallyShape, &tally_steps>;
 
 bool install_example_bodies() {
-    if (body_written(kExampleProcedure) || body_written(kTallyProcedure)) return false;
     return set_test_body(kExampleProcedure, letters_before_hyphen) && set_test_body(kTallyProcedure, tally);
 }
 

@@ -17,8 +17,8 @@
 namespace lorvana::test {
 namespace {
 
-// The faulty bodies stand in for destress_numbers, a procedure of two
-// arguments that has no written body yet (as in the worked example).
+// The faulty bodies stand in for destress_compounds, a procedure of two
+// arguments, through the test-body hook (as in the worked example).
 constexpr auto kPointerAndShort = frame(kPointer, kShort);
 constexpr Local kWhere = kPointerAndShort[0];
 constexpr Local kCount = kPointerAndShort[1];
@@ -73,7 +73,7 @@ std::int32_t goes_to_a_missing_step(RuleBody& b) {
     }
 }
 
-constexpr BodyShape kShape = body_shape("destress_numbers", kPointerAndShort);
+constexpr BodyShape kShape = body_shape("destress_compounds", kPointerAndShort);
 
 struct Slip {
     const char* name;
@@ -83,17 +83,17 @@ struct Slip {
 
 const Slip kSlips[] = {
     {"binds_a_third_argument", &rule_body<kShape, &binds_a_third_argument>,
-     "rules: destress_numbers binds local 1 to argument 3, but takes 2 arguments"},
+     "rules: destress_compounds binds local 1 to argument 3, but takes 2 arguments"},
     {"binds_a_pointer_to_a_number", &rule_body<kShape, &binds_a_pointer_to_a_number>,
-     "rules: destress_numbers binds local 0 (a pointer) to argument 2, which is a short"},
+     "rules: destress_compounds binds local 0 (a pointer) to argument 2, which is a short"},
     {"reads_a_pointer_as_a_number", &rule_body<kShape, &reads_a_pointer_as_a_number>,
-     "rules: destress_numbers reads local 0, which is a pointer, as a number"},
+     "rules: destress_compounds reads local 0, which is a pointer, as a number"},
     {"reads_a_short_as_fixed_point", &rule_body<kShape, &reads_a_short_as_fixed_point>,
-     "rules: destress_numbers reads local 1, which is a short, as a fixed-point number"},
+     "rules: destress_compounds reads local 1, which is a short, as a fixed-point number"},
     {"reads_a_pointer_global_as_a_number", &rule_body<kShape, &reads_a_pointer_global_as_a_number>,
-     "rules: destress_numbers reads global ruvel_end, which is a pointer, as a number"},
+     "rules: destress_compounds reads global ruvel_end, which is a pointer, as a number"},
     {"goes_to_a_missing_step", &rule_body<kShape, &goes_to_a_missing_step>,
-     "rules: destress_numbers reached label 7, which is none of its steps"},
+     "rules: destress_compounds reached label 7, which is none of its steps"},
 };
 
 // The case: a place and a count, then the call.
@@ -105,7 +105,7 @@ RuleCase slip_case(const std::string& bodies) {
         {"cell", "@where", "pointer"},
         {"place", "@where", "inp", "0"},
         {"cell", "@count", "short", "4"},
-        {"call", "destress_numbers", "@where", "@count"},
+        {"call", "destress_compounds", "@where", "@count"},
         {"expect", "answer", "94"},
     };
     for (std::size_t k = 0; k < lines.size(); ++k) c.statements.push_back({lines[k], static_cast<int>(k + 2)});
@@ -116,7 +116,6 @@ class BodyChecks : public testing::TestWithParam<Slip> {};
 
 TEST_P(BodyChecks, ASlipFailsItsCaseAndIsNamed) {
     const Slip& slip = GetParam();
-    ASSERT_FALSE(body_written(kExampleProcedure)) << "destress_numbers has a written body now: choose another";
     register_case_bodies(slip.name, {[&] { return set_test_body(kExampleProcedure, slip.body); },
                                      [] { set_test_body(kExampleProcedure, nullptr); }});
     testing::internal::CaptureStderr();
@@ -141,7 +140,6 @@ std::int32_t counts_right(RuleBody& b) {
 }
 
 TEST(BodyChecks, ABodyWithoutSlipsRunsItsCase) {
-    ASSERT_FALSE(body_written(kExampleProcedure));
     register_case_bodies("counts_right", {[] { return set_test_body(kExampleProcedure, &rule_body<kShape, &counts_right>); },
                                           [] { set_test_body(kExampleProcedure, nullptr); }});
     const std::vector<std::string> failures = run_rule_case(slip_case("counts_right"));

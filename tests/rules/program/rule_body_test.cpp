@@ -51,7 +51,7 @@ class ExampleBody : public StartedContext {
 protected:
     void SetUp() override {
         StartedContext::SetUp();
-        ASSERT_TRUE(install_example_bodies()) << "the stand-in procedures have written bodies now";
+        ASSERT_TRUE(install_example_bodies());
     }
     void TearDown() override {
         remove_example_bodies();
@@ -99,7 +99,7 @@ protected:
     }
 
     std::int32_t run_example() {
-        return stubs::destress_numbers(region_value(ctx_), region_value(cell(kStartCell)), region_value(cell(kLettersCell)));
+        return stubs::destress_compounds(region_value(ctx_), region_value(cell(kStartCell)), region_value(cell(kLettersCell)));
     }
 };
 

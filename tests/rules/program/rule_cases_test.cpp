@@ -101,7 +101,7 @@ TEST(RuleCases, AFailingExpectationNamesItsLineAndWhatWasFound) {
                                          "case wrong\n"
                                          "bodies example\n"
                                          "text inp \"ab-\"\n"
-                                         "call destress_numbers ruvel_start word_nsylls\n"
+                                         "call destress_compounds ruvel_start word_nsylls\n"
                                          "expect answer 94\n"
                                          "expect char_count \"3\"\n"
                                          "expect global no_such_global 1\n"
@@ -175,20 +175,20 @@ TEST(RuleCases, ACallThatAbortsTheRulesFailsItsCaseUnlessTheCaseExpectsIt) {
                                     "bodies example\n"
                                     "bodies aborting_tally\n"
                                     "text inp \"a-\"\n"
-                                    "call destress_numbers ruvel_start word_nsylls\n"
+                                    "call destress_compounds ruvel_start word_nsylls\n"
                                     "expect answer 94\n"
                                     "end\n"
                                     "case an expected abort, then a call on a state that is not aborted\n"
                                     "bodies example\n"
                                     "bodies aborting_tally\n"
                                     "text inp \"a-\"\n"
-                                    "call destress_numbers ruvel_start word_nsylls\n"
+                                    "call destress_compounds ruvel_start word_nsylls\n"
                                     "expect answer 94\n"
                                     "expect abort\n"
-                                    "record is_accented_wh_word\n"
-                                    "call destress_numbers ruvel_start word_nsylls\n"
+                                    "record is_emphatic_word\n"
+                                    "call destress_compounds ruvel_start word_nsylls\n"
                                     "expect answer 0\n"
-                                    "expect called is_accented_wh_word 0\n"
+                                    "expect called is_emphatic_word 0\n"
                                     "expect abort\n"
                                     "end\n");
     ASSERT_EQ(failures.size(), 2u);
@@ -229,12 +229,12 @@ TEST(RuleCases, RecordedCallsAreExpectedByProcedureAndArguments) {
     const auto failures = run_cases("lorvana_record.cases",
                                     "case the calls a body makes\n"
                                     "bodies example\n"
-                                    "record is_accented_wh_word\n"
+                                    "record is_emphatic_word\n"
                                     "text inp \"ab-\"\n"
-                                    "call destress_numbers ruvel_start word_nsylls\n"
+                                    "call destress_compounds ruvel_start word_nsylls\n"
                                     "expect answer 0\n"
-                                    "expect calls is_accented_wh_word is_accented_wh_word\n"
-                                    "expect called is_accented_wh_word 0\n"
+                                    "expect calls is_emphatic_word is_emphatic_word\n"
+                                    "expect called is_emphatic_word 0\n"
                                     "expect char_count \"0\"\n"
                                     "end\n"
                                     "case what the arguments were\n"
@@ -244,51 +244,51 @@ TEST(RuleCases, RecordedCallsAreExpectedByProcedureAndArguments) {
                                     "cell @n int 7\n"
                                     "token @x inp x\n"
                                     "place @p inp 2\n"
-                                    "record destress_numbers answer 94\n"
+                                    "record destress_compounds answer 94\n"
                                     "record space\n"
-                                    "call destress_numbers @p @n\n"
+                                    "call destress_compounds @p @n\n"
                                     "expect answer 94\n"
-                                    "call destress_numbers @nowhere @x\n"
-                                    "expect called destress_numbers inp:2 7\n"
-                                    "expect called destress_numbers _ inp=x\n"
-                                    "expect called destress_numbers none _\n"
+                                    "call destress_compounds @nowhere @x\n"
+                                    "expect called destress_compounds inp:2 7\n"
+                                    "expect called destress_compounds _ inp=x\n"
+                                    "expect called destress_compounds none _\n"
                                     "expect not called space\n"
-                                    "expect calls destress_numbers destress_numbers\n"
-                                    "expect called destress_numbers inp:3 7\n"
-                                    "expect called destress_numbers inp:2\n"
+                                    "expect calls destress_compounds destress_compounds\n"
+                                    "expect called destress_compounds inp:3 7\n"
+                                    "expect called destress_compounds inp:2\n"
                                     "expect called space _ _\n"
-                                    "expect not called destress_numbers\n"
-                                    "expect calls destress_numbers space\n"
+                                    "expect not called destress_compounds\n"
+                                    "expect calls destress_compounds space\n"
                                     "end\n"
                                     "case a stand-in and its calls end with their case\n"
                                     "text inp \" a\"\n"
                                     "cell @tok pointer\n"
                                     "cell @tokend pointer\n"
                                     "place @tok inp 0\n"
-                                    "record destress_numbers\n"
+                                    "record destress_compounds\n"
                                     "call space @tok @tokend\n"
                                     "expect answer 0\n"
                                     "expect place @tokend inp 1\n"
-                                    "expect not called destress_numbers\n"
+                                    "expect not called destress_compounds\n"
                                     "end\n");
     ASSERT_EQ(failures.size(), 3u);
     expect_failures(failures[0], {});
-    expect_failures(failures[1], {":28: destress_numbers was called (inp:2 7), (none inp=x)",
-                                  ":29: destress_numbers was called (inp:2 7), (none inp=x)", ":30: space was not called",
-                                  ":31: destress_numbers was called (", ":32: the recorded calls were \"destress_numbers "
-                                  "destress_numbers\", not \"destress_numbers space\""});
+    expect_failures(failures[1], {":28: destress_compounds was called (inp:2 7), (none inp=x)",
+                                  ":29: destress_compounds was called (inp:2 7), (none inp=x)", ":30: space was not called",
+                                  ":31: destress_compounds was called (", ":32: the recorded calls were \"destress_compounds "
+                                  "destress_compounds\", not \"destress_compounds space\""});
     expect_failures(failures[2], {});
 }
 
 TEST(RuleCases, AStandInGivesBackTheTestBodyItReplaced) {
     // A test body put in place before the case, as a C++ test may do.
-    const std::uint32_t tally = procedure_numbered("is_accented_wh_word");
+    const std::uint32_t tally = procedure_numbered("is_emphatic_word");
     ASSERT_TRUE(set_test_body(tally, lorvana::test::tally));
     const auto failures = run_cases("lorvana_given_back.cases",
                                     "case a stand-in for the tally\n"
-                                    "record is_accented_wh_word answer 94\n"
+                                    "record is_emphatic_word answer 94\n"
                                     "cell @n short 0\n"
-                                    "call is_accented_wh_word @n\n"
+                                    "call is_emphatic_word @n\n"
                                     "expect answer 94\n"
                                     "end\n");
     EXPECT_EQ(test_body(tally), lorvana::test::tally);

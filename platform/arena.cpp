@@ -72,18 +72,18 @@ void region_create(RegionState& r, std::uint64_t requested) {
     block->size = static_cast<std::uint32_t>(size - 16);
     block->used = 0;
     block->link = 0;
-    r.size = size;
+    region_span.size = size;
     r.first = block;
     r.free_head = block;
     // The one free block sits at region value 16.
     if (free_index_create(r.index, size)) free_index_add(r.index, 16, block->size);
-    r.base.store(base, std::memory_order_release);
+    region_span.base.store(base, std::memory_order_release);
 }
 
-bool inside(const RegionState& r, const void* p) {
-    const char* base = r.base.load(std::memory_order_acquire);
+bool inside(const RegionState&, const void* p) {
+    const char* base = region_span.base.load(std::memory_order_acquire);
     const char* c = static_cast<const char*>(p);
-    return base != nullptr && c >= base && c < base + r.size;
+    return base != nullptr && c >= base && c < base + region_span.size;
 }
 
 // The header of a block handed out: only addresses at a block's data start
@@ -170,7 +170,7 @@ void* arena_alloc(RegionState& r, std::uint64_t n, std::uint32_t tag) {
     if (n == 0 || n > kLargestRequest) return nullptr;
     if (r.fail_countdown != 0 && --r.fail_countdown == 0) return nullptr;
     const std::uint64_t need = round16(n);
-    if (r.base.load(std::memory_order_relaxed) == nullptr) region_create(r, kRegionRequest);
+    if (region_span.base.load(std::memory_order_relaxed) == nullptr) region_create(r, kRegionRequest);
 
     const Fit fit = indexed(r) ? indexed_fit(r, need + 16) : walked_fit(r, need + 16);
     ArenaBlock* const b = fit.block;
@@ -309,7 +309,7 @@ void arena_report_block(const ArenaBlock* damaged, const char* reason) {
     std::fprintf(stderr, "qlm: arena block at %p %s (mark=%08x size=%u used=%u)\n",
                  static_cast<const void*>(damaged), reason, damaged->mark, damaged->size,
                  damaged->used);
-    const char* end = r.base.load(std::memory_order_relaxed) + r.size;
+    const char* end = region_span.base.load(std::memory_order_relaxed) + region_span.size;
     for (ArenaBlock* b = r.first; b != nullptr && b < damaged && header_sound(b);) {
         ArenaBlock* next = block_after(b);
         if (next == damaged) {
@@ -389,21 +389,15 @@ void region_free(void* p) {
     arena_free(r, p);
 }
 
-std::uint32_t region_value(const void* p) {
-    if (p == nullptr) return 0;
-    RegionState& r = region_state();
-    const char* base = r.base.load(std::memory_order_acquire);
-    const char* c = static_cast<const char*>(p);
-    if (base == nullptr || c <= base || c >= base + r.size) {
-        qlm_fatal("qlm: %p is not in the region, so it cannot be a value\n", p);
-    }
-    return static_cast<std::uint32_t>(c - base);
+namespace region_detail {
+
+constinit RegionSpan region_span;
+
+void value_outside_region(const void* p) {
+    qlm_fatal("qlm: %p is not in the region, so it cannot be a value\n", p);
 }
 
-void* region_address(std::uint32_t v) {
-    if (v == 0) return nullptr;
-    return region_state().base.load(std::memory_order_acquire) + v;
-}
+}  // namespace region_detail
 
 void arena_fail_after(std::uint64_t k) {
     RegionState& r = region_state();
@@ -420,28 +414,27 @@ bool arena_fail_pending() {
 int region_ensure(std::uint64_t size) {
     RegionState& r = region_state();
     ArenaLock lock(r);
-    if (r.base.load(std::memory_order_relaxed) == nullptr) region_create(r, size);
+    if (region_span.base.load(std::memory_order_relaxed) == nullptr) region_create(r, size);
     return 1;
 }
 
 void region_destroy() {
     RegionState& r = region_state();
     ArenaLock lock(r);
-    char* const base = r.base.load(std::memory_order_relaxed);
+    char* const base = region_span.base.load(std::memory_order_relaxed);
     if (base == nullptr) return;
-    r.base.store(nullptr, std::memory_order_release);
-    munmap(base, r.size);
-    r.size = 0;
+    region_span.base.store(nullptr, std::memory_order_release);
+    munmap(base, region_span.size);
+    region_span.size = 0;
     r.first = nullptr;
     r.free_head = nullptr;
     free_index_destroy(r.index);
 }
 
-char* region_base() { return region_state().base.load(std::memory_order_acquire); }
+char* region_base() { return region_span.base.load(std::memory_order_acquire); }
 
 std::uint64_t region_size() {
-    RegionState& r = region_state();
-    return r.base.load(std::memory_order_acquire) ? r.size : 0;
+    return region_span.base.load(std::memory_order_acquire) ? region_span.size : 0;
 }
 
 }  // namespace lorvana

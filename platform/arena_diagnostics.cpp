@@ -14,10 +14,10 @@ namespace {
 
 const ArenaBlock* find_block(const void* p) {
     RegionState& r = region_state();
-    char* base = r.base.load(std::memory_order_acquire);
+    char* base = region_span.base.load(std::memory_order_acquire);
     const char* c = static_cast<const char*>(p);
-    if (p == nullptr || base == nullptr || c < base || c >= base + r.size) return nullptr;
-    const char* end = base + r.size;
+    if (p == nullptr || base == nullptr || c < base || c >= base + region_span.size) return nullptr;
+    const char* end = base + region_span.size;
     for (ArenaBlock* b = r.first;;) {
         check_header(b);
         const char* data = reinterpret_cast<const char*>(b + 1);
@@ -54,9 +54,9 @@ void arena_report(const char* label) {
     unsigned long bytes = 0;
 
     RegionState& r = region_state();
-    char* base = r.base.load(std::memory_order_acquire);
+    char* base = region_span.base.load(std::memory_order_acquire);
     if (base != nullptr) {
-        const char* end = base + r.size;
+        const char* end = base + region_span.size;
         for (ArenaBlock* b = r.first; reinterpret_cast<char*>(b) + 16 <= end; b = block_after(b)) {
             check_header(b);
             if (!b->used) continue;
@@ -85,9 +85,9 @@ ArenaCensus arena_census() {
     ArenaCensus census{true, 0, 0, 0, 0};
     RegionState& r = region_state();
     pthread_mutex_lock(&r.lock);
-    char* base = r.base.load(std::memory_order_relaxed);
+    char* base = region_span.base.load(std::memory_order_relaxed);
     if (base != nullptr) {
-        const char* end = base + r.size;
+        const char* end = base + region_span.size;
         const ArenaBlock* expected_free = r.free_head;
         bool previous_free = false;
         const ArenaBlock* b = r.first;

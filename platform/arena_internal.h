@@ -12,11 +12,13 @@
 
 namespace lorvana::arena_detail {
 
+using region_detail::region_span;
+
 // One region per process: engine data everywhere refers to it by offset,
-// so there can be only one base.
+// so there can be only one base. The base and size are region_span (in
+// region.h, so that the translations inline); the base is published after
+// the size, first and free_head.
 struct RegionState {
-    std::atomic<char*> base{nullptr};  // published after size, first and free_head
-    std::uint64_t size = 0;
     ArenaBlock* first = nullptr;       // base + 16 once the region exists
     ArenaBlock* free_head = nullptr;   // lowest free block; guarded by lock
     pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;  // the arena lock
@@ -26,11 +28,11 @@ struct RegionState {
 
 RegionState& region_state();
 
-inline ArenaBlock* block_at(const RegionState& r, std::uint32_t v) {
-    return v == 0 ? nullptr : reinterpret_cast<ArenaBlock*>(r.base.load(std::memory_order_relaxed) + v);
+inline ArenaBlock* block_at(const RegionState&, std::uint32_t v) {
+    return v == 0 ? nullptr : reinterpret_cast<ArenaBlock*>(region_span.base.load(std::memory_order_relaxed) + v);
 }
-inline std::uint32_t value_of(const RegionState& r, const void* p) {
-    return static_cast<std::uint32_t>(static_cast<const char*>(p) - r.base.load(std::memory_order_relaxed));
+inline std::uint32_t value_of(const RegionState&, const void* p) {
+    return static_cast<std::uint32_t>(static_cast<const char*>(p) - region_span.base.load(std::memory_order_relaxed));
 }
 inline ArenaBlock* block_after(ArenaBlock* b) {
     return reinterpret_cast<ArenaBlock*>(reinterpret_cast<char*>(b) + b->size);

@@ -13,6 +13,7 @@
 // region has no lock: its one user runs on the client-callback thread.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -44,11 +45,35 @@ void region_free(void* p);
 // allocate on behalf of their own caller, such as the frame stacks).
 void* region_malloc_tagged(std::size_t n, std::uint32_t tag);
 
+namespace region_detail {
+// The region's base and size. The arena publishes the base after the size
+// and the region's first block; the translations below read them inline,
+// since every cell and unit the rules touch is reached through them.
+struct RegionSpan {
+    std::atomic<char*> base{nullptr};
+    std::uint64_t size = 0;
+};
+extern constinit RegionSpan region_span;
+// Writes "qlm: P is not in the region, so it cannot be a value" and stops.
+[[noreturn, gnu::cold]] void value_outside_region(const void* p);
+}  // namespace region_detail
+
 // Address -> region value; null gives 0, anything not strictly inside the
 // region stops the program. No lock.
-std::uint32_t region_value(const void* p);
+inline std::uint32_t region_value(const void* p) {
+    if (p == nullptr) return 0;
+    const char* base = region_detail::region_span.base.load(std::memory_order_acquire);
+    const char* c = static_cast<const char*>(p);
+    if (base == nullptr || c <= base || c >= base + region_detail::region_span.size) [[unlikely]] {
+        region_detail::value_outside_region(p);
+    }
+    return static_cast<std::uint32_t>(c - base);
+}
 // Region value -> address; 0 gives null. No lock, no check.
-void* region_address(std::uint32_t v);
+inline void* region_address(std::uint32_t v) {
+    if (v == 0) return nullptr;
+    return region_detail::region_span.base.load(std::memory_order_acquire) + v;
+}
 
 // Low region (no lock).
 void* low_alloc(std::size_t n);

@@ -8,9 +8,15 @@
 
 namespace lorvana {
 
-namespace {
+namespace thread_runtime_detail {
 
-thread_local ThreadRuntime runtime;
+constinit thread_local ThreadRuntime runtime{};
+
+}  // namespace thread_runtime_detail
+
+using thread_runtime_detail::runtime;
+
+namespace {
 
 // One key for the whole process: its destructor is what gives an ending
 // thread's frame stack back.
@@ -22,8 +28,6 @@ bool frame_key_created = false;
 void* const kHoldsFrameStack = reinterpret_cast<void*>(1);
 
 }  // namespace
-
-ThreadRuntime& thread_runtime() { return runtime; }
 
 __attribute__((noinline)) void* frame_alloc(std::size_t n) {
     ThreadRuntime& rt = runtime;

@@ -36,8 +36,15 @@ struct ThreadRuntime {
 // explicit, from the thread start-up and the thread key's destructor.
 static_assert(std::is_trivially_destructible_v<ThreadRuntime>);
 
+namespace thread_runtime_detail {
+// Constant-initialised, so that reaching it is a thread-pointer offset
+// rather than a call: every symbol call of the rules reads the language in
+// force from it.
+extern constinit thread_local ThreadRuntime runtime;
+}  // namespace thread_runtime_detail
+
 // The calling thread's runtime.
-ThreadRuntime& thread_runtime();
+inline ThreadRuntime& thread_runtime() { return thread_runtime_detail::runtime; }
 
 inline const LanguageRecord* language_in_force() { return thread_runtime().language; }
 inline void set_language_in_force(const LanguageRecord* language) { thread_runtime().language = language; }

@@ -13,30 +13,10 @@
 #include "rules/runtime/symbol_call.h"
 
 namespace lorvana {
-namespace rule_body_detail {
-namespace {
-
-using CallSymbol = std::uint64_t (*)(std::uint32_t, const std::uint32_t*, std::int32_t);
-constexpr std::array<CallSymbol, 26> kCallSymbol = {
-    &call_symbol0,  &call_symbol1,  &call_symbol2,  &call_symbol3,  &call_symbol4,  &call_symbol5,
-    &call_symbol6,  &call_symbol7,  &call_symbol8,  &call_symbol9,  &call_symbol10, &call_symbol11,
-    &call_symbol12, &call_symbol13, &call_symbol14, &call_symbol15, &call_symbol16, &call_symbol17,
-    &call_symbol18, &call_symbol19, &call_symbol20, &call_symbol21, &call_symbol22, &call_symbol23,
-    &call_symbol24, &call_symbol25,
-};
-
-}  // namespace
-
-std::uint64_t call_symbol_counted(std::uint32_t symbol, const std::uint32_t* values, std::int32_t count,
-                                  std::int32_t n) {
-    // The wrappers pass n from 1 to 25 only.
-    return kCallSymbol[static_cast<std::size_t>(n)](symbol, values, count);
-}
-
-}  // namespace rule_body_detail
 
 bool RuleBody::open(RuleContext* ctx, const std::uint32_t* args, std::int32_t count, BodyShape shape) {
     ctx_ = ctx;
+    context_word_ = region_value(ctx);
     local_size_ = shape.local_size;
     procedure_ = shape.procedure;
     arguments_ = shape.arguments;
@@ -93,15 +73,6 @@ Label RuleBody::backtrack(std::int32_t depth) {
         run<"backtrack_function", &lorvana::backtrack_function>(RegionWord{region_value(&frame_->backtrack_depth)}));
 }
 
-void* RuleBody::cell(Var v) {
-    std::uint8_t* at = v.home == Var::Home::Context ? reinterpret_cast<std::uint8_t*>(ctx_) + v.offset
-                                                    : frame_->locals + v.offset;
-    if (v.field >= 0) cell_write16(at + kCellShortAt, v.field);
-    return at;
-}
-
-RuleBody::RegionWord RuleBody::word(Var v) { return {region_value(cell(v))}; }
-
 std::int32_t RuleBody::read(Var v) {
     void* at = cell(v);
     const TypedValue t = resolve_ref(at);
@@ -138,8 +109,6 @@ RuleBody::RegionWord RuleBody::word(Constant c) {
     if (table == nullptr || c.index >= language.constant_count) return {0};
     return {table[c.index]};
 }
-
-std::uint32_t RuleBody::context_word() const { return region_value(ctx_); }
 
 namespace {
 

@@ -55,6 +55,7 @@
 #include <utility>
 
 #include "platform/landing.h"
+#include "platform/region.h"
 #include "rules/data/rule_constants.h"
 #include "rules/program/global_registry.h"
 #include "rules/program/rule_constant.h"
@@ -62,6 +63,7 @@
 #include "rules/program/symbol_rows.h"
 #include "rules/runtime/backtracking_stack.h"
 #include "rules/runtime/body_protocol.h"
+#include "rules/runtime/cell_access.h"
 #include "rules/runtime/chstream.h"
 #include "rules/runtime/command_record.h"
 #include "rules/runtime/context_symbols.h"
@@ -76,11 +78,13 @@
 #include "rules/runtime/procedure_frame.h"
 #include "rules/runtime/pta_compare.h"
 #include "rules/runtime/pta_primitives.h"
+#include "rules/runtime/resolve_ref.h"
 #include "rules/runtime/rule_callbacks.h"
 #include "rules/runtime/rule_context.h"
 #include "rules/runtime/ruvel.h"
 #include "rules/runtime/scan_primitives.h"
 #include "rules/runtime/stream_array.h"
+#include "rules/runtime/symbol_call.h"
 #include "rules/runtime/value_compare.h"
 #include "rules/runtime/value_io.h"
 #include "rules/runtime/value_primitives.h"
@@ -270,10 +274,16 @@ constexpr std::uint32_t word_as(X x) {
     }
 }
 
-// call_symbolN(symbol, values, count) with N = n (0 to 25), the values
-// last argument first.
-std::uint64_t call_symbol_counted(std::uint32_t symbol, const std::uint32_t* values, std::int32_t count,
-                                  std::int32_t n);
+// call_symbolN by N (0 to 25): a wrapper's N is a constant, so its call
+// is direct.
+using CallSymbol = std::uint64_t (*)(std::uint32_t, const std::uint32_t*, std::int32_t);
+inline constexpr std::array<CallSymbol, 26> kCallSymbol = {
+    &call_symbol0,  &call_symbol1,  &call_symbol2,  &call_symbol3,  &call_symbol4,  &call_symbol5,
+    &call_symbol6,  &call_symbol7,  &call_symbol8,  &call_symbol9,  &call_symbol10, &call_symbol11,
+    &call_symbol12, &call_symbol13, &call_symbol14, &call_symbol15, &call_symbol16, &call_symbol17,
+    &call_symbol18, &call_symbol19, &call_symbol20, &call_symbol21, &call_symbol22, &call_symbol23,
+    &call_symbol24, &call_symbol25,
+};
 
 }  // namespace rule_body_detail
 
@@ -430,9 +440,14 @@ private:
 
     // The region value of a cell (a token field: its selector set first)
     // or of a constant (0 for a null constant or an index past the table).
-    RegionWord word(Var v);
+    RegionWord word(Var v) { return {region_value(cell(v))}; }
     RegionWord word(Constant c);
-    void* cell(Var v);
+    void* cell(Var v) {
+        std::uint8_t* at = v.home == Var::Home::Context ? reinterpret_cast<std::uint8_t*>(ctx_) + v.offset
+                                                        : frame_->locals + v.offset;
+        if (v.field >= 0) cell_write16(at + kCellShortAt, v.field);
+        return at;
+    }
 
     // Primitive `Name`, which is runtime function F, with F's own
     // parameters after the context.
@@ -465,13 +480,14 @@ private:
     template <std::uint32_t Symbol, std::int32_t Wide = 0, typename... W>
     std::uint64_t words(W... w) {
         constexpr std::int32_t count = static_cast<std::int32_t>(sizeof...(W)) + 1;
-        const std::uint32_t in_order[count] = {context_word(), static_cast<std::uint32_t>(w)...};
+        static_assert(Wide >= 0 && Wide <= 25 && count <= 25);
+        const std::uint32_t in_order[count] = {context_word_, static_cast<std::uint32_t>(w)...};
         std::uint32_t values[count];
         for (std::int32_t k = 0; k < count; ++k) values[count - 1 - k] = in_order[k];
-        return rule_body_detail::call_symbol_counted(Symbol, values, count, Wide > 0 ? Wide : count);
+        constexpr auto call = rule_body_detail::kCallSymbol[static_cast<std::size_t>(Wide > 0 ? Wide : count)];
+        return call(Symbol, values, count);
     }
 
-    std::uint32_t context_word() const;
     std::int32_t no_such_step(Label step);
     // The checks of the test builds (other builds do not call them): false
     // once a slip was reported.
@@ -487,6 +503,9 @@ private:
     }
 
     RuleContext* ctx_ = nullptr;
+    // The context's region value, the first word of every symbol call:
+    // neither the context nor the region moves while a body runs.
+    std::uint32_t context_word_ = 0;
     ProcedureFrame* frame_ = nullptr;
     std::uint32_t local_size_ = 0;
     std::uint32_t procedure_ = 0;

@@ -14,17 +14,24 @@
 #include "rules/runtime/procedure_frame.h"
 
 namespace lorvana {
+
+namespace procedure_dispatch_detail {
+constinit std::atomic<std::int32_t> trace_level{-1};
+}  // namespace procedure_dispatch_detail
+
 namespace {
 
+using procedure_dispatch_detail::trace_level;
+
 // Process-wide trace state (one engine runs its rules at a time; the words
-// are relaxed atomics only so that concurrent tests stay well defined).
-std::atomic<std::int32_t> g_trace_level{-1};
+// are relaxed atomics only so that concurrent tests stay well defined; the
+// level is in procedure_dispatch_detail).
 std::atomic<const ProcedureRecord*> g_running{nullptr};
 std::atomic<std::int64_t> g_rules_run{0};
 std::atomic<std::int64_t> g_steps{0};  // nothing advances it
 
 std::int32_t decide_trace_level() {
-    std::int32_t level = g_trace_level.load(std::memory_order_relaxed);
+    std::int32_t level = trace_level.load(std::memory_order_relaxed);
     if (level >= 0) return level;
     const char* value = std::getenv("RUVEL_RULE_TRACE");
     if (value == nullptr) {
@@ -33,8 +40,8 @@ std::int32_t decide_trace_level() {
         level = std::strtol(value, nullptr, 10) > 100000 ? 2 : 1;
     }
     std::int32_t unset = -1;
-    if (g_trace_level.compare_exchange_strong(unset, level) && level > 0) std::atexit(print_rule_counts);
-    return g_trace_level.load(std::memory_order_relaxed);
+    if (trace_level.compare_exchange_strong(unset, level) && level > 0) std::atexit(print_rule_counts);
+    return trace_level.load(std::memory_order_relaxed);
 }
 
 void trace_opening(const ProcedureRecord* record, const std::uint32_t* args, std::int32_t count) {
@@ -90,8 +97,6 @@ BodyFunction find_body(const LanguageRecord& language, std::int64_t index) {
 }
 
 }  // namespace
-
-std::int32_t rule_trace_level() { return g_trace_level.load(std::memory_order_relaxed); }
 
 const ProcedureRecord* running_procedure() { return g_running.load(std::memory_order_relaxed); }
 
@@ -165,7 +170,7 @@ const ProcedureRecord* find_procedure(const char* name) {
 }
 
 void print_rule_counts() {
-    if (g_trace_level.load(std::memory_order_relaxed) <= 0) return;
+    if (trace_level.load(std::memory_order_relaxed) <= 0) return;
     std::fprintf(stderr, "rules run: %ld, steps: %ld\n",
                  static_cast<long>(g_rules_run.load(std::memory_order_relaxed)),
                  static_cast<long>(g_steps.load(std::memory_order_relaxed)));

@@ -10,6 +10,7 @@
 // unlocked: the rules of the engine run on one thread at a time.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "rules/runtime/procedure_record.h"
@@ -35,9 +36,18 @@ const ProcedureRecord* find_procedure(const char* name);
 // process exit once tracing is on.
 void print_rule_counts();
 
+namespace procedure_dispatch_detail {
+// The decided trace level, -1 until decided (process-wide; a relaxed atomic
+// so that concurrent tests stay well defined).
+extern constinit std::atomic<std::int32_t> trace_level;
+}  // namespace procedure_dispatch_detail
+
 // The trace level: 0 off, 1 dispatches, 2 also every symbol call; decided
-// from RUVEL_RULE_TRACE at the first call in the process.
-std::int32_t rule_trace_level();
+// from RUVEL_RULE_TRACE at the first call in the process (-1 before).
+// Inline: every symbol call reads it.
+inline std::int32_t rule_trace_level() {
+    return procedure_dispatch_detail::trace_level.load(std::memory_order_relaxed);
+}
 // The record of the innermost running dispatch, or null.
 const ProcedureRecord* running_procedure();
 

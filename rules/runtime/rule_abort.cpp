@@ -6,9 +6,8 @@
 namespace lorvana {
 
 void rule_abort(RuleContext* ctx) {
-    RuleState& state = rule_state_of(ctx);
-    state.abort_flag.store(1);
-    const std::uint32_t key = state.landing;
+    set_abort_flag(ctx);
+    const std::uint32_t key = rule_state_of(ctx).landing;
     if (key == 0 && thread_runtime().enclosing_flag == 0) return;
     landing_jump(landing_find(key != 0 ? key : thread_runtime().enclosing_key), 1);
 }

@@ -38,17 +38,27 @@ void trace_call_line(const char* name, const std::uint32_t* slots, std::int32_t 
     std::fflush(stderr);
 }
 
+// Two argument words, so that the words past a call's own are cleared in
+// 16-byte stores: a cleared array is otherwise a string instruction, whose
+// start-up costs more than the rest of the call.
+typedef std::uint64_t WordPair __attribute__((vector_size(16), may_alias));
+static_assert(kTracedSlots % 2 == 0);
+
 template <std::int32_t N>
 std::uint64_t call_symbol(std::uint32_t row, const std::uint32_t* values, std::int32_t count) {
     const LanguageRecord* language = language_in_force();
     if (language == nullptr) fatal_no_language();
-    if (rule_trace_level() != 0 || (N > 0 && count < N)) return call_symbol_traced(row, values, count, N);
+    if (rule_trace_level() != 0 || (N > 0 && count < N)) [[unlikely]] {
+        return call_symbol_traced(row, values, count, N);
+    }
     const std::uint32_t mask = language->program_image[row];
     const SymbolFunction function = language->symbol_functions[row];
     if (function == nullptr) return 0;
     // Room for any adapter's arity, so that a row called with fewer
     // arguments than its function takes reads zeros, not the stack.
-    std::uint64_t words[kTracedSlots] = {};
+    alignas(16) std::uint64_t words[kTracedSlots];
+#pragma GCC unroll 16
+    for (std::int32_t k = N / 2; k < kTracedSlots / 2; ++k) reinterpret_cast<WordPair*>(words)[k] = WordPair{};
     for (std::int32_t k = 0; k < N; ++k) words[k] = argument_word(values[count - 1 - k], mask, k);
     return answer_word(function(words), mask);
 }

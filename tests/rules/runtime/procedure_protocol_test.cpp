@@ -375,6 +375,14 @@ TEST_F(Protocol, SymbolCallsConvertByTheMask) {
     EXPECT_EQ(call_symbol_r3(0, region_value(cell_), 9, region_value(cell_)), region_value(cell_));
     EXPECT_EQ(g_recorded[1], 9u);
     EXPECT_EQ(g_recorded[2], reinterpret_cast<std::uintptr_t>(cell_));
+    // Given all of its own values, a call whose row's function reads more
+    // words passes zeros past them, not what an earlier call left.
+    const std::uint32_t earlier[3] = {region_value(cell_), 0x5555, region_value(cell_)};
+    call_symbol3(0, earlier, 3);
+    const std::uint32_t one[1] = {region_value(cell_)};
+    EXPECT_EQ(call_symbol1(0, one, 1), region_value(cell_));
+    EXPECT_EQ(g_recorded[1], 0u);
+    EXPECT_EQ(g_recorded[2], 0u);
 
     // bspop_boa answers the popped entry as a region value.
     bspush_boa(ctx());

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/language/language_registry.h"
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 #include "rules/runtime/config_text.h"
 
 namespace lorvana {

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "platform/region.h"
+#include "platform/region/region.h"
 #include "rules/runtime/output_record.h"
 
 namespace lorvana {

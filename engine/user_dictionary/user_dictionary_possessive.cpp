@@ -4,7 +4,7 @@
 
 #include "engine/user_dictionary/user_dictionary_lookup.h"
 #include "engine/user_dictionary/user_dictionary_span.h"
-#include "platform/thread_runtime.h"
+#include "platform/threads/thread_runtime.h"
 #include "rules/runtime/output_record.h"
 
 namespace lorvana {

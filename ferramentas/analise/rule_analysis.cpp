@@ -6,7 +6,7 @@
 #include "engine/engine_object/engine_object.h"
 #include "engine/instance/selection_text.h"
 #include "engine/instance/utf8_engine_text.h"
-#include "platform/thread_runtime.h"
+#include "platform/threads/thread_runtime.h"
 #include "rules/program/builtin_language.h"
 #include "rules/runtime/command_record.h"
 #include "rules/runtime/output_record.h"

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/int_ring.h"
+#include "platform/containers/int_ring.h"
 #include "rules/program/global_registry.h"
 #include "rules/program/stream_layout.h"
 #include "rules/runtime/cell_access.h"

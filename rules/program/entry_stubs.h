@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/region.h"
+#include "platform/region/region.h"
 #include "rules/program/procedure_table.h"
 #include "rules/runtime/procedure_dispatch.h"
 

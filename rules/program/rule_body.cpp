@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/region.h"
+#include "platform/region/region.h"
 #include "rules/runtime/cell_access.h"
 #include "rules/runtime/language_in_force.h"
 #include "rules/runtime/rule_abort.h"

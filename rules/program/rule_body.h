@@ -54,7 +54,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/landing.h"
+#include "platform/threads/landing.h"
 #include "rules/data/rule_constants.h"
 #include "rules/program/global_registry.h"
 #include "rules/program/rule_constant.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/region.h"
+#include "platform/region/region.h"
 #include "rules/runtime/rule_abort.h"
 #include "rules/runtime/ruvel_header.h"
 #include "rules/runtime/scan_step.h"

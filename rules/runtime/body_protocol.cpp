@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/region.h"
-#include "platform/thread_runtime.h"
+#include "platform/region/region.h"
+#include "platform/threads/thread_runtime.h"
 #include "rules/runtime/language_in_force.h"
 #include "rules/runtime/rule_abort.h"
 #include "rules/runtime/symbol_call.h"

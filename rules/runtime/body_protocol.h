@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "platform/landing.h"
+#include "platform/threads/landing.h"
 #include "rules/runtime/procedure_frame.h"
 
 namespace lorvana {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/region.h"
+#include "platform/region/region.h"
 #include "rules/runtime/backtracking_stack.h"
 #include "rules/runtime/language_streams.h"
 #include "rules/runtime/ruvel_header.h"

@@ -1,6 +1,6 @@
 #include "rules/runtime/context_block.h"
 
-#include "platform/region.h"
+#include "platform/region/region.h"
 #include "rules/runtime/config_text.h"
 
 namespace lorvana {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/thread_runtime.h"
+#include "platform/threads/thread_runtime.h"
 #include "rules/runtime/command_record.h"
 #include "rules/runtime/context_block.h"
 #include "rules/runtime/language_data_stores.h"

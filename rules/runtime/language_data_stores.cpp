@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "platform/fatal.h"
-#include "platform/region.h"
+#include "platform/region/region.h"
 #include "rules/runtime/language_in_force.h"
 
 namespace lorvana {

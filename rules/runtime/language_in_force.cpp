@@ -1,7 +1,7 @@
 #include "rules/runtime/language_in_force.h"
 
 #include "platform/fatal.h"
-#include "platform/thread_runtime.h"
+#include "platform/threads/thread_runtime.h"
 
 namespace lorvana {
 

@@ -1,6 +1,6 @@
 // The language in force as the runtime reads it: every operation that
 // reaches a table of the language through the calling thread's language in
-// force (platform/thread_runtime.h) stops the program when there is none.
+// force (platform/threads/thread_runtime.h) stops the program when there is none.
 //
 // Threads: any thread; reads only the calling thread's own state. No lock.
 #pragma once

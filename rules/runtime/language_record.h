@@ -1,7 +1,7 @@
 // What the runtime and the engine know of a compiled rule program: its
 // LanguageRecord. The program layer owns the record (one static record per
 // language, in a null-ended list); the runtime reads it through the
-// thread's language in force (platform/thread_runtime.h).
+// thread's language in force (platform/threads/thread_runtime.h).
 //
 // Fields keep the record's order. Those marked "run time" are filled by the
 // program's init_language_record; the rest are static data.
@@ -123,6 +123,6 @@ struct LanguageRecord {
     const void* reserved7;
 };
 
-// The thread's language in force stands in platform/thread_runtime.h.
+// The thread's language in force stands in platform/threads/thread_runtime.h.
 
 }  // namespace lorvana

@@ -2,7 +2,7 @@
 // runtime reaches every unit field through these descriptors.
 #pragma once
 
-#include "platform/thread_runtime.h"
+#include "platform/threads/thread_runtime.h"
 #include "rules/runtime/language_record.h"
 #include "rules/runtime/stream_descriptor.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 #include "rules/runtime/context_setup.h"
 #include "rules/runtime/logical_file_table.h"
 #include "rules/runtime/stream_array.h"

@@ -27,7 +27,7 @@
 #include <new>
 #include <type_traits>
 
-#include "platform/counted_list.h"
+#include "platform/containers/counted_list.h"
 #include "rules/runtime/rule_context.h"
 
 namespace lorvana {

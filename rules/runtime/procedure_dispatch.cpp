@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/landing.h"
-#include "platform/region.h"
-#include "platform/thread_runtime.h"
+#include "platform/threads/landing.h"
+#include "platform/region/region.h"
+#include "platform/threads/thread_runtime.h"
 #include "rules/runtime/context_block.h"
 #include "rules/runtime/language_in_force.h"
 #include "rules/runtime/language_record.h"

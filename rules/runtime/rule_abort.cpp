@@ -1,7 +1,7 @@
 #include "rules/runtime/rule_abort.h"
 
-#include "platform/landing.h"
-#include "platform/thread_runtime.h"
+#include "platform/threads/landing.h"
+#include "platform/threads/thread_runtime.h"
 
 namespace lorvana {
 

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "platform/region.h"
+#include "platform/region/region.h"
 #include "rules/runtime/pta.h"
 
 namespace lorvana {

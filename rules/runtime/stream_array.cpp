@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 #include "rules/runtime/command_record.h"
 #include "rules/runtime/output_record.h"
 

@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "platform/int_ring.h"
+#include "platform/containers/int_ring.h"
 #include "rules/runtime/rule_context.h"
 #include "rules/runtime/typed_value.h"
 

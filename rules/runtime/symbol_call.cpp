@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/region.h"
-#include "platform/thread_runtime.h"
+#include "platform/region/region.h"
+#include "platform/threads/thread_runtime.h"
 #include "rules/runtime/language_in_force.h"
 #include "rules/runtime/procedure_dispatch.h"
 #include "rules/runtime/procedure_record.h"

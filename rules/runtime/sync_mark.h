@@ -25,7 +25,7 @@
 
 #include <cstdint>
 
-#include "platform/region.h"
+#include "platform/region/region.h"
 
 namespace lorvana {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <limits>
 
-#include "platform/region.h"
+#include "platform/region/region.h"
 
 namespace lorvana {
 namespace {

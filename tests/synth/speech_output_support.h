@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/region.h"
+#include "platform/region/region.h"
 #include "rules/runtime/command_record.h"
 #include "rules/runtime/logical_file_table.h"
 #include "rules/runtime/output_record.h"

@@ -10,7 +10,7 @@
 
 #include "engine/engine_object/engine_run.h"
 #include "engine/engine_test_support.h"
-#include "platform/thread_runtime.h"
+#include "platform/threads/thread_runtime.h"
 #include "rules/program/builtin_language.h"
 #include "rules/runtime/buffer_pair.h"
 #include "rules/runtime/command_record.h"

@@ -16,7 +16,7 @@
 #include "engine/engine_object/engine_factory.h"
 #include "engine/engine_object/engine_object.h"
 #include "engine/user_dictionary/user_dictionary.h"
-#include "platform/thread_runtime.h"
+#include "platform/threads/thread_runtime.h"
 #include "rules/runtime/context_symbols.h"
 #include "rules/runtime/output_record.h"
 #include "rules/runtime/ruvel.h"

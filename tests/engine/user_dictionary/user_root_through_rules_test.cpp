@@ -13,7 +13,7 @@
 
 #include "engine/engine_test_support.h"
 #include "engine/user_dictionary/user_dictionary.h"
-#include "platform/region.h"
+#include "platform/region/region.h"
 #include "rules/program/builtin_language.h"
 #include "rules/program/global_registry.h"
 #include "rules/program/procedure_table.h"

@@ -8,7 +8,7 @@
 
 #include "../program/stream_walk.h"
 #include "context_globals.h"
-#include "platform/region.h"
+#include "platform/region/region.h"
 #include "procedure_test_support.h"
 #include "rules/program/procedure_table.h"
 #include "rules/runtime/edit_primitives.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../program/stream_walk.h"
-#include "platform/region.h"
+#include "platform/region/region.h"
 #include "procedure_test_support.h"
 #include "rules/procedures/text_input/text_input.h"
 #include "rules/program/procedure_table.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/arena_test_hooks.h"
+#include "platform/region/arena_test_hooks.h"
 #include "procedure_test_support.h"
 #include "rules/program/procedure_table.h"
 #include "rules/runtime/buffer_pair.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/arena_test_hooks.h"
-#include "platform/region.h"
-#include "platform/thread_runtime.h"
+#include "platform/region/arena_test_hooks.h"
+#include "platform/region/region.h"
+#include "platform/threads/thread_runtime.h"
 #include "rules/program/builtin_language.h"
 #include "rules/program/global_layout.h"
 #include "rules/program/language_stores.h"

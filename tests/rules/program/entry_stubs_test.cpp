@@ -12,8 +12,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/region.h"
-#include "platform/thread_runtime.h"
+#include "platform/region/region.h"
+#include "platform/threads/thread_runtime.h"
 #include "rules/program/body_table.h"
 #include "rules/program/builtin_language.h"
 #include "rules/program/entry_points.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/arena_test_hooks.h"
-#include "platform/thread_runtime.h"
+#include "platform/region/arena_test_hooks.h"
+#include "platform/threads/thread_runtime.h"
 #include "rules/program/builtin_language.h"
 #include "rules/runtime/buffer_pair.h"
 #include "rules/runtime/logical_file_table.h"

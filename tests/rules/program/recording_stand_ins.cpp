@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/landing.h"
-#include "platform/region.h"
+#include "platform/threads/landing.h"
+#include "platform/region/region.h"
 #include "rules/program/procedure_table.h"
 #include "rules/runtime/body_protocol.h"
 #include "rules/runtime/cell_access.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "example_rule_body.h"
-#include "platform/landing.h"
-#include "platform/region.h"
-#include "platform/thread_runtime.h"
+#include "platform/threads/landing.h"
+#include "platform/region/region.h"
+#include "platform/threads/thread_runtime.h"
 #include "rules/program/entry_stubs.h"
 #include "rules/program/global_registry.h"
 #include "rules/runtime/command_record.h"

@@ -8,8 +8,8 @@
 #include <set>
 #include <sstream>
 
-#include "platform/region.h"
-#include "platform/thread_runtime.h"
+#include "platform/region/region.h"
+#include "platform/threads/thread_runtime.h"
 #include "recording_stand_ins.h"
 #include "rules/program/body_table.h"
 #include "rules/program/builtin_language.h"

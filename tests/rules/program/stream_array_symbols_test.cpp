@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "platform/region.h"
+#include "platform/region/region.h"
 #include "rules/program/symbol_table.h"
 #include "rules/runtime/command_record.h"
 #include "rules/runtime/output_record.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/int_ring.h"
-#include "platform/region.h"
+#include "platform/containers/int_ring.h"
+#include "platform/region/region.h"
 #include "rules/runtime/rule_context.h"
 #include "rules/runtime/stream_array.h"
 

@@ -3,8 +3,8 @@
 // arena with the logical files, and the context can still be destroyed.
 #include <gtest/gtest.h>
 
-#include "platform/region.h"
-#include "platform/thread_runtime.h"
+#include "platform/region/region.h"
+#include "platform/threads/thread_runtime.h"
 #include "rules/program/builtin_language.h"
 #include "rules/runtime/context_lifecycle.h"
 #include "rules/runtime/command_record.h"

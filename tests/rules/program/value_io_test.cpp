@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/region.h"
+#include "platform/region/region.h"
 #include "rules/runtime/language_streams.h"
 #include "rules/runtime/ruvel.h"
 #include "rules/runtime/stream_text.h"

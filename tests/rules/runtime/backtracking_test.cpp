@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/region.h"
-#include "platform/thread_runtime.h"
+#include "platform/region/region.h"
+#include "platform/threads/thread_runtime.h"
 #include "rules/runtime/backtracking_stack.h"
 #include "rules/runtime/bssave_var.h"
 #include "rules/runtime/procedure_frame.h"

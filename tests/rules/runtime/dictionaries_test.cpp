@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/region.h"
+#include "platform/region/region.h"
 #include "rules/runtime/dictionary_search.h"
 #include "rules/runtime/ruvel.h"
 #include "rules/runtime/structure_edits.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/region.h"
+#include "platform/region/region.h"
 #include "rules/runtime/dictionaries.h"
 #include "rules/runtime/primitive_test_support.h"
 #include "rules/runtime/pta_primitives.h"

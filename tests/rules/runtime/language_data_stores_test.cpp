@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/arena_test_hooks.h"
-#include "platform/region.h"
-#include "platform/thread_runtime.h"
+#include "platform/region/arena_test_hooks.h"
+#include "platform/region/region.h"
+#include "platform/threads/thread_runtime.h"
 #include "rules/runtime/language_record.h"
 
 namespace lorvana {

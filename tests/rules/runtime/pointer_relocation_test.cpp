@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/region.h"
+#include "platform/region/region.h"
 #include "rules/runtime/pointer_registry.h"
 #include "rules/runtime/pointer_relocation.h"
 #include "rules/runtime/primitive_test_support.h"

@@ -11,9 +11,9 @@
 #include <regex>
 #include <string>
 
-#include "platform/landing.h"
-#include "platform/region.h"
-#include "platform/thread_runtime.h"
+#include "platform/threads/landing.h"
+#include "platform/region/region.h"
+#include "platform/threads/thread_runtime.h"
 #include "rules/program/symbol_table.h"
 #include "rules/runtime/backtracking_stack.h"
 #include "rules/runtime/body_protocol.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/region.h"
-#include "platform/thread_runtime.h"
+#include "platform/region/region.h"
+#include "platform/threads/thread_runtime.h"
 #include "rules/runtime/command_record.h"
 #include "rules/runtime/output_record.h"
 #include "rules/runtime/test_language.h"

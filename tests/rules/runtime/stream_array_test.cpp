@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/arena_test_hooks.h"
-#include "platform/region.h"
+#include "platform/region/arena_test_hooks.h"
+#include "platform/region/region.h"
 #include "rules/runtime/command_record.h"
 #include "rules/runtime/output_record.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/thread_runtime.h"
+#include "platform/threads/thread_runtime.h"
 #include "rules/program/stream_schema.h"
 #include "rules/runtime/encoded_values.h"
 #include "rules/runtime/ruvel.h"

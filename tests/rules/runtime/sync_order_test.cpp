@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/landing.h"
+#include "platform/threads/landing.h"
 #include "rules/runtime/rule_abort.h"
 #include "rules/runtime/ruvel.h"
 #include "rules/runtime/structure_edits.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/mailbox_test_support.h"
-#include "platform/region.h"
+#include "platform/region/region.h"
 
 namespace lorvana {
 namespace {

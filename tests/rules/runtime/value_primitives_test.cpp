@@ -7,7 +7,7 @@
 
 #include "rules/program/builtin_language.h"
 #include "rules/program/symbol_table.h"
-#include "platform/thread_runtime.h"
+#include "platform/threads/thread_runtime.h"
 #include "rules/runtime/backtracking_stack.h"
 #include "rules/runtime/language_streams.h"
 #include "rules/runtime/loop_primitives.h"

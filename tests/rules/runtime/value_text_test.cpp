@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/thread_runtime.h"
+#include "platform/threads/thread_runtime.h"
 #include "rules/program/stream_schema.h"
 #include "rules/runtime/ruvel.h"
 #include "rules/runtime/stream_access.h"

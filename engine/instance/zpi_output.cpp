@@ -10,7 +10,7 @@
 #include "engine/instance/zpi_instance.h"
 #include "platform/ral/ral.h"
 #include "platform/containers/ring_queue.h"
-#include "rules/runtime/output_record.h"
+#include "rules/runtime/output/output_record.h"
 #include "synth/output_sink.h"
 #include "synth/resampler.h"
 

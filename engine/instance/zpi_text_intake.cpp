@@ -19,7 +19,7 @@
 #include "filters/added_text.h"
 #include "platform/ral/ral.h"
 #include "platform/region/region.h"
-#include "rules/runtime/output_record.h"
+#include "rules/runtime/output/output_record.h"
 
 namespace lorvana {
 

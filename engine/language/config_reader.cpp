@@ -4,7 +4,7 @@
 
 #include "engine/language/language_registry.h"
 #include "platform/ral/ral.h"
-#include "rules/runtime/config_text.h"
+#include "rules/runtime/language/config_text.h"
 
 namespace lorvana {
 namespace {

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "platform/region/region.h"
-#include "rules/runtime/output_record.h"
+#include "rules/runtime/output/output_record.h"
 
 namespace lorvana {
 namespace {

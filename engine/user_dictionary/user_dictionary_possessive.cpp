@@ -5,7 +5,7 @@
 #include "engine/user_dictionary/user_dictionary_lookup.h"
 #include "engine/user_dictionary/user_dictionary_span.h"
 #include "platform/threads/thread_runtime.h"
-#include "rules/runtime/output_record.h"
+#include "rules/runtime/output/output_record.h"
 
 namespace lorvana {
 namespace {

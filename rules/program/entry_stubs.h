@@ -17,7 +17,7 @@
 
 #include "platform/region/region.h"
 #include "rules/program/procedure_table.h"
-#include "rules/runtime/procedure_dispatch.h"
+#include "rules/runtime/dispatch/procedure_dispatch.h"
 
 namespace lorvana {
 

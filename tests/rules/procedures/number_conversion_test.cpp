@@ -10,9 +10,9 @@
 #include "rules/program/stream_layout.h"
 #include "rules/program/procedure_table.h"
 #include "rules/program/symbol_rows.h"
-#include "rules/runtime/cell_access.h"
-#include "rules/runtime/resolve_ref.h"
-#include "rules/runtime/value_primitives.h"
+#include "rules/runtime/values/cell_access.h"
+#include "rules/runtime/values/resolve_ref.h"
+#include "rules/runtime/values/value_primitives.h"
 
 namespace lorvana::test {
 namespace {

@@ -20,9 +20,9 @@
 #include "rules/program/entry_stubs.h"
 #include "rules/program/symbol_table.h"
 #include "rules/runtime/rerun_child.h"
-#include "rules/runtime/rule_abort.h"
-#include "rules/runtime/rule_context.h"
-#include "rules/runtime/symbol_adapter.h"
+#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/dispatch/symbol_adapter.h"
 
 namespace lorvana {
 namespace {

@@ -5,10 +5,10 @@
 
 #include "platform/threads/thread_runtime.h"
 #include "rules/program/builtin_language.h"
-#include "rules/runtime/command_record.h"
-#include "rules/runtime/context_lifecycle.h"
-#include "rules/runtime/context_setup.h"
-#include "rules/runtime/output_record.h"
+#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/context/context_lifecycle.h"
+#include "rules/runtime/context/context_setup.h"
+#include "rules/runtime/output/output_record.h"
 
 namespace lorvana::test {
 

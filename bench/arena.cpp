@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "platform/region.h"
-#include "platform/thread_runtime.h"
+#include "platform/region/region.h"
+#include "platform/threads/thread_runtime.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <chrono>
 #include <cstdint>
 
-#include "rules/runtime/command_record.h"
-#include "rules/runtime/logical_file_table.h"
-#include "rules/runtime/output_record.h"
-#include "rules/runtime/stream_array.h"
+#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/logical_file_table.h"
+#include "rules/runtime/output/output_record.h"
+#include "rules/runtime/output/stream_array.h"
 #include "synth/klatt_frame.h"
 #include "synth/output_sink.h"
 #include "synth/range_synthesis.h"

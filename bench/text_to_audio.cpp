@@ -17,7 +17,7 @@
 #include <string>
 
 #include "engine/api/api_instance.h"
-#include "rules/runtime/output_record.h"
+#include "rules/runtime/output/output_record.h"
 
 namespace lorvana {
 namespace {

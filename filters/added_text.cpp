@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "filters/unicode_conversions.h"
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana {
 namespace {

@@ -26,7 +26,7 @@
 #include <new>
 
 #include "filters/filter_interface.h"
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana {
 

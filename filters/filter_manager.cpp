@@ -5,7 +5,7 @@
 #include <new>
 
 #include "filters/filter_manager_mutex.h"
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana {
 namespace {

@@ -41,7 +41,7 @@
 #include "filters/filter_host.h"
 #include "filters/filter_interface.h"
 #include "filters/host_services.h"
-#include "platform/mutex.h"
+#include "platform/sync/mutex.h"
 
 namespace lorvana {
 

@@ -10,7 +10,7 @@
 // other process-wide mutexes).
 #pragma once
 
-#include "platform/mutex.h"
+#include "platform/sync/mutex.h"
 
 namespace lorvana {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "filters/heteronym_rewrite.h"
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana {
 

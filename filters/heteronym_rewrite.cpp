@@ -7,7 +7,7 @@
 #include <limits>
 #include <string_view>
 
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana {
 namespace {

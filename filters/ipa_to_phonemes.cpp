@@ -5,7 +5,7 @@
 
 #include "filters/ipa_tables.h"
 #include "filters/unicode_conversions.h"
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana {
 namespace {

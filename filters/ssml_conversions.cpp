@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <iterator>
 
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana {
 namespace {

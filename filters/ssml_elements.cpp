@@ -9,7 +9,7 @@
 #include "filters/ipa_to_phonemes.h"
 #include "filters/ssml_conversions.h"
 #include "filters/xml_escape.h"
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana {
 namespace {

@@ -5,7 +5,7 @@
 #include "filters/added_text.h"
 #include "filters/ssml_elements.h"
 #include "filters/ssml_mutex.h"
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana {
 namespace {

@@ -12,7 +12,7 @@
 // mutexes).
 #pragma once
 
-#include "platform/mutex.h"
+#include "platform/sync/mutex.h"
 
 namespace lorvana {
 

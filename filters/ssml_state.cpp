@@ -7,7 +7,7 @@
 #include <new>
 #include <type_traits>
 
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "filters/ssml_tokenizer.h"
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana {
 

@@ -8,7 +8,7 @@
 #include "filters/ssml_mutex.h"
 #include "filters/ssml_tokenizer.h"
 #include "filters/xml_escape.h"
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana {
 namespace {

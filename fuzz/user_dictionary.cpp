@@ -12,7 +12,7 @@
 #include "engine/user_dictionary/user_dictionary_file.h"
 #include "engine/user_dictionary/user_dictionary_volume.h"
 #include "fuzz/fuzz_check.h"
-#include "platform/thread_runtime.h"
+#include "platform/threads/thread_runtime.h"
 #include "rules/program/builtin_language.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

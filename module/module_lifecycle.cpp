@@ -16,7 +16,7 @@
 #include "module/speak_job/speak_job.h"
 #include "module/speak_job/speech_state.h"
 #include "module/text/text_sanitizer.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 namespace lorvana {
 namespace {

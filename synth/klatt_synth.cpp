@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/region.h"
+#include "platform/region/region.h"
 #include "synth/klatt_ident.h"
 #include "synth/klatt_lowpass.h"
 #include "synth/klatt_tables.h"

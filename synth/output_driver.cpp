@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "rules/runtime/logical_file_table.h"
+#include "rules/runtime/logical_files/logical_file_table.h"
 #include "synth/klatt_fixed.h"
 #include "synth/klatt_synth.h"
 #include "synth/wide_band.h"

@@ -1,5 +1,5 @@
 // The speech output's synthesis side over a context's OutputRecord
-// (rules/runtime/output_record.h): the sample sink that the synthesizer
+// (rules/runtime/output/output_record.h): the sample sink that the synthesizer
 // hands every block to, one frame through the synthesizer (and the wide
 // band), the wide band's flush and reset, and closing and stopping output.
 //
@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "rules/runtime/output_record.h"
+#include "rules/runtime/output/output_record.h"
 #include "synth/klatt_const_params.h"
 #include "synth/klatt_frame.h"
 

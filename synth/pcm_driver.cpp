@@ -2,7 +2,7 @@
 // in the stream's file.
 #include <cstring>
 
-#include "platform/region.h"
+#include "platform/region/region.h"
 #include "synth/output_driver.h"
 
 namespace lorvana {

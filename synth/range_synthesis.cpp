@@ -4,8 +4,8 @@
 #include <cstring>
 #include <limits>
 
-#include "rules/runtime/logical_file_table.h"
-#include "rules/runtime/stream_array.h"
+#include "rules/runtime/logical_files/logical_file_table.h"
+#include "rules/runtime/output/stream_array.h"
 #include "synth/klatt_synth.h"
 #include "synth/klatt_tables.h"
 #include "synth/output_sink.h"

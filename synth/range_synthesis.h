@@ -24,7 +24,7 @@
 
 #include <cstdint>
 
-#include "rules/runtime/output_record.h"
+#include "rules/runtime/output/output_record.h"
 #include "synth/klatt_frame.h"
 
 namespace lorvana {

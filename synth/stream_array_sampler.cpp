@@ -2,8 +2,8 @@
 // mapped parameter track by linear interpolation (range_synthesis.h).
 #include <algorithm>
 
-#include "rules/runtime/logical_file_table.h"
-#include "rules/runtime/stream_array.h"
+#include "rules/runtime/logical_files/logical_file_table.h"
+#include "rules/runtime/output/stream_array.h"
 #include "synth/array_tap.h"
 #include "synth/output_sink.h"
 #include "synth/range_synthesis.h"

@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "rules/runtime/logical_file_table.h"
-#include "rules/runtime/ruvel.h"
-#include "rules/runtime/stream_value_sum.h"
-#include "rules/runtime/sync_mark.h"
+#include "rules/runtime/logical_files/logical_file_table.h"
+#include "rules/runtime/structure/ruvel.h"
+#include "rules/runtime/output/stream_value_sum.h"
+#include "rules/runtime/structure/sync_mark.h"
 #include "synth/output_sink.h"
 
 namespace lorvana {

@@ -9,7 +9,7 @@
 #include "engine/devices/device_backend_ops.h"
 #include "engine/instance/zpi_handle.h"
 #include "filters/heteronym_filter.h"
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana {
 namespace {

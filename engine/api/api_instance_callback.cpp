@@ -5,7 +5,7 @@
 #include "engine/api/api_instance.h"
 #include "engine/language/phoneme_table.h"
 #include "engine/instance/zpi_instance.h"
-#include "platform/region.h"
+#include "platform/region/region.h"
 
 namespace lorvana {
 namespace {

@@ -7,8 +7,8 @@
 #include "engine/language/language_registry.h"
 #include "filters/filter_manager_mutex.h"
 #include "filters/ssml_mutex.h"
-#include "platform/eal.h"
-#include "platform/mutex.h"
+#include "platform/eal/eal.h"
+#include "platform/sync/mutex.h"
 #include "rules/program/builtin_language.h"
 #include "synth/output_driver.h"
 

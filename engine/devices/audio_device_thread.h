@@ -29,9 +29,9 @@
 #include <cstdint>
 
 #include "engine/devices/timer_thread.h"
-#include "platform/command_queue_thread.h"
-#include "platform/message.h"
-#include "platform/shared_object_cache.h"
+#include "platform/messages/command_queue_thread.h"
+#include "platform/messages/message.h"
+#include "platform/messages/shared_object_cache.h"
 #include "synth/null_audio_device.h"
 
 namespace lorvana {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana {
 

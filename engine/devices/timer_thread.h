@@ -22,11 +22,11 @@
 
 #include <cstdint>
 
-#include "platform/command_queue_thread.h"
-#include "platform/message.h"
-#include "platform/mutex.h"
-#include "platform/qrn_thread.h"
-#include "platform/sys.h"
+#include "platform/messages/command_queue_thread.h"
+#include "platform/messages/message.h"
+#include "platform/sync/mutex.h"
+#include "platform/threads/qrn_thread.h"
+#include "platform/sys/sys.h"
 
 namespace lorvana {
 

@@ -7,8 +7,8 @@
 #include "engine/engine_object/engine_factory.h"
 #include "engine/engine_object/engine_object.h"
 #include "engine/language/language_registry.h"
-#include "platform/ral.h"
-#include "platform/thread_runtime.h"
+#include "platform/ral/ral.h"
+#include "platform/threads/thread_runtime.h"
 
 namespace lorvana {
 

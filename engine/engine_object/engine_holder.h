@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "engine/language/language_table.h"
-#include "rules/runtime/language_record.h"
+#include "rules/runtime/language/language_record.h"
 
 namespace lorvana {
 

@@ -7,11 +7,11 @@
 #include "engine/user_dictionary/user_dictionary.h"
 #include "engine/user_dictionary/user_dictionary_active.h"
 #include "engine/user_dictionary/user_dictionary_lookup.h"
-#include "platform/ral.h"
-#include "platform/thread_runtime.h"
-#include "rules/runtime/context_block.h"
-#include "rules/runtime/context_lifecycle.h"
-#include "rules/runtime/rule_abort.h"
+#include "platform/ral/ral.h"
+#include "platform/threads/thread_runtime.h"
+#include "rules/runtime/context/context_block.h"
+#include "rules/runtime/context/context_lifecycle.h"
+#include "rules/runtime/dispatch/rule_abort.h"
 #include "synth/output_sink.h"
 
 namespace lorvana {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/region.h"
+#include "platform/region/region.h"
 
 namespace lorvana {
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/instance/param_set.h"
 #include "engine/instance/text_add.h"
 #include "filters/filter_command_handle.h"
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana {
 namespace {

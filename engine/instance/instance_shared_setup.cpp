@@ -6,8 +6,8 @@
 #include "engine/devices/audio_device_thread.h"
 #include "engine/language/language_table.h"
 #include "engine/language/phoneme_table.h"
-#include "platform/mutex.h"
-#include "platform/ral.h"
+#include "platform/sync/mutex.h"
+#include "platform/ral/ral.h"
 #include "synth/output_driver.h"
 #include "synth/range_synthesis.h"
 

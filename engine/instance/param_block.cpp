@@ -1,6 +1,6 @@
 #include "engine/instance/param_block.h"
 
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana {
 namespace {

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "platform/mutex.h"
+#include "platform/sync/mutex.h"
 
 namespace lorvana {
 

@@ -5,8 +5,8 @@
 
 #include "engine/instance/zpi_status.h"
 #include "filters/filter_manager.h"
-#include "platform/ral.h"
-#include "platform/region.h"
+#include "platform/ral/ral.h"
+#include "platform/region/region.h"
 
 namespace lorvana {
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/instance/param_set.h"
 #include "engine/instance/zpi_command.h"
 #include "engine/instance/zpi_status.h"
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "rules/runtime/language_record.h"
+#include "rules/runtime/language/language_record.h"
 
 namespace lorvana {
 

@@ -1,8 +1,8 @@
 #include "engine/instance/zpi_command.h"
 
 #include "engine/instance/zpi_instance.h"
-#include "platform/ral.h"
-#include "platform/region.h"
+#include "platform/ral/ral.h"
+#include "platform/region/region.h"
 
 namespace lorvana {
 

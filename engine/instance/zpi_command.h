@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "engine/language/dialect_key.h"
-#include "platform/message.h"
+#include "platform/messages/message.h"
 
 namespace lorvana {
 

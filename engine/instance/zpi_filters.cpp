@@ -6,7 +6,7 @@
 #include "engine/instance/param_block.h"
 #include "engine/instance/ssml_engine_services.h"
 #include "engine/instance/zpi_instance.h"
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana {
 

@@ -13,7 +13,7 @@
 #include "engine/instance/param_block.h"
 #include "engine/instance/text_add.h"
 #include "filters/filter_command_handle.h"
-#include "platform/callback_mailbox.h"
+#include "platform/messages/callback_mailbox.h"
 
 namespace lorvana {
 

@@ -45,12 +45,12 @@
 #include "engine/instance/zpi_command.h"
 #include "engine/instance/zpi_status.h"
 #include "filters/filter_host.h"
-#include "platform/callback_mailbox.h"
-#include "platform/command_queue_thread.h"
-#include "platform/counted_list.h"
-#include "platform/mutex.h"
-#include "platform/qrn_event.h"
-#include "platform/shared_object_cache.h"
+#include "platform/messages/callback_mailbox.h"
+#include "platform/messages/command_queue_thread.h"
+#include "platform/containers/counted_list.h"
+#include "platform/sync/mutex.h"
+#include "platform/sync/qrn_event.h"
+#include "platform/messages/shared_object_cache.h"
 
 namespace lorvana {
 

@@ -8,9 +8,9 @@
 #include "engine/instance/param_block.h"
 #include "engine/romanizer/romanizer_host.h"
 #include "engine/instance/zpi_instance.h"
-#include "platform/ral.h"
-#include "platform/ring_queue.h"
-#include "rules/runtime/output_record.h"
+#include "platform/ral/ral.h"
+#include "platform/containers/ring_queue.h"
+#include "rules/runtime/output/output_record.h"
 #include "synth/output_sink.h"
 #include "synth/resampler.h"
 

@@ -15,7 +15,7 @@
 #include "engine/language/phoneme_table.h"
 #include "engine/romanizer/romanizer_host.h"
 #include "engine/instance/zpi_instance.h"
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana {
 namespace {

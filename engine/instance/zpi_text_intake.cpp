@@ -17,9 +17,9 @@
 #include "engine/instance/utf8_engine_text.h"
 #include "engine/instance/zpi_instance.h"
 #include "filters/added_text.h"
-#include "platform/ral.h"
-#include "platform/region.h"
-#include "rules/runtime/output_record.h"
+#include "platform/ral/ral.h"
+#include "platform/region/region.h"
+#include "rules/runtime/output/output_record.h"
 
 namespace lorvana {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "engine/language/language_registry.h"
-#include "platform/ral.h"
-#include "rules/runtime/config_text.h"
+#include "platform/ral/ral.h"
+#include "rules/runtime/language/config_text.h"
 
 namespace lorvana {
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/language/config_reader.h"
 #include "engine/language/dialect_key.h"
 #include "engine/instance/zpi_instance.h"
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana {
 namespace {

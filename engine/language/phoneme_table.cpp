@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "platform/ral.h"
-#include "platform/region.h"
+#include "platform/ral/ral.h"
+#include "platform/region/region.h"
 
 namespace lorvana {
 namespace {

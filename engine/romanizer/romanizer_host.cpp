@@ -8,7 +8,7 @@
 #include "engine/romanizer/romanizer_text.h"
 #include "engine/romanizer/romanizer_trace.h"
 #include "platform/file_location.h"
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana {
 

@@ -21,7 +21,7 @@
 
 #include "engine/language/config_reader.h"
 #include "engine/romanizer/romanizer_ops.h"
-#include "platform/mutex.h"
+#include "platform/sync/mutex.h"
 
 namespace lorvana {
 

@@ -4,7 +4,7 @@
 
 #include "engine/instance/command_interface.h"
 #include "filters/added_text.h"
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana {
 namespace {

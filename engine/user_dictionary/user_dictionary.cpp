@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "platform/region.h"
-#include "rules/runtime/output_record.h"
+#include "platform/region/region.h"
+#include "rules/runtime/output/output_record.h"
 
 namespace lorvana {
 namespace {

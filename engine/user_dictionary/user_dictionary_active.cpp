@@ -1,6 +1,6 @@
 #include "engine/user_dictionary/user_dictionary_active.h"
 
-#include "rules/runtime/output_record.h"
+#include "rules/runtime/output/output_record.h"
 
 namespace lorvana {
 namespace {

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "rules/runtime/rule_context.h"
+#include "rules/runtime/context/rule_context.h"
 
 namespace lorvana {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/instance/zpi_status.h"
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/region.h"
+#include "platform/region/region.h"
 
 namespace lorvana {
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/engine_object/engine_object.h"
 #include "engine/user_dictionary/user_dictionary_handle.h"
 #include "engine/instance/zpi_instance.h"
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana {
 namespace {

@@ -6,9 +6,9 @@
 #include "engine/user_dictionary/user_dictionary_mixed_case.h"
 #include "engine/user_dictionary/user_dictionary_possessive.h"
 #include "engine/user_dictionary/user_dictionary_span.h"
-#include "rules/runtime/context_block.h"
-#include "rules/runtime/output_record.h"
-#include "rules/runtime/user_dictionary_calls.h"
+#include "rules/runtime/context/context_block.h"
+#include "rules/runtime/output/output_record.h"
+#include "rules/runtime/dictionaries/user_dictionary_calls.h"
 
 namespace lorvana {
 namespace {

@@ -16,8 +16,8 @@
 
 #include <cstdint>
 
-#include "rules/runtime/language_record.h"
-#include "rules/runtime/rule_context.h"
+#include "rules/runtime/language/language_record.h"
+#include "rules/runtime/context/rule_context.h"
 
 namespace lorvana {
 

@@ -4,7 +4,7 @@
 
 #include "engine/user_dictionary/user_dictionary_lookup.h"
 #include "engine/user_dictionary/user_dictionary_span.h"
-#include "rules/runtime/output_record.h"
+#include "rules/runtime/output/output_record.h"
 
 namespace lorvana {
 namespace {

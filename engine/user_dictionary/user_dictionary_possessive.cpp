@@ -4,8 +4,8 @@
 
 #include "engine/user_dictionary/user_dictionary_lookup.h"
 #include "engine/user_dictionary/user_dictionary_span.h"
-#include "platform/thread_runtime.h"
-#include "rules/runtime/output_record.h"
+#include "platform/threads/thread_runtime.h"
+#include "rules/runtime/output/output_record.h"
 
 namespace lorvana {
 namespace {

@@ -1,9 +1,9 @@
 #include "engine/user_dictionary/user_dictionary_span.h"
 
-#include "rules/runtime/output_record.h"
-#include "rules/runtime/ruvel.h"
-#include "rules/runtime/stream_text.h"
-#include "rules/runtime/value_text.h"
+#include "rules/runtime/output/output_record.h"
+#include "rules/runtime/structure/ruvel.h"
+#include "rules/runtime/dictionaries/stream_text.h"
+#include "rules/runtime/values/value_text.h"
 
 namespace lorvana {
 

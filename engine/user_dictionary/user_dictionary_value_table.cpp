@@ -3,7 +3,7 @@
 #include <new>
 
 #include "engine/user_dictionary/user_dictionary_hash_table.h"
-#include "platform/region.h"
+#include "platform/region/region.h"
 
 namespace lorvana {
 

@@ -6,7 +6,7 @@
 
 #include "engine/user_dictionary/user_dictionary_file.h"
 #include "engine/user_dictionary/user_dictionary_span.h"
-#include "platform/region.h"
+#include "platform/region/region.h"
 
 namespace lorvana {
 namespace {

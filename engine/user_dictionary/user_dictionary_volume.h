@@ -18,8 +18,8 @@
 #include <type_traits>
 
 #include "engine/user_dictionary/user_dictionary_hash_table.h"
-#include "rules/runtime/output_record.h"
-#include "rules/runtime/rule_context.h"
+#include "rules/runtime/output/output_record.h"
+#include "rules/runtime/context/rule_context.h"
 
 namespace lorvana {
 

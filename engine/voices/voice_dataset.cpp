@@ -6,7 +6,7 @@
 #include <new>
 
 #include "engine/language/dialect_key.h"
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana {
 namespace {

@@ -6,11 +6,11 @@
 #include "engine/engine_object/engine_object.h"
 #include "engine/instance/selection_text.h"
 #include "engine/instance/utf8_engine_text.h"
-#include "platform/thread_runtime.h"
+#include "platform/threads/thread_runtime.h"
 #include "rules/program/builtin_language.h"
-#include "rules/runtime/command_record.h"
-#include "rules/runtime/output_record.h"
-#include "rules/runtime/rule_abort.h"
+#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/output/output_record.h"
+#include "rules/runtime/dispatch/rule_abort.h"
 
 namespace lorvana::analise {
 namespace {

@@ -2,16 +2,16 @@
 
 #include <string_view>
 
-#include "platform/int_ring.h"
+#include "platform/containers/int_ring.h"
 #include "rules/program/global_registry.h"
 #include "rules/program/stream_layout.h"
-#include "rules/runtime/cell_access.h"
-#include "rules/runtime/pta_primitives.h"
-#include "rules/runtime/rule_context.h"
-#include "rules/runtime/ruvel.h"
-#include "rules/runtime/ruvel_header.h"
-#include "rules/runtime/stream_array.h"
-#include "rules/runtime/sync_mark.h"
+#include "rules/runtime/values/cell_access.h"
+#include "rules/runtime/pointers/pta_primitives.h"
+#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/structure/ruvel.h"
+#include "rules/runtime/structure/ruvel_header.h"
+#include "rules/runtime/output/stream_array.h"
+#include "rules/runtime/structure/sync_mark.h"
 
 namespace lorvana::analise {
 namespace {

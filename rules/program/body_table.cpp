@@ -8,7 +8,7 @@
 #include "rules/program/procedure_table.h"
 #include "rules/program/rule_body.h"
 #include "rules/program/symbol_rows.h"
-#include "rules/runtime/rule_placeholders.h"
+#include "rules/runtime/dispatch/rule_placeholders.h"
 
 namespace lorvana {
 namespace {

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "rules/runtime/language_record.h"
+#include "rules/runtime/language/language_record.h"
 
 namespace lorvana {
 

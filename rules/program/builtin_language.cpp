@@ -11,7 +11,7 @@
 #include "rules/program/program_context.h"
 #include "rules/program/stream_schema.h"
 #include "rules/program/symbol_table.h"
-#include "rules/runtime/config_text.h"
+#include "rules/runtime/language/config_text.h"
 
 namespace lorvana {
 namespace {

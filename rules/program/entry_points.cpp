@@ -1,6 +1,6 @@
 #include "rules/program/entry_points.h"
 
-#include "platform/region.h"
+#include "platform/region/region.h"
 #include "rules/program/entry_stubs.h"
 
 namespace lorvana {

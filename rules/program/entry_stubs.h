@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/region.h"
+#include "platform/region/region.h"
 #include "rules/program/procedure_table.h"
-#include "rules/runtime/procedure_dispatch.h"
+#include "rules/runtime/dispatch/procedure_dispatch.h"
 
 namespace lorvana {
 

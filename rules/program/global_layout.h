@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "rules/program/stream_layout.h"
-#include "rules/runtime/language_record.h"
+#include "rules/runtime/language/language_record.h"
 
 namespace lorvana {
 

@@ -18,7 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "rules/runtime/language_record.h"
+#include "rules/runtime/language/language_record.h"
 
 namespace lorvana {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "rules/program/builtin_language.h"
-#include "rules/runtime/procedure_record.h"
+#include "rules/runtime/dispatch/procedure_record.h"
 
 namespace lorvana {
 

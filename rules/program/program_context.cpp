@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "rules/program/language_stores.h"
-#include "rules/runtime/language_data_stores.h"
-#include "rules/runtime/logical_file_table.h"
+#include "rules/runtime/dictionaries/language_data_stores.h"
+#include "rules/runtime/logical_files/logical_file_table.h"
 
 namespace lorvana {
 

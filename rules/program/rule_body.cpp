@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/region.h"
-#include "rules/runtime/cell_access.h"
-#include "rules/runtime/language_in_force.h"
-#include "rules/runtime/rule_abort.h"
-#include "rules/runtime/resolve_ref.h"
-#include "rules/runtime/symbol_call.h"
+#include "platform/region/region.h"
+#include "rules/runtime/values/cell_access.h"
+#include "rules/runtime/language/language_in_force.h"
+#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/values/resolve_ref.h"
+#include "rules/runtime/dispatch/symbol_call.h"
 
 namespace lorvana {
 

@@ -16,7 +16,7 @@
 #include <span>
 #include <string_view>
 
-#include "rules/runtime/stream_descriptor.h"
+#include "rules/runtime/language/stream_descriptor.h"
 
 namespace lorvana {
 

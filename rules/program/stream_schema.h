@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "rules/runtime/stream_descriptor.h"
+#include "rules/runtime/language/stream_descriptor.h"
 
 namespace lorvana {
 

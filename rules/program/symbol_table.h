@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "rules/program/procedure_table.h"
-#include "rules/runtime/language_record.h"
+#include "rules/runtime/language/language_record.h"
 
 namespace lorvana {
 

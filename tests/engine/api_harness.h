@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "engine/api/api_instance.h"
-#include "rules/runtime/language_record.h"
+#include "rules/runtime/language/language_record.h"
 
 namespace lorvana::test {
 

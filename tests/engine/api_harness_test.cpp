@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "platform/ral.h"
-#include "platform/region.h"
+#include "platform/ral/ral.h"
+#include "platform/region/region.h"
 #include "scripted_language.h"
 
 namespace lorvana::test {

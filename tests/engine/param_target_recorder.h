@@ -8,7 +8,7 @@
 
 #include "engine/instance/param_target.h"
 #include "filters/filter_manager.h"
-#include "platform/region.h"
+#include "platform/region/region.h"
 
 namespace lorvana::test {
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "rules/runtime/language_record.h"
+#include "rules/runtime/language/language_record.h"
 
 namespace lorvana {
 

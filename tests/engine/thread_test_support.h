@@ -8,7 +8,7 @@
 #include <functional>
 #include <thread>
 
-#include "platform/message.h"
+#include "platform/messages/message.h"
 
 namespace lorvana::test {
 

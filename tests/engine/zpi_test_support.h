@@ -11,7 +11,7 @@
 #include "engine/engine_object/engine_holder.h"
 #include "engine/instance/param_block.h"
 #include "engine/instance/zpi_instance.h"
-#include "platform/callback_mailbox.h"
+#include "platform/messages/callback_mailbox.h"
 #include "scripted_language.h"
 
 namespace lorvana::test {

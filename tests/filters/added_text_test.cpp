@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "filter_test_support.h"
-#include "platform/arena_test_hooks.h"
-#include "platform/ral.h"
+#include "platform/region/arena_test_hooks.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana {
 namespace {

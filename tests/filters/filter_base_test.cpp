@@ -4,7 +4,7 @@
 
 #include "filter_test_support.h"
 #include "filters/host_services.h"
-#include "platform/arena_test_hooks.h"
+#include "platform/region/arena_test_hooks.h"
 
 namespace lorvana {
 namespace {

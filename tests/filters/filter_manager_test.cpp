@@ -9,8 +9,8 @@
 
 #include "filter_test_support.h"
 #include "filters/filter_manager_mutex.h"
-#include "platform/arena_test_hooks.h"
-#include "platform/region.h"
+#include "platform/region/arena_test_hooks.h"
+#include "platform/region/region.h"
 
 namespace lorvana {
 namespace {

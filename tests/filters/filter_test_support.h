@@ -10,7 +10,7 @@
 #include "filters/filter_base.h"
 #include "filters/filter_host.h"
 #include "filters/filter_manager.h"
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana::test {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana {
 namespace {

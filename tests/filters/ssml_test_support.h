@@ -13,7 +13,7 @@
 #include "filters/host_services.h"
 #include "filters/ssml_engine_services.h"
 #include "filters/ssml_filter.h"
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana::test {
 

@@ -11,7 +11,7 @@
 #include "filters/recording_handler.h"
 #include "filters/ssml_mutex.h"
 #include "filters/ssml_tokenizer.h"
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana {
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/file_location.h"
-#include "platform/region.h"
+#include "platform/region/region.h"
 
 namespace lorvana {
 namespace {

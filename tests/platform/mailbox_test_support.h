@@ -12,11 +12,11 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/message.h"
-#include "platform/ral.h"
-#include "platform/region.h"
-#include "platform/sys.h"
-#include "ral_test_support.h"
+#include "platform/messages/message.h"
+#include "platform/ral/ral.h"
+#include "platform/region/region.h"
+#include "platform/sys/sys.h"
+#include "platform/ral_test_support.h"
 
 namespace lorvana::test {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/ral.h"
-#include "platform/sys.h"
+#include "platform/ral/ral.h"
+#include "platform/sys/sys.h"
 
 namespace lorvana::test {
 

@@ -4,11 +4,11 @@
 
 #include <cstdlib>
 
-#include "platform/callback_mailbox.h"
-#include "platform/command_queue_thread.h"
-#include "platform/event_semaphore.h"
-#include "platform/shared_object_cache.h"
-#include "ral_test_support.h"
+#include "platform/messages/callback_mailbox.h"
+#include "platform/messages/command_queue_thread.h"
+#include "platform/sync/event_semaphore.h"
+#include "platform/messages/shared_object_cache.h"
+#include "platform/ral_test_support.h"
 
 namespace lorvana {
 namespace {

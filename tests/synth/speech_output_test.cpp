@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/arena_test_hooks.h"
+#include "platform/region/arena_test_hooks.h"
 #include "speech_output_support.h"
 #include "synth/wide_band.h"
 

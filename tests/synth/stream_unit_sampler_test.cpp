@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "rules/runtime/logical_file_table.h"
-#include "rules/runtime/ruvel.h"
-#include "rules/runtime/structure_edits.h"
+#include "rules/runtime/logical_files/logical_file_table.h"
+#include "rules/runtime/structure/ruvel.h"
+#include "rules/runtime/structure/structure_edits.h"
 #include "rules/runtime/structure_test_support.h"
-#include "rules/runtime/sync_mark.h"
+#include "rules/runtime/structure/sync_mark.h"
 
 namespace lorvana {
 namespace {

@@ -15,7 +15,7 @@
 #include "rules/program/body_table.h"
 #include "rules/program/procedure_table.h"
 #include "rules/program/rule_body.h"
-#include "rules/runtime/output_record.h"
+#include "rules/runtime/output/output_record.h"
 #include "synth/range_synthesis.h"
 
 namespace lorvana::test {

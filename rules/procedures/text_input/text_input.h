@@ -11,7 +11,7 @@
 // Threads: the thread that runs the context's rules; no lock.
 #pragma once
 
-#include "rules/runtime/language_record.h"
+#include "rules/runtime/language/language_record.h"
 
 namespace lorvana {
 

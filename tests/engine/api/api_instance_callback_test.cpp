@@ -9,8 +9,8 @@
 #include "engine/instance/command_interface.h"
 #include "engine/language/phoneme_table.h"
 #include "engine/instance/zpi_instance.h"
-#include "platform/ral.h"
-#include "platform/region.h"
+#include "platform/ral/ral.h"
+#include "platform/region/region.h"
 
 namespace lorvana {
 namespace {

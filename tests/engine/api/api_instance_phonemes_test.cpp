@@ -16,8 +16,8 @@
 #include "engine/language/phoneme_table.h"
 #include "engine/instance/zpi_handle.h"
 #include "engine/instance/zpi_instance.h"
-#include "platform/ral.h"
-#include "platform/region.h"
+#include "platform/ral/ral.h"
+#include "platform/region/region.h"
 #include "engine/scripted_language.h"
 
 namespace lorvana::test {

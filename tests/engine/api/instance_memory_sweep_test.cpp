@@ -10,7 +10,7 @@
 
 #include "engine/api_instance_test_support.h"
 #include "engine/text_queue/text_queue.h"
-#include "platform/arena_test_hooks.h"
+#include "platform/region/arena_test_hooks.h"
 
 namespace lorvana {
 namespace {

@@ -8,7 +8,7 @@
 #include <atomic>
 
 #include "engine/thread_test_support.h"
-#include "platform/shared_object_cache.h"
+#include "platform/messages/shared_object_cache.h"
 
 namespace lorvana {
 namespace {

@@ -7,7 +7,7 @@
 #include <atomic>
 
 #include "engine/thread_test_support.h"
-#include "platform/command_queue_thread.h"
+#include "platform/messages/command_queue_thread.h"
 
 namespace lorvana {
 namespace {

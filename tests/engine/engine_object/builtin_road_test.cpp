@@ -10,12 +10,12 @@
 
 #include "engine/engine_object/engine_run.h"
 #include "engine/engine_test_support.h"
-#include "platform/thread_runtime.h"
+#include "platform/threads/thread_runtime.h"
 #include "rules/program/builtin_language.h"
-#include "rules/runtime/buffer_pair.h"
-#include "rules/runtime/command_record.h"
-#include "rules/runtime/rule_abort.h"
-#include "rules/runtime/text_buffer.h"
+#include "rules/runtime/logical_files/buffer_pair.h"
+#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/logical_files/text_buffer.h"
 
 namespace lorvana {
 namespace {

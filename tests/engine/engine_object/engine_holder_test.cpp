@@ -6,7 +6,7 @@
 
 #include "engine/engine_object/engine_factory.h"
 #include "engine/engine_object/engine_object.h"
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 #include "engine/scripted_language.h"
 
 namespace lorvana {

@@ -9,9 +9,9 @@
 #include "engine/engine_object/engine_run.h"
 #include "engine/user_dictionary/user_dictionary.h"
 #include "engine/engine_test_support.h"
-#include "rules/runtime/buffer_pair.h"
-#include "rules/runtime/logical_file_table.h"
-#include "rules/runtime/rule_abort.h"
+#include "rules/runtime/logical_files/buffer_pair.h"
+#include "rules/runtime/logical_files/logical_file_table.h"
+#include "rules/runtime/dispatch/rule_abort.h"
 
 namespace lorvana {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/region.h"
+#include "platform/region/region.h"
 
 namespace lorvana {
 namespace {

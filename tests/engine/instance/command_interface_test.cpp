@@ -9,8 +9,8 @@
 #include "engine/language/dialect_key.h"
 #include "engine/language/dialect_select.h"
 #include "engine/engine_object/engine_holder.h"
-#include "platform/ral.h"
-#include "platform/region.h"
+#include "platform/ral/ral.h"
+#include "platform/region/region.h"
 #include "engine/zpi_test_support.h"
 
 namespace lorvana {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/instance/utf8_engine_text.h"
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "engine/instance/zpi_status.h"
 #include "engine/param_target_recorder.h"
-#include "platform/region.h"
+#include "platform/region/region.h"
 
 namespace lorvana {
 namespace {

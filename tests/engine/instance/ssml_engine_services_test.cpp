@@ -15,8 +15,8 @@
 #include "filters/filter_manager.h"
 #include "filters/ssml_conversions.h"
 #include "filters/ssml_filter.h"
-#include "platform/ral.h"
-#include "platform/region.h"
+#include "platform/ral/ral.h"
+#include "platform/region/region.h"
 #include "engine/zpi_test_support.h"
 
 namespace lorvana {

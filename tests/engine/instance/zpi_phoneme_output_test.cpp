@@ -9,7 +9,7 @@
 
 #include "engine/instance/instance_shared_setup.h"
 #include "engine/language/phoneme_table.h"
-#include "platform/region.h"
+#include "platform/region/region.h"
 #include "engine/zpi_test_support.h"
 
 namespace lorvana::test {

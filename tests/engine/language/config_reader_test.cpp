@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/ral.h"
+#include "platform/ral/ral.h"
 
 namespace lorvana {
 namespace {

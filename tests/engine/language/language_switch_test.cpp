@@ -16,8 +16,8 @@
 #include "engine/engine_object/engine_holder.h"
 #include "engine/engine_object/engine_object.h"
 #include "engine/instance/param_block.h"
-#include "platform/ral.h"
-#include "platform/region.h"
+#include "platform/ral/ral.h"
+#include "platform/region/region.h"
 #include "engine/zpi_test_support.h"
 
 namespace lorvana::test {

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "engine/language/language_registry.h"
-#include "platform/region.h"
+#include "platform/region/region.h"
 
 namespace lorvana {
 namespace {

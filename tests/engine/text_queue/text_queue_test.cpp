@@ -12,8 +12,8 @@
 
 #include "engine/api_harness.h"
 #include "engine/instance/command_interface.h"
-#include "platform/arena_test_hooks.h"
-#include "platform/region.h"
+#include "platform/region/arena_test_hooks.h"
+#include "platform/region/region.h"
 #include "engine/scripted_language.h"
 
 namespace lorvana::test {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/user_dictionary/user_dictionary_value_table.h"
-#include "platform/arena_test_hooks.h"
-#include "platform/region.h"
+#include "platform/region/arena_test_hooks.h"
+#include "platform/region/region.h"
 
 namespace lorvana {
 namespace {

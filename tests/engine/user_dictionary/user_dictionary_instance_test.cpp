@@ -7,10 +7,10 @@
 #include "engine/engine_object/engine_object.h"
 #include "engine/user_dictionary/user_dictionary.h"
 #include "engine/user_dictionary/user_dictionary_handle.h"
-#include "platform/arena_test_hooks.h"
-#include "platform/ral.h"
-#include "rules/runtime/context_symbols.h"
-#include "rules/runtime/output_record.h"
+#include "platform/region/arena_test_hooks.h"
+#include "platform/ral/ral.h"
+#include "rules/runtime/context/context_symbols.h"
+#include "rules/runtime/output/output_record.h"
 #include "engine/zpi_test_support.h"
 
 namespace lorvana {

@@ -6,8 +6,8 @@
 #include "engine/user_dictionary/user_dictionary_active.h"
 #include "engine/user_dictionary/user_dictionary_mixed_case.h"
 #include "engine/user_dictionary/user_dictionary_possessive.h"
-#include "rules/runtime/cell_access.h"
-#include "rules/runtime/user_dictionary_calls.h"
+#include "rules/runtime/values/cell_access.h"
+#include "rules/runtime/dictionaries/user_dictionary_calls.h"
 #include "user_dictionary_test_support.h"
 
 namespace lorvana {

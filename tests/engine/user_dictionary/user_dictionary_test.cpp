@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/user_dictionary/user_dictionary_active.h"
-#include "platform/arena_test_hooks.h"
+#include "platform/region/arena_test_hooks.h"
 #include "user_dictionary_test_support.h"
 
 namespace lorvana {

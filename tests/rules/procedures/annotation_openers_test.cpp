@@ -8,15 +8,15 @@
 
 #include "../program/stream_walk.h"
 #include "context_globals.h"
-#include "platform/region.h"
+#include "platform/region/region.h"
 #include "procedure_test_support.h"
 #include "rules/program/procedure_table.h"
-#include "rules/runtime/edit_primitives.h"
-#include "rules/runtime/pta_primitives.h"
-#include "rules/runtime/ruvel.h"
-#include "rules/runtime/ruvel_header.h"
-#include "rules/runtime/stream_text.h"
-#include "rules/runtime/sync_mark.h"
+#include "rules/runtime/edits/edit_primitives.h"
+#include "rules/runtime/pointers/pta_primitives.h"
+#include "rules/runtime/structure/ruvel.h"
+#include "rules/runtime/structure/ruvel_header.h"
+#include "rules/runtime/dictionaries/stream_text.h"
+#include "rules/runtime/structure/sync_mark.h"
 
 namespace lorvana::test {
 namespace {

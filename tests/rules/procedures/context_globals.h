@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "rules/program/global_registry.h"
-#include "rules/runtime/cell_access.h"
-#include "rules/runtime/pta_primitives.h"
-#include "rules/runtime/resolve_ref.h"
-#include "rules/runtime/rule_context.h"
+#include "rules/runtime/values/cell_access.h"
+#include "rules/runtime/pointers/pta_primitives.h"
+#include "rules/runtime/values/resolve_ref.h"
+#include "rules/runtime/context/rule_context.h"
 
 namespace lorvana::test {
 

@@ -9,19 +9,19 @@
 #include <vector>
 
 #include "../program/stream_walk.h"
-#include "platform/region.h"
+#include "platform/region/region.h"
 #include "procedure_test_support.h"
 #include "rules/procedures/text_input/text_input.h"
 #include "rules/program/procedure_table.h"
-#include "rules/runtime/buffer_pair.h"
-#include "rules/runtime/command_record.h"
-#include "rules/runtime/context_setup.h"
-#include "rules/runtime/language_streams.h"
-#include "rules/runtime/logical_file_table.h"
-#include "rules/runtime/ruvel.h"
-#include "rules/runtime/ruvel_header.h"
-#include "rules/runtime/stream_text.h"
-#include "rules/runtime/sync_mark.h"
+#include "rules/runtime/logical_files/buffer_pair.h"
+#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/context/context_setup.h"
+#include "rules/runtime/language/language_streams.h"
+#include "rules/runtime/logical_files/logical_file_table.h"
+#include "rules/runtime/structure/ruvel.h"
+#include "rules/runtime/structure/ruvel_header.h"
+#include "rules/runtime/dictionaries/stream_text.h"
+#include "rules/runtime/structure/sync_mark.h"
 
 namespace lorvana::test {
 namespace {

@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "../program/rule_case_runner.h"
-#include "rules/runtime/stream_descriptor.h"
-#include "rules/runtime/stream_text.h"
-#include "rules/runtime/user_dictionary_calls.h"
+#include "rules/runtime/language/stream_descriptor.h"
+#include "rules/runtime/dictionaries/stream_text.h"
+#include "rules/runtime/dictionaries/user_dictionary_calls.h"
 
 namespace lorvana::test {
 namespace {

@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/region.h"
+#include "platform/region/region.h"
 #include "procedure_test_support.h"
 #include "rules/program/stream_layout.h"
 #include "rules/program/procedure_table.h"
 #include "rules/program/symbol_rows.h"
-#include "rules/runtime/cell_access.h"
-#include "rules/runtime/resolve_ref.h"
-#include "rules/runtime/value_primitives.h"
+#include "rules/runtime/values/cell_access.h"
+#include "rules/runtime/values/resolve_ref.h"
+#include "rules/runtime/values/value_primitives.h"
 
 namespace lorvana::test {
 namespace {

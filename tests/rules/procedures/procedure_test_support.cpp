@@ -2,21 +2,21 @@
 
 #include <cstring>
 
-#include "platform/region.h"
-#include "platform/thread_runtime.h"
+#include "platform/region/region.h"
+#include "platform/threads/thread_runtime.h"
 #include "rules/program/body_table.h"
 #include "rules/program/builtin_language.h"
 #include "rules/program/procedure_table.h"
-#include "rules/runtime/cell_access.h"
-#include "rules/runtime/command_record.h"
-#include "rules/runtime/context_block.h"
-#include "rules/runtime/context_lifecycle.h"
-#include "rules/runtime/context_setup.h"
-#include "rules/runtime/output_record.h"
-#include "rules/runtime/procedure_dispatch.h"
-#include "rules/runtime/resolve_ref.h"
-#include "rules/runtime/ruvel_header.h"
-#include "rules/runtime/sync_mark.h"
+#include "rules/runtime/values/cell_access.h"
+#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/context/context_block.h"
+#include "rules/runtime/context/context_lifecycle.h"
+#include "rules/runtime/context/context_setup.h"
+#include "rules/runtime/output/output_record.h"
+#include "rules/runtime/dispatch/procedure_dispatch.h"
+#include "rules/runtime/values/resolve_ref.h"
+#include "rules/runtime/structure/ruvel_header.h"
+#include "rules/runtime/structure/sync_mark.h"
 
 namespace lorvana::test {
 

@@ -13,8 +13,8 @@
 
 #include "rules/program/global_registry.h"
 #include "rules/program/rule_body.h"
-#include "rules/runtime/language_record.h"
-#include "rules/runtime/rule_context.h"
+#include "rules/runtime/language/language_record.h"
+#include "rules/runtime/context/rule_context.h"
 
 namespace lorvana::test {
 

@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/region.h"
+#include "platform/region/region.h"
 #include "procedure_test_support.h"
 #include "rules/program/builtin_language.h"
 #include "rules/program/engine_config_text.h"
 #include "rules/program/procedure_table.h"
 #include "rules/program/symbol_rows.h"
 #include "rules/program/symbol_table.h"
-#include "platform/thread_runtime.h"
-#include "rules/runtime/cell_access.h"
-#include "rules/runtime/resolve_ref.h"
-#include "rules/runtime/context_block.h"
-#include "rules/runtime/ruvel.h"
-#include "rules/runtime/stream_text.h"
+#include "platform/threads/thread_runtime.h"
+#include "rules/runtime/values/cell_access.h"
+#include "rules/runtime/values/resolve_ref.h"
+#include "rules/runtime/context/context_block.h"
+#include "rules/runtime/structure/ruvel.h"
+#include "rules/runtime/dictionaries/stream_text.h"
 
 namespace lorvana::test {
 namespace {

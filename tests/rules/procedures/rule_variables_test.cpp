@@ -12,10 +12,10 @@
 #include "rules/program/procedure_table.h"
 #include "rules/program/stream_layout.h"
 #include "rules/program/symbol_rows.h"
-#include "rules/runtime/edit_primitives.h"
-#include "rules/runtime/pta_primitives.h"
-#include "rules/runtime/ruvel.h"
-#include "rules/runtime/variable_edit_primitives.h"
+#include "rules/runtime/edits/edit_primitives.h"
+#include "rules/runtime/pointers/pta_primitives.h"
+#include "rules/runtime/structure/ruvel.h"
+#include "rules/runtime/edits/variable_edit_primitives.h"
 
 namespace lorvana::test {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "procedure_test_support.h"
 #include "rules/program/procedure_table.h"
-#include "rules/runtime/output_record.h"
-#include "rules/runtime/stream_descriptor.h"
+#include "rules/runtime/output/output_record.h"
+#include "rules/runtime/language/stream_descriptor.h"
 
 namespace lorvana::test {
 namespace {

@@ -14,8 +14,8 @@
 #include "procedure_test_support.h"
 #include "rules/program/procedure_table.h"
 #include "rules/program/rule_body.h"
-#include "rules/runtime/command_record.h"
-#include "rules/runtime/stream_text.h"
+#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/dictionaries/stream_text.h"
 
 namespace lorvana::test {
 namespace {

@@ -14,12 +14,12 @@
 #include "procedure_test_support.h"
 #include "rules/program/procedure_table.h"
 #include "rules/program/rule_body.h"
-#include "rules/runtime/cell_access.h"
-#include "rules/runtime/command_record.h"
-#include "rules/runtime/resolve_ref.h"
-#include "rules/runtime/ruvel_header.h"
-#include "rules/runtime/stream_text.h"
-#include "rules/runtime/sync_mark.h"
+#include "rules/runtime/values/cell_access.h"
+#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/values/resolve_ref.h"
+#include "rules/runtime/structure/ruvel_header.h"
+#include "rules/runtime/dictionaries/stream_text.h"
+#include "rules/runtime/structure/sync_mark.h"
 
 namespace lorvana::test {
 namespace {

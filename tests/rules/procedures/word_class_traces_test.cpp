@@ -10,14 +10,14 @@
 
 #include "procedure_test_support.h"
 #include "rules/program/procedure_table.h"
-#include "rules/runtime/buffer_pair.h"
-#include "rules/runtime/command_record.h"
-#include "rules/runtime/edit_primitives.h"
-#include "rules/runtime/pta.h"
-#include "rules/runtime/rule_abort.h"
-#include "rules/runtime/stream_text.h"
-#include "rules/runtime/sync_mark.h"
-#include "rules/runtime/text_buffer.h"
+#include "rules/runtime/logical_files/buffer_pair.h"
+#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/edits/edit_primitives.h"
+#include "rules/runtime/pointers/pta.h"
+#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/dictionaries/stream_text.h"
+#include "rules/runtime/structure/sync_mark.h"
+#include "rules/runtime/logical_files/text_buffer.h"
 
 namespace lorvana::test {
 namespace {

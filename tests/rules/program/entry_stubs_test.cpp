@@ -12,17 +12,17 @@
 #include <string>
 #include <utility>
 
-#include "platform/region.h"
-#include "platform/thread_runtime.h"
+#include "platform/region/region.h"
+#include "platform/threads/thread_runtime.h"
 #include "rules/program/body_table.h"
 #include "rules/program/builtin_language.h"
 #include "rules/program/entry_points.h"
 #include "rules/program/entry_stubs.h"
 #include "rules/program/symbol_table.h"
 #include "rules/runtime/rerun_child.h"
-#include "rules/runtime/rule_abort.h"
-#include "rules/runtime/rule_context.h"
-#include "rules/runtime/symbol_adapter.h"
+#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/dispatch/symbol_adapter.h"
 
 namespace lorvana {
 namespace {

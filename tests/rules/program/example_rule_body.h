@@ -9,7 +9,7 @@
 
 #include "rules/program/global_registry.h"
 #include "rules/program/symbol_rows.h"
-#include "rules/runtime/language_record.h"
+#include "rules/runtime/language/language_record.h"
 
 namespace lorvana::test {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <thread>
 
-#include "platform/arena_test_hooks.h"
-#include "platform/thread_runtime.h"
+#include "platform/region/arena_test_hooks.h"
+#include "platform/threads/thread_runtime.h"
 #include "rules/program/builtin_language.h"
-#include "rules/runtime/buffer_pair.h"
-#include "rules/runtime/logical_file_table.h"
-#include "rules/runtime/ruvel.h"
+#include "rules/runtime/logical_files/buffer_pair.h"
+#include "rules/runtime/logical_files/logical_file_table.h"
+#include "rules/runtime/structure/ruvel.h"
 #include "started_context.h"
 
 namespace lorvana {

@@ -1,7 +1,7 @@
 // The numeric primitives as the rule program reaches them, through their
 // runtime symbols: the fixed-point reference values and the remainder of
 // typed cells.
-#include "rules/runtime/numeric_primitives.h"
+#include "rules/runtime/values/numeric_primitives.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "rules/program/symbol_table.h"
-#include "rules/runtime/stream_descriptor.h"
+#include "rules/runtime/language/stream_descriptor.h"
 
 namespace lorvana {
 namespace {

@@ -4,16 +4,16 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/landing.h"
-#include "platform/region.h"
+#include "platform/threads/landing.h"
+#include "platform/region/region.h"
 #include "rules/program/procedure_table.h"
-#include "rules/runtime/body_protocol.h"
-#include "rules/runtime/cell_access.h"
-#include "rules/runtime/procedure_frame.h"
-#include "rules/runtime/pta_primitives.h"
-#include "rules/runtime/resolve_ref.h"
-#include "rules/runtime/stream_access.h"
-#include "rules/runtime/value_text.h"
+#include "rules/runtime/dispatch/body_protocol.h"
+#include "rules/runtime/values/cell_access.h"
+#include "rules/runtime/dispatch/procedure_frame.h"
+#include "rules/runtime/pointers/pta_primitives.h"
+#include "rules/runtime/values/resolve_ref.h"
+#include "rules/runtime/language/stream_access.h"
+#include "rules/runtime/values/value_text.h"
 
 namespace lorvana::test {
 namespace {

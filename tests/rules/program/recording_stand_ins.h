@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "rules/runtime/language_record.h"
+#include "rules/runtime/language/language_record.h"
 
 namespace lorvana::test {
 

@@ -14,8 +14,8 @@
 #include "example_rule_body.h"
 #include "rule_case_runner.h"
 #include "rules/program/body_table.h"
-#include "rules/runtime/procedure_frame.h"
-#include "rules/runtime/rule_abort.h"
+#include "rules/runtime/dispatch/procedure_frame.h"
+#include "rules/runtime/dispatch/rule_abort.h"
 
 namespace lorvana::test {
 namespace {

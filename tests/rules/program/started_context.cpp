@@ -3,12 +3,12 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "platform/thread_runtime.h"
+#include "platform/threads/thread_runtime.h"
 #include "rules/program/builtin_language.h"
-#include "rules/runtime/command_record.h"
-#include "rules/runtime/context_lifecycle.h"
-#include "rules/runtime/context_setup.h"
-#include "rules/runtime/output_record.h"
+#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/context/context_lifecycle.h"
+#include "rules/runtime/context/context_setup.h"
+#include "rules/runtime/output/output_record.h"
 
 namespace lorvana::test {
 

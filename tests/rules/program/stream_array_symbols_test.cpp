@@ -7,13 +7,13 @@
 #include <initializer_list>
 #include <vector>
 
-#include "platform/region.h"
+#include "platform/region/region.h"
 #include "rules/program/symbol_table.h"
-#include "rules/runtime/command_record.h"
-#include "rules/runtime/output_record.h"
-#include "rules/runtime/rule_callbacks.h"
-#include "rules/runtime/stream_array.h"
-#include "rules/runtime/typed_value.h"
+#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/output/output_record.h"
+#include "rules/runtime/context/rule_callbacks.h"
+#include "rules/runtime/output/stream_array.h"
+#include "rules/runtime/values/typed_value.h"
 
 namespace lorvana {
 namespace {

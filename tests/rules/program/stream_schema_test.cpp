@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "rules/program/field_accessors.h"
-#include "rules/runtime/unit_record.h"
+#include "rules/runtime/structure/unit_record.h"
 
 namespace lorvana {
 namespace {

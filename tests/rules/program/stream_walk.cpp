@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "rules/runtime/rule_context.h"
-#include "rules/runtime/ruvel.h"
-#include "rules/runtime/ruvel_header.h"
-#include "rules/runtime/sync_mark.h"
-#include "rules/runtime/value_text.h"
+#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/structure/ruvel.h"
+#include "rules/runtime/structure/ruvel_header.h"
+#include "rules/runtime/structure/sync_mark.h"
+#include "rules/runtime/values/value_text.h"
 
 namespace lorvana::test {
 

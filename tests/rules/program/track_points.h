@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/int_ring.h"
-#include "platform/region.h"
-#include "rules/runtime/rule_context.h"
-#include "rules/runtime/stream_array.h"
+#include "platform/containers/int_ring.h"
+#include "platform/region/region.h"
+#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/output/stream_array.h"
 
 namespace lorvana::test {
 

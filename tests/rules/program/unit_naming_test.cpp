@@ -5,7 +5,7 @@
 #include <string>
 
 #include "rules/program/stream_schema.h"
-#include "rules/runtime/unit_record.h"
+#include "rules/runtime/structure/unit_record.h"
 
 namespace lorvana {
 namespace {

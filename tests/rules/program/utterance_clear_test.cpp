@@ -3,14 +3,14 @@
 // arena with the logical files, and the context can still be destroyed.
 #include <gtest/gtest.h>
 
-#include "platform/region.h"
-#include "platform/thread_runtime.h"
+#include "platform/region/region.h"
+#include "platform/threads/thread_runtime.h"
 #include "rules/program/builtin_language.h"
-#include "rules/runtime/context_lifecycle.h"
-#include "rules/runtime/command_record.h"
-#include "rules/runtime/context_setup.h"
-#include "rules/runtime/output_record.h"
-#include "rules/runtime/ruvel_header.h"
+#include "rules/runtime/context/context_lifecycle.h"
+#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/context/context_setup.h"
+#include "rules/runtime/output/output_record.h"
+#include "rules/runtime/structure/ruvel_header.h"
 
 namespace lorvana {
 namespace {

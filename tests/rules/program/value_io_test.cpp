@@ -1,7 +1,7 @@
 // Value I/O on logical files: read_tvar over engine text handed to
 // "wordsin" (fields, quotes, escapes, numbers, bounded fields), and the
 // printers writing on "sprout".
-#include "rules/runtime/value_io.h"
+#include "rules/runtime/logical_files/value_io.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/region.h"
-#include "rules/runtime/language_streams.h"
-#include "rules/runtime/ruvel.h"
-#include "rules/runtime/stream_text.h"
-#include "rules/runtime/sync_mark.h"
-#include "rules/runtime/unit_record.h"
+#include "platform/region/region.h"
+#include "rules/runtime/language/language_streams.h"
+#include "rules/runtime/structure/ruvel.h"
+#include "rules/runtime/dictionaries/stream_text.h"
+#include "rules/runtime/structure/sync_mark.h"
+#include "rules/runtime/structure/unit_record.h"
 #include "started_context.h"
 
 namespace lorvana {

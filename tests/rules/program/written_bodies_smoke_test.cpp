@@ -12,22 +12,22 @@
 #include <string>
 #include <vector>
 
-#include "platform/landing.h"
-#include "platform/region.h"
-#include "platform/thread_runtime.h"
+#include "platform/threads/landing.h"
+#include "platform/region/region.h"
+#include "platform/threads/thread_runtime.h"
 #include "rules/program/body_table.h"
 #include "rules/program/builtin_language.h"
 #include "rules/program/procedure_table.h"
 #include "rules/program/rule_body.h"
 #include "rules/program/stream_layout.h"
-#include "rules/runtime/cell_access.h"
-#include "rules/runtime/command_record.h"
-#include "rules/runtime/procedure_dispatch.h"
-#include "rules/runtime/procedure_frame.h"
-#include "rules/runtime/resolve_ref.h"
-#include "rules/runtime/rule_abort.h"
-#include "rules/runtime/ruvel_header.h"
-#include "rules/runtime/stream_descriptor.h"
+#include "rules/runtime/values/cell_access.h"
+#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/dispatch/procedure_dispatch.h"
+#include "rules/runtime/dispatch/procedure_frame.h"
+#include "rules/runtime/values/resolve_ref.h"
+#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/structure/ruvel_header.h"
+#include "rules/runtime/language/stream_descriptor.h"
 #include "started_context.h"
 
 namespace lorvana::test {

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "platform/region.h"
-#include "rules/runtime/context_setup.h"
-#include "rules/runtime/language_streams.h"
-#include "rules/runtime/ruvel.h"
-#include "rules/runtime/structure_edits.h"
+#include "platform/region/region.h"
+#include "rules/runtime/context/context_setup.h"
+#include "rules/runtime/language/language_streams.h"
+#include "rules/runtime/structure/ruvel.h"
+#include "rules/runtime/structure/structure_edits.h"
 
 namespace lorvana::test {
 

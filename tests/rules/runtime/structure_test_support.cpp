@@ -7,14 +7,14 @@
 #include <set>
 #include <sstream>
 
-#include "rules/runtime/context_block.h"
-#include "rules/runtime/language_streams.h"
-#include "rules/runtime/ruvel.h"
-#include "rules/runtime/structure_edits.h"
-#include "rules/runtime/sync_mark.h"
+#include "rules/runtime/context/context_block.h"
+#include "rules/runtime/language/language_streams.h"
+#include "rules/runtime/structure/ruvel.h"
+#include "rules/runtime/structure/structure_edits.h"
+#include "rules/runtime/structure/sync_mark.h"
 #include "rules/runtime/test_language.h"
-#include "rules/runtime/unit_pool.h"
-#include "rules/runtime/value_text.h"
+#include "rules/runtime/structure/unit_pool.h"
+#include "rules/runtime/values/value_text.h"
 
 namespace lorvana::test {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "rules/runtime/rule_context.h"
+#include "rules/runtime/context/rule_context.h"
 
 namespace lorvana::test {
 

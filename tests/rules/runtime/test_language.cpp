@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/thread_runtime.h"
+#include "platform/threads/thread_runtime.h"
 #include "rules/program/stream_schema.h"
 
 namespace lorvana::test {

@@ -4,7 +4,7 @@
 // thread.
 #pragma once
 
-#include "rules/runtime/language_record.h"
+#include "rules/runtime/language/language_record.h"
 
 namespace lorvana::test {
 

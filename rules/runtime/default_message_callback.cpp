@@ -1,7 +1,0 @@
-#include "rules/runtime/default_message_callback.h"
-
-namespace lorvana {
-
-void cmd_default_callback(RuleContext* /*ctx*/, const char* /*tag*/, const char* /*format*/, ...) {}
-
-}  // namespace lorvana

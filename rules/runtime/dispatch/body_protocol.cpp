@@ -1,0 +1,80 @@
+#include "rules/runtime/dispatch/body_protocol.h"
+
+#include <cstring>
+
+#include "platform/region/region.h"
+#include "platform/threads/thread_runtime.h"
+#include "rules/runtime/language/language_in_force.h"
+#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/dispatch/symbol_call.h"
+
+namespace lorvana {
+namespace {
+
+// Rows of the protocol's runtime symbols.
+inline constexpr std::uint32_t kSymbolVentproc = 1;
+inline constexpr std::uint32_t kSymbolGetParm = 2;
+inline constexpr std::uint32_t kSymbolVretproc = 9;
+inline constexpr std::uint32_t kSymbolSucceed = 10;
+
+std::uint32_t ctx_value(RuleContext* ctx) { return region_value(ctx); }
+
+}  // namespace
+
+ProcedureFrame* body_frame_take(RuleContext* ctx, const std::uint32_t* args, std::int32_t count,
+                                std::uint32_t declared, std::uint32_t local_size) {
+    const std::uint32_t frame_size = required_language().frame_size;
+    void* memory = frame_alloc(frame_size);
+    if (memory == nullptr) {
+        rule_abort(ctx);
+        return nullptr;
+    }
+    auto* frame = static_cast<ProcedureFrame*>(memory);
+    std::uint32_t used = local_size + 8 + 4 * declared;
+    if (used > frame_size) used = frame_size;
+    std::memset(frame, 0, used);
+    std::uint32_t* words = frame_argument_words(frame, local_size);
+    const std::uint32_t given = count < 0 ? 0 : static_cast<std::uint32_t>(count);
+    for (std::uint32_t i = 0; i < given && i < declared; ++i) {
+        if (local_size + 8 + 4 * (i + 1) > frame_size) break;
+        words[i] = args[i];
+    }
+    return frame;
+}
+
+LandingContext* body_landing_plant(ProcedureFrame* frame) { return landing_plant(frame_landing_key(frame)); }
+
+std::int32_t body_enter(RuleContext* ctx, ProcedureFrame* frame) {
+    // Last argument first.
+    const std::uint32_t values[6] = {region_value(frame->landing_slot), region_value(frame->pass_flags),
+                                     region_value(frame->fence_list),   region_value(frame->fence_map),
+                                     region_value(frame),               ctx_value(ctx)};
+    return static_cast<std::int32_t>(call_symbol6(kSymbolVentproc, values, 6));
+}
+
+std::int32_t body_bind_parameter(RuleContext* ctx, void* slot, std::uint32_t argument, std::int16_t type) {
+    const std::uint32_t values[4] = {static_cast<std::uint32_t>(static_cast<std::int32_t>(type)), argument,
+                                     region_value(slot), ctx_value(ctx)};
+    return static_cast<std::int32_t>(call_symbol4(kSymbolGetParm, values, 4));
+}
+
+std::int32_t body_refused(ProcedureFrame* frame) {
+    frame_release(frame);
+    return kProcedureFailed;
+}
+
+std::int32_t body_leave_succeeded(RuleContext* ctx, ProcedureFrame* frame) {
+    const std::uint32_t values[1] = {ctx_value(ctx)};
+    call_symbol1(kSymbolSucceed, values, 1);
+    frame_release(frame);
+    return kProcedureSucceeded;
+}
+
+std::int32_t body_leave_failed(RuleContext* ctx, ProcedureFrame* frame) {
+    const std::uint32_t values[2] = {static_cast<std::uint32_t>(kProcedureFailed), ctx_value(ctx)};
+    call_symbol2(kSymbolVretproc, values, 2);
+    frame_release(frame);
+    return kProcedureFailed;
+}
+
+}  // namespace lorvana

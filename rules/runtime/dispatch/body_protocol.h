@@ -1,0 +1,48 @@
+// The frame of a compiled rule body: what every body does around its
+// statements, in one place.
+//
+//     std::int32_t body(RuleContext* ctx, const std::uint32_t* args, std::int32_t count) {
+//         ProcedureFrame* f = body_frame_take(ctx, args, count, kArgs, kLocalSize);
+//         if (f == nullptr) return kProcedureFailed;
+//         if (landing_save(body_landing_plant(f)) != 0) return body_leave_failed(ctx, f);
+//         if (body_enter(ctx, f) != 0) return body_refused(f);
+//         ... get_parm, push_ptr_init, fence, statements ...
+//         return body_leave_succeeded(ctx, f);      // or body_leave_failed
+//     }
+//
+// landing_save must stay in the body itself (the landing lives as long as
+// the body's own call). Nothing with a destructor lives in a body.
+//
+// Threads: the thread that runs the context's rules; no lock.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/threads/landing.h"
+#include "rules/runtime/dispatch/procedure_frame.h"
+
+namespace lorvana {
+
+// Steps 1 and 2: takes the frame, zeroes its first local_size + 8 + 4 x
+// declared bytes and copies the argument words given (at most `declared`).
+// No room on the frame stack aborts the running rules (a procedure that
+// never ran must not count as succeeded); null when the abort returns.
+ProcedureFrame* body_frame_take(RuleContext* ctx, const std::uint32_t* args, std::int32_t count,
+                                std::uint32_t declared, std::uint32_t local_size);
+// Step 3: plants the procedure's landing; the body saves it.
+LandingContext* body_landing_plant(ProcedureFrame* frame);
+// Step 4: ventproc through its symbol. 0 entered.
+std::int32_t body_enter(RuleContext* ctx, ProcedureFrame* frame);
+// Step 5: get_parm through its symbol, binding the variable cell `slot`
+// to argument word `argument` (a cell's region value) as `type`.
+std::int32_t body_bind_parameter(RuleContext* ctx, void* slot, std::uint32_t argument, std::int16_t type);
+// Entry refused: nothing was entered, so nothing of the caller's state is
+// restored; the frame is released and the procedure fails.
+std::int32_t body_refused(ProcedureFrame* frame);
+// Step 8: succeed, release, 0.
+std::int32_t body_leave_succeeded(RuleContext* ctx, ProcedureFrame* frame);
+// Step 9: vretproc(94) (which re-raises an abort of an inner procedure),
+// release, 94.
+std::int32_t body_leave_failed(RuleContext* ctx, ProcedureFrame* frame);
+
+}  // namespace lorvana

@@ -1,0 +1,183 @@
+#include "rules/runtime/dispatch/procedure_frame.h"
+
+#include <cstring>
+
+#include "platform/region/region.h"
+#include "rules/runtime/dispatch/backtracking_stack.h"
+#include "rules/runtime/pointers/pointer_registry.h"
+#include "rules/runtime/values/resolve_ref.h"
+#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/structure/ruvel_header.h"
+#include "rules/runtime/language/stream_descriptor.h"
+
+namespace lorvana {
+namespace {
+
+std::int32_t read_i32(const void* cell, std::uint32_t at) {
+    std::int32_t v;
+    std::memcpy(&v, static_cast<const std::uint8_t*>(cell) + at, 4);
+    return v;
+}
+std::int16_t read_i16(const void* cell, std::uint32_t at) {
+    std::int16_t v;
+    std::memcpy(&v, static_cast<const std::uint8_t*>(cell) + at, 2);
+    return v;
+}
+void write_i32(void* cell, std::uint32_t at, std::int32_t v) {
+    std::memcpy(static_cast<std::uint8_t*>(cell) + at, &v, 4);
+}
+void write_i16(void* cell, std::uint32_t at, std::int16_t v) {
+    std::memcpy(static_cast<std::uint8_t*>(cell) + at, &v, 2);
+}
+
+// x * 10000 kept to 32 bits, wrapping as the rule program's numbers do.
+std::int32_t times_10000(std::int32_t x) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(x) * 10000));
+}
+
+// The argument's value as the parameter type `t` (-3, -4 or -5) wants it,
+// or false when the argument's type cannot be converted.
+bool numeric_argument(void* argument, std::int16_t t, std::int32_t* out) {
+    const std::int16_t s = cell_type(argument);
+    if (s == kTypeInt32) {
+        const std::int32_t v = read_i32(argument, kCellValueAt);
+        *out = t == kTypeFixed ? times_10000(v) : v;
+        return true;
+    }
+    if (s == kTypeInt16 || s >= 0) {
+        std::int16_t v;
+        if (s == kTypeInt16) {
+            v = read_i16(argument, kCellShortAt);
+        } else {
+            const TypedValue field = resolve_ref(argument);
+            reset_field_selector(argument);
+            if (field.data == nullptr) return false;
+            std::memcpy(&v, field.data, 2);
+        }
+        *out = t == kTypeFixed ? times_10000(v) : v;
+        return true;
+    }
+    if (s == kTypeFixed) {
+        const std::int32_t v = read_i32(argument, kCellValueAt);
+        *out = t == kTypeFixed ? v : v / 10000;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::uint32_t frame_landing_key(ProcedureFrame* frame) { return region_value(frame->landing_slot); }
+
+std::uint32_t* frame_argument_words(ProcedureFrame* frame, std::uint32_t local_size) {
+    return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(frame) + local_size + 8);
+}
+
+std::int32_t ventproc(RuleContext* ctx, ProcedureFrame* frame, std::uint8_t* fence_map,
+                      std::uint8_t* fence_list, std::uint8_t* pass_flags, void* landing_slot) {
+    ctx->pending_alternative = 0;
+    if (frame == nullptr) return 1;
+    RuleState& state = rule_state_of(ctx);
+    RuvelHeader& h = ruvel_of(ctx);
+    const std::int32_t space = h.entry_sizes[kBsSizeProcedureFrame];
+    if (h.bs_first == 0 || space > h.bs_free) {
+        // No room for the entry: the running rules are abandoned before
+        // anything of this procedure exists.
+        rule_abort(ctx);
+        return 1;
+    }
+    if (ptrreg_mark(ctx) == 0) return 1;
+
+    ProcedureSaveRecord& save = frame->save;
+    save.bytecode_proc = state.bytecode_proc;
+    save.loop_bound = state.loop_bound;
+    save.test_label = state.test_label;
+    save.undo_saving = state.undo_saving;
+    save.proc_entry = state.proc_entry;
+    save.stack_top = h.bs_top;
+    save.cf_mark = h.cf_mark;
+    save.fence_count = state.fence_count;
+    save.landing = state.landing;
+    save.scan = SavedScanPosition{state.scan_unit, state.scan_stream, state.scan_right, state.scan_origin, 0};
+    save.lpta = ctx->lpta;
+    save.rpta = ctx->rpta;
+    save.cmp_result = state.cmp_result;
+    save.value_stack_top = h.value_stack_top;
+
+    const std::uint32_t entry = bs_push_raw(ctx, kBsProcedureFrame, space);
+    auto* bytes = static_cast<std::uint8_t*>(region_address(entry));
+    const std::uint32_t words[4] = {region_value(&save), ctx->fence_map, ctx->fence_list, ctx->pass_flags};
+    std::memcpy(bytes + kBsSaveRecordAt, words, sizeof words);
+
+    ctx->fence_map = region_value(fence_map);
+    ctx->fence_list = region_value(fence_list);
+    ctx->pass_flags = region_value(pass_flags);
+    state.proc_entry = entry;
+    state.landing = region_value(landing_slot);
+    return 0;
+}
+
+std::int32_t get_parm(RuleContext* ctx, void* slot, void* argument, std::int16_t type) {
+    if (slot == nullptr) return 1;
+    std::memcpy(slot, &type, 2);
+    if (argument == nullptr) return 1;
+    if (type == kTypeUnitRef) {
+        write_i32(slot, kCellValueAt, read_i32(argument, kCellValueAt));
+        return ptrreg_push(ctx, region_value(slot)) != 0 ? 0 : 1;
+    }
+    if (type != kTypeInt32 && type != kTypeInt16 && type != kTypeFixed) return 1;
+    std::int32_t value;
+    if (!numeric_argument(argument, type, &value)) return 1;
+    if (type == kTypeInt16) {
+        write_i16(slot, kCellShortAt, static_cast<std::int16_t>(value));
+    } else {
+        write_i32(slot, kCellValueAt, value);
+    }
+    return 0;
+}
+
+std::int32_t vretproc(RuleContext* ctx, std::int32_t /*result*/) {
+    RuleState& state = rule_state_of(ctx);
+    RuvelHeader& h = ruvel_of(ctx);
+    const std::uint32_t entry = state.proc_entry;
+    if (h.bs_first == 0 || entry == 0 || bs_kind(entry) != kBsProcedureFrame) return 1;
+
+    const std::int32_t answer = ptrreg_close(ctx) != 0 ? 0 : 1;
+    const bool outermost = is_outermost_proc(ctx) != 0;
+
+    bsreset_to(ctx, entry);
+    ctx->fence_map = bs_word(entry, kBsFenceMapAt);
+    ctx->fence_list = bs_word(entry, kBsFenceListAt);
+    ctx->pass_flags = bs_word(entry, kBsPassFlagsAt);
+
+    const auto& save = *static_cast<const ProcedureSaveRecord*>(region_address(bs_word(entry, kBsSaveRecordAt)));
+    state.bytecode_proc = save.bytecode_proc;
+    state.loop_bound = save.loop_bound;
+    state.test_label = save.test_label;
+    state.undo_saving = save.undo_saving;
+    state.proc_entry = save.proc_entry;
+    bsreset_to(ctx, save.stack_top);
+    h.cf_mark = save.cf_mark;
+    state.fence_count = save.fence_count;
+    state.landing = save.landing;
+    state.scan_unit = save.scan.scan_unit;
+    state.scan_stream = save.scan.scan_stream;
+    state.scan_right = save.scan.scan_right;
+    state.scan_origin = save.scan.scan_origin;
+    ctx->lpta = save.lpta;
+    ctx->rpta = save.rpta;
+    state.cmp_result = save.cmp_result;
+    h.value_stack_top = save.value_stack_top;
+    state.proc_flag = 0;
+
+    if (outermost) {
+        status_of(ctx).abort_code = kOutermostExitCode;
+        return state.abort_flag.load();
+    }
+    if (state.abort_flag.load() != 0) rule_abort(ctx);
+    return answer;
+}
+
+std::int32_t succeed(RuleContext* ctx) { return vretproc(ctx, 1); }
+
+}  // namespace lorvana

@@ -1,0 +1,7 @@
+#include "rules/runtime/logical_files/io_hook.h"
+
+namespace lorvana {
+
+void initializeIOHook(RuleContext*) {}
+
+}  // namespace lorvana

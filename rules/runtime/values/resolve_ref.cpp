@@ -1,0 +1,36 @@
+#include "rules/runtime/values/resolve_ref.h"
+
+#include <cstring>
+
+#include "rules/runtime/language/language_streams.h"
+
+namespace lorvana {
+
+TypedValue resolve_ref(void* cell) {
+    auto* bytes = static_cast<std::uint8_t*>(cell);
+    const std::int16_t type = cell_type(cell);
+    switch (type) {
+        case kTypeInt16: return TypedValue{bytes + kCellShortAt, type, 0};
+        case kTypeInt32:
+        case kTypeFixed:
+        case kTypeUnitRef: return TypedValue{bytes + kCellValueAt, type, 0};
+        default: break;
+    }
+    if (type < 0 || type >= kStreamCount) return TypedValue{nullptr, type, 0};
+    std::int16_t selector;
+    std::memcpy(&selector, bytes + kCellShortAt, 2);
+    void* unit = bytes + kCellUnitDataAt;
+    if (selector < 0) return TypedValue{unit, type, 0};
+    const StreamDescriptor& d = stream_descriptor(type);
+    if (static_cast<std::uint32_t>(selector) >= d.field_count) return TypedValue{nullptr, type, 0};
+    const FieldDescriptor& f = d.fields[selector];
+    return TypedValue{d.getters[selector](unit), f.type, static_cast<std::uint8_t>(f.key_flag)};
+}
+
+void reset_field_selector(void* cell) {
+    if (cell == nullptr || cell_type(cell) < 0) return;
+    const std::int16_t whole = kWholeToken;
+    std::memcpy(static_cast<std::uint8_t*>(cell) + kCellShortAt, &whole, 2);
+}
+
+}  // namespace lorvana

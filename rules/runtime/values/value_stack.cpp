@@ -1,0 +1,59 @@
+#include "rules/runtime/values/value_stack.h"
+
+#include <cstring>
+
+#include "rules/runtime/context/context_setup.h"
+#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/structure/ruvel_header.h"
+
+namespace lorvana {
+
+namespace {
+
+static_assert(sizeof(ValueSlot) == kValueStackSlotSize);
+
+ValueSlot* stack_slots(RuleContext* ctx) { return static_cast<ValueSlot*>(region_address(ruvel_of(ctx).value_stack)); }
+
+std::size_t scalar_width(std::int16_t type) {
+    switch (type) {
+        case kTypeByteEnum: return 1;
+        case kTypeWordEnum:
+        case kTypeInt16: return 2;
+        case kTypeInt32:
+        case kTypeFixed: return 4;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+void vpush(RuleContext* ctx, const TypedValue& value) {
+    RuvelHeader& h = ruvel_of(ctx);
+    ValueSlot* slots = stack_slots(ctx);
+    if (slots == nullptr || h.value_stack_top >= kValueStackSlots - 1) {
+        rule_abort(ctx);
+        return;
+    }
+    ++h.value_stack_top;
+    ValueSlot& slot = slots[h.value_stack_top];
+    slot.type = value.type;
+    const std::size_t width = scalar_width(value.type);
+    if (width != 0 && value.data != nullptr) std::memcpy(slot.value, value.data, width);
+}
+
+void vpop(RuleContext* ctx, TypedValue& out) {
+    RuvelHeader& h = ruvel_of(ctx);
+    ValueSlot* slots = stack_slots(ctx);
+    out = TypedValue{nullptr, 0, 0};
+    if (slots == nullptr || h.value_stack_top < 0) {
+        rule_abort(ctx);
+        return;
+    }
+    ValueSlot& slot = slots[h.value_stack_top];
+    --h.value_stack_top;
+    out.type = slot.type;
+    out.flag = 0;
+    if (is_scalar_type(slot.type)) out.data = slot.value;
+}
+
+}  // namespace lorvana

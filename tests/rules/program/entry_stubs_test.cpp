@@ -111,6 +111,9 @@ TEST(EntryStubsChild, EveryStubDispatches) {
 }
 
 TEST(EntryStubs, EveryStubHandsItsOwnRecordAndArgumentsInOrder) {
+    // A written body needs a context, so only placeholders can be reached
+    // this way; once every procedure is written there is none left.
+    if (unwritten_procedure_symbol() == kSymbolCount) GTEST_SKIP() << "every procedure has its written body";
     const std::string trace = rerun_alone("EntryStubsChild.EveryStubDispatches", "1");
     ASSERT_EQ(trace.find("<child failed>"), std::string::npos) << trace.substr(trace.size() > 400 ? trace.size() - 400 : 0);
     std::size_t at = 0;
@@ -191,19 +194,21 @@ TEST(TestBodies, StandInUntilTakenBack) {
     for (std::uint32_t n = kProcedureCount; n-- > 0;) {
         (body_written(n) ? written : unwritten) = n;
     }
-    ASSERT_LT(unwritten, kProcedureCount);
     ASSERT_LT(written, kProcedureCount);
     const std::uint32_t args[2] = {7, 0};
 
-    // A placeholder gives way to the stand-in and fails again once it is taken back.
-    const BodyFunction placeholder = procedure_body(unwritten);
-    ASSERT_TRUE(set_test_body(unwritten, &answer_the_count));
-    EXPECT_EQ(procedure_body(unwritten), placeholder);
-    g_test_body_count = -1;
-    EXPECT_EQ(procedure_body(unwritten)(nullptr, args, 2), 7);
-    EXPECT_EQ(g_test_body_count, 2);
-    ASSERT_TRUE(set_test_body(unwritten, nullptr));
-    EXPECT_EQ(procedure_body(unwritten)(nullptr, args, 2), 94);
+    // A placeholder gives way to the stand-in and fails again once it is
+    // taken back (while a procedure is still unwritten).
+    if (unwritten < kProcedureCount) {
+        const BodyFunction placeholder = procedure_body(unwritten);
+        ASSERT_TRUE(set_test_body(unwritten, &answer_the_count));
+        EXPECT_EQ(procedure_body(unwritten), placeholder);
+        g_test_body_count = -1;
+        EXPECT_EQ(procedure_body(unwritten)(nullptr, args, 2), 7);
+        EXPECT_EQ(g_test_body_count, 2);
+        ASSERT_TRUE(set_test_body(unwritten, nullptr));
+        EXPECT_EQ(procedure_body(unwritten)(nullptr, args, 2), 94);
+    }
 
     // A written body gives way too, and is the one that runs again once
     // the stand-in is taken back.
@@ -242,7 +247,7 @@ TEST(PlaceholdersChild, UnwrittenBodies) {
 }
 
 TEST(Placeholders, UnwrittenBodyFailsAndSaysSoOnceWhenTraced) {
-    ASSERT_LT(last_unwritten(last_unwritten()), kProcedureCount);
+    if (last_unwritten(last_unwritten()) == kProcedureCount) GTEST_SKIP() << "fewer than two procedures are unwritten";
     EXPECT_EQ(rerun_alone("PlaceholdersChild.UnwrittenBodies", ""),
               std::string("# ") + kProcedureTable[last_unwritten()].name + " has no body yet: fails\n# " +
                   kProcedureTable[last_unwritten(last_unwritten())].name + " has no body yet: fails\n");

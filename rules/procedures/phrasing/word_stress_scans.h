@@ -75,8 +75,8 @@ inline bool push_levels(RuleBody& b, std::int16_t level) {
     return true;
 }
 
-// The stress level of the word at the scan is below, above, or the same
-// as `level`. No word there: false. The scan does not move.
+// The stress level of the word at the scan is below, above, the same as,
+// at least or at most `level`. No word there: false. The scan does not move.
 template <typename Level>
 bool level_below(RuleBody& b, Level level) {
     return push_levels(b, level) && b.if_testgt() == 0;
@@ -88,6 +88,14 @@ bool level_above(RuleBody& b, Level level) {
 template <typename Level>
 bool level_is(RuleBody& b, Level level) {
     return push_levels(b, level) && b.if_testeq() == 0;
+}
+template <typename Level>
+bool level_at_least(RuleBody& b, Level level) {
+    return push_levels(b, level) && b.if_testle() == 0;
+}
+template <typename Level>
+bool level_at_most(RuleBody& b, Level level) {
+    return push_levels(b, level) && b.if_testge() == 0;
 }
 
 // Scans of the words from the edge `at`: rightward (the word after it

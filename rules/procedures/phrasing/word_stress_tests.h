@@ -1,6 +1,6 @@
 // What the word-stress and accent bodies of a phrase share: the word's
 // stress level and annotation read at the scan, their fence (the
-// intonation phrase), and a walk over the words between two places.
+// intonation phrase; both from the word-stress tests), and a walk over the words between two places.
 //
 // A test reads the word that the scan meets first and does not move the
 // scan; no word there: false.
@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "rules/procedures/phrasing/word_stress_scans.h"
 #include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
@@ -20,17 +21,15 @@ inline constexpr std::uint8_t kAccValu = field_of(Stream::word, "acc_valu");
 inline constexpr std::uint8_t kAnnot = field_of(Stream::word, "annot");
 inline constexpr std::uint8_t kWordNumber = field_of(Stream::word, "number");
 
-// The word's stress level against a short cell (the level constants).
-inline bool level_vs(RuleBody& b, Var level, std::int32_t (RuleBody::*compare)()) {
-    if (b.npush_fld(Stream::word, kStressLevel) != 0) return false;
-    b.npush_v(level);
-    return (b.*compare)() == 0;
-}
-inline bool level_below(RuleBody& b, Var level) { return level_vs(b, level, &RuleBody::if_testgt); }
-inline bool level_at_least(RuleBody& b, Var level) { return level_vs(b, level, &RuleBody::if_testle); }
-inline bool level_above(RuleBody& b, Var level) { return level_vs(b, level, &RuleBody::if_testlt); }
-inline bool level_at_most(RuleBody& b, Var level) { return level_vs(b, level, &RuleBody::if_testge); }
-inline bool level_is(RuleBody& b, Var level) { return level_vs(b, level, &RuleBody::if_testeq); }
+// The level comparisons and the fence are the word-stress tests' own.
+using word_stress::level_above;
+using word_stress::level_at_least;
+using word_stress::level_at_most;
+using word_stress::level_below;
+using word_stress::level_is;
+
+// The fence of these bodies (the empty one, then the phrase).
+inline void stress_fence(RuleBody& b) { word_stress::phrase_fence(b); }
 
 // Did an annotation fix the word's stress (str, str_acc), or its accent
 // (acc, str_acc)?
@@ -41,12 +40,6 @@ inline bool stress_fixed(RuleBody& b) {
 inline bool accent_fixed(RuleBody& b) {
     return scan_steps::unit_has(b, Stream::word, kAnnot, value_of(Stream::word, "annot", "acc")) ||
            scan_steps::unit_has(b, Stream::word, kAnnot, value_of(Stream::word, "annot", "str_acc"));
-}
-
-// The fence of these bodies: the empty one, then the phrase.
-inline void stress_fence(RuleBody& b) {
-    b.fence(0, constant::phrasing::no_streams);
-    b.fence(1, constant::phrasing::phrase_streams);
 }
 
 // A walk over the words from `from` to `to`, both moved to the last sync of

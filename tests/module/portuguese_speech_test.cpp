@@ -245,5 +245,44 @@ TEST_F(PortugueseSpeech, TheStressedVowelsHaveTheTracedFormants) {
     }
 }
 
+// The rules' F0 at `ms`: the track's points joined by straight lines.
+double f0_between_points(const TimedSentence& s, double ms) {
+    if (s.f0.empty()) return 0;
+    if (ms <= s.f0.front().first) return s.f0.front().second;
+    for (std::size_t i = 1; i < s.f0.size(); ++i) {
+        const auto [t0, v0] = s.f0[i - 1];
+        const auto [t1, v1] = s.f0[i];
+        if (ms <= t1) return t1 == t0 ? v1 : v0 + (v1 - v0) * (ms - t0) / double(t1 - t0);
+    }
+    return s.f0.back().second;
+}
+
+// A yes/no question whose last word is stressed on its last syllable rises
+// over that stressed vowel: low near its start, high near its end, and
+// already well up at its middle, so the rise is heard on the vowel and not
+// squeezed into its last milliseconds.
+TEST(PortugueseQuestion, AFinalStressQuestionRisesThroughItsStressedVowel) {
+    struct Question {
+        const char* text;
+        const char* vowel;
+    };
+    for (const Question& q :
+         {Question{"Tudo bem com voc\xC3\xAA?", "e"}, Question{"Voc\xC3\xAA quer caf\xC3\xA9?", "E"}}) {
+        SCOPED_TRACE(q.text);
+        const std::vector<TimedSentence> reading = rule_reading(q.text);
+        ASSERT_EQ(reading.size(), 1u);
+        const TimedSentence& s = reading[0];
+        ASSERT_GE(s.phones.size(), 2u);
+        const TimedPhone& v = s.phones[s.phones.size() - 2];
+        ASSERT_EQ(v.name, q.vowel);
+        const double length = v.end - v.start;
+        const double low = f0_between_points(s, v.start + 0.1 * length);
+        const double middle = f0_between_points(s, v.start + 0.5 * length);
+        const double high = f0_between_points(s, v.end - 0.05 * length);
+        EXPECT_LE(low, 0.8 * high) << low << " to " << high;
+        EXPECT_GE(middle, low + 0.3 * (high - low)) << low << ", " << middle << ", " << high;
+    }
+}
+
 }  // namespace
 }  // namespace lorvana::test

@@ -15,8 +15,9 @@ namespace {
 
 inline constexpr std::int32_t kFailed = 94;
 
-// Once-flags of the placeholders' trace line, one per procedure.
-std::array<std::atomic<bool>, kProcedureCount> g_placeholder_said{};
+// Once-flags of the placeholders' trace line, one per procedure (unused
+// while every procedure has its written body).
+[[maybe_unused]] std::array<std::atomic<bool>, kProcedureCount> g_placeholder_said{};
 
 using Needs = std::array<std::uint32_t, kMostNeededProcedures>;
 

@@ -42,7 +42,6 @@ constexpr std::uint8_t kManner = field_of(Stream::phone, "manner_of_artic");
 constexpr std::uint8_t kNasality = field_of(Stream::phone, "nasality");
 constexpr std::uint8_t kNasal = value_of(Stream::phone, "manner_of_artic", "nas");
 constexpr std::uint8_t kLow = value_of(Stream::phone, "place_of_artic", "low");
-constexpr std::uint8_t kHigh = value_of(Stream::phone, "place_of_artic", "high");
 constexpr std::uint8_t kPalatal = value_of(Stream::phone, "place_of_artic", "pal");
 constexpr std::uint8_t kFront = value_of(Stream::phone, "backness", "front");
 constexpr std::uint8_t kBack = value_of(Stream::phone, "backness", "back");

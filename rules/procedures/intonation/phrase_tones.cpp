@@ -47,7 +47,7 @@ std::int32_t por_phrase_tone_steps(RuleBody& b) {
     constexpr Local kAnchor = kPhraseToneFrame[2];
     constexpr Label kOffNucleus = 2;
     constexpr Label kNasalEnd = 3;
-    constexpr Label kNasal = 4;
+    constexpr Label kNasalRun = 4;
     constexpr Label kMidway = 5;
     constexpr Label kHeightOf = 6;
     constexpr Label kHigh = 7;
@@ -86,7 +86,7 @@ std::int32_t por_phrase_tone_steps(RuleBody& b) {
                 step = scan_right_from(b, Stream::phone, g::acoustic_nucleus_end) ? kNasalEnd : b.backtrack();
                 break;
             case kNasalEnd:
-                b.bspush_ca_scan(kNasal);
+                b.bspush_ca_scan(kNasalRun);
                 if (!scan_is_at(b, g::phrase_end)) {
                     step = b.backtrack();
                     break;
@@ -94,7 +94,7 @@ std::int32_t por_phrase_tone_steps(RuleBody& b) {
                 b.move_i(kTime, 85);
                 step = kHeightOf;
                 break;
-            case kNasal:
+            case kNasalRun:
                 step = unit_has(b, Stream::phone, kManner, kNasal) && passes(b) ? kNasalEnd : b.backtrack();
                 break;
             case kMidway:

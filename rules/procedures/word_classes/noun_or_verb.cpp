@@ -48,7 +48,6 @@ constexpr std::uint8_t kDegree = value_of(Stream::word, "subcat", "degree");
 constexpr std::uint8_t kMais = value_of(Stream::word, "subcat", "mais");
 constexpr std::uint8_t kTodo = value_of(Stream::word, "subcat", "todo");
 constexpr std::uint8_t kProperName = value_of(Stream::word, "subcat", "prop_name");
-constexpr std::uint8_t kSubcatA = value_of(Stream::word, "subcat", "a");
 constexpr std::uint8_t kSingular = value_of(Stream::word, "number", "sg");
 constexpr std::uint8_t kPlural = value_of(Stream::word, "number", "pl");
 

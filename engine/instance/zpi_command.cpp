@@ -6,27 +6,32 @@
 
 namespace lorvana {
 
-void TextCommand::execute() { instance->textHandler(text, length, sequence, annotation_flag); }
+void ZPICommand::execute() {
+    handle();
+    instance->awaitAudioSend();
+}
+
+void TextCommand::handle() { instance->textHandler(text, length, sequence, annotation_flag); }
 TextCommand::~TextCommand() {
     if (text != nullptr) ralMemFree(text);
 }
 
-void ParamTextCommand::execute() { instance->paramTextHandler(text, length, sequence); }
+void ParamTextCommand::handle() { instance->paramTextHandler(text, length, sequence); }
 ParamTextCommand::~ParamTextCommand() {
     if (text != nullptr) ralMemFree(text);
 }
 
-void LanguageCommand::execute() { instance->switchLanguage(key, sequence); }
+void LanguageCommand::handle() { instance->switchLanguage(key, sequence); }
 
-void HoldCommand::execute() { instance->holdHandler(); }
+void HoldCommand::handle() { instance->holdHandler(); }
 
-void EndOfRequestCommand::execute() { instance->endOfRequestHandler(sequence); }
+void EndOfRequestCommand::handle() { instance->endOfRequestHandler(sequence); }
 
-void SetParamCommand::execute() { instance->setParamHandler(selector, value, sequence); }
+void SetParamCommand::handle() { instance->setParamHandler(selector, value, sequence); }
 
-void FilterCommand::execute() { instance->filterHandler(number, on, every_language, sequence); }
+void FilterCommand::handle() { instance->filterHandler(number, on, every_language, sequence); }
 
-void NamedMarkCommand::execute() {
+void NamedMarkCommand::handle() {
     instance->namedMarkHandler(type() == kCmdNamedMark4 ? kMarkNamed4 : kMarkNamed5, text);
 }
 NamedMarkCommand::~NamedMarkCommand() {

@@ -47,6 +47,10 @@ class ZPICommand : public MessageBase {
 public:
     ZPICommand(std::int32_t code, ZPIInstance* instance, std::uint32_t sequence)
         : MessageBase(code), instance(instance), sequence(sequence) {}
+    // The handler, then the wait for an audio block it left in flight, so
+    // that no send outlives its command.
+    void execute() final;
+    virtual void handle() = 0;
 
     ZPIInstance* instance;
     std::uint32_t sequence;  // 0 for the hold
@@ -58,7 +62,7 @@ public:
     TextCommand(ZPIInstance* instance, char* text, std::uint32_t length, std::uint32_t sequence,
                 std::uint32_t annotation_flag)
         : ZPICommand(kCmdText, instance, sequence), text(text), length(length), annotation_flag(annotation_flag) {}
-    void execute() override;  // ZPIInstance::textHandler
+    void handle() override;  // ZPIInstance::textHandler
 
     char* text;  // arena; freed with the message
     std::uint32_t length;
@@ -73,7 +77,7 @@ class ParamTextCommand : public ZPICommand {
 public:
     ParamTextCommand(ZPIInstance* instance, char* text, std::uint32_t length, std::uint32_t sequence)
         : ZPICommand(kCmdParamText, instance, sequence), text(text), length(length) {}
-    void execute() override;  // ZPIInstance::paramTextHandler
+    void handle() override;  // ZPIInstance::paramTextHandler
 
     char* text;  // arena; freed with the message
     std::uint32_t length;
@@ -87,7 +91,7 @@ class LanguageCommand : public ZPICommand {
 public:
     LanguageCommand(ZPIInstance* instance, std::uint32_t code, std::uint32_t sequence)
         : ZPICommand(kCmdLanguage, instance, sequence), key(dialect_key_of(code)) {}
-    void execute() override;  // ZPIInstance::switchLanguage
+    void handle() override;  // ZPIInstance::switchLanguage
     DialectKey key;
 };
 
@@ -95,7 +99,7 @@ public:
 class HoldCommand : public ZPICommand {
 public:
     explicit HoldCommand(ZPIInstance* instance) : ZPICommand(kCmdHold, instance, 0) {}
-    void execute() override;  // ZPIInstance::holdHandler
+    void handle() override;  // ZPIInstance::holdHandler
 };
 
 // 2005.
@@ -103,7 +107,7 @@ class EndOfRequestCommand : public ZPICommand {
 public:
     EndOfRequestCommand(ZPIInstance* instance, std::uint32_t sequence)
         : ZPICommand(kCmdEndOfRequest, instance, sequence) {}
-    void execute() override;  // ZPIInstance::endOfRequestHandler
+    void handle() override;  // ZPIInstance::endOfRequestHandler
 };
 
 // 2007.
@@ -111,7 +115,7 @@ class SetParamCommand : public ZPICommand {
 public:
     SetParamCommand(ZPIInstance* instance, std::uint32_t selector, std::uint32_t value, std::uint32_t sequence)
         : ZPICommand(kCmdSetParam, instance, sequence), selector(selector), value(value) {}
-    void execute() override;  // ZPIInstance::setParamHandler
+    void handle() override;  // ZPIInstance::setParamHandler
     std::uint32_t selector;
     std::uint32_t value;
 };
@@ -122,7 +126,7 @@ public:
     FilterCommand(ZPIInstance* instance, std::uint32_t number, std::uint32_t on, std::uint32_t sequence,
                   std::uint8_t every_language)
         : ZPICommand(kCmdFilter, instance, sequence), number(number), on(on), every_language(every_language) {}
-    void execute() override;  // ZPIInstance::filterHandler
+    void handle() override;  // ZPIInstance::filterHandler
     std::uint32_t number;
     std::uint32_t on;
     std::uint8_t every_language;
@@ -134,7 +138,7 @@ class NamedMarkCommand : public ZPICommand {
 public:
     NamedMarkCommand(std::int32_t code, ZPIInstance* instance, std::uint32_t text, std::uint32_t sequence)
         : ZPICommand(code, instance, sequence), text(text) {}
-    void execute() override;  // ZPIInstance::namedMarkHandler, mark kind 4 (2015) or 5 (2016)
+    void handle() override;  // ZPIInstance::namedMarkHandler, mark kind 4 (2015) or 5 (2016)
     std::uint32_t text;  // region value of the copy, 0 when none
 
 protected:
@@ -151,7 +155,7 @@ public:
     static constexpr std::int32_t kCode = Code;
     ValueCommand(ZPIInstance* instance, std::uint32_t value, std::uint32_t sequence)
         : ZPICommand(Code, instance, sequence), value(value) {}
-    void execute() override { (instance->*Handler)(value, sequence); }
+    void handle() override { (instance->*Handler)(value, sequence); }
     std::uint32_t value;
 };
 

@@ -14,8 +14,12 @@
 // request.
 //
 // Output (zpi_output.cpp): buffer output fills the caller's i16 buffer and
-// sends it (synchronously) each time it is full, and before every mark and
-// at the end of a request; marks are timed by input characters (the word
+// sends it each time it is full, and before every mark and at the end of a
+// request. A full buffer's send is waited for late: the worker gathers the
+// next block in a staging block of its own and waits for the completion
+// only before it writes the client's buffer again, posts or sends
+// anything else, or ends its command, so the client sees the same
+// messages in the same order as with a synchronous send; marks are timed by input characters (the word
 // callback reports how much input the engine consumed). Phoneme output and
 // phoneme events: zpi_phoneme_output.cpp. Device output, where an audio
 // device thread plays the samples and reports each mark once it has played
@@ -344,6 +348,9 @@ public:
     void reportEngineFailure();
     void reportRomanizerFailure(std::int32_t flag);
     void reportDeviceFailure();
+    // Waits for the audio block the worker sent and has not yet seen
+    // completed; at once when there is none. Worker.
+    void awaitAudioSend();
 
     // ---- State, for the command interface and the tests ----------------------
 
@@ -389,6 +396,16 @@ private:
     void postEvent(std::int32_t kind, std::int32_t value);  // only with a callback
     void sendEvent(std::int32_t kind, std::int32_t value);  // only with a callback; waits
     void sendPartialBuffer();
+    // Buffer output: the samples gathered, the client's buffer handed over
+    // when full (zpi_output.cpp).
+    void bufferSamples(const std::int32_t* samples, std::int32_t count);
+    // Copies the gathered samples into the client's buffer and sends them;
+    // `deferred` leaves the wait for completion to awaitAudioSend.
+    void handOverBuffer(bool deferred);
+    // The staging block for a buffer of size_bytes; none when it cannot be
+    // had (the samples then go straight into the client's buffer).
+    void reserveStaging(std::uint32_t size_bytes);
+    void freeStaging();
     void readPhonemeOutput();
     void flushPhonemeOutput();
     void copyPhonemeText();
@@ -446,6 +463,15 @@ private:
     std::int16_t* buffer_ = nullptr;            // caller's sample buffer
     std::uint32_t buffer_bytes_ = 0;
     std::uint32_t buffer_fill_ = 0;             // samples; worker (cleared by stop when idle)
+    // The worker gathers a block here while the client may still read the
+    // last one from its buffer; copied in once that send completed.
+    std::int16_t* staging_ = nullptr;           // arena, staging_bytes_; set with buffer_
+    std::uint32_t staging_bytes_ = 0;
+    // The audio block sent and not yet waited for. Only the worker leaves
+    // one in flight, and it waits before it posts or sends anything else
+    // and before its command ends; other threads that post events (the
+    // device's marks, the client's language set-up) read it as null.
+    std::atomic<MessageBase*> audio_send_{nullptr};
     char* phoneme_buffer_ = nullptr;            // caller's
     char* phoneme_internal_ = nullptr;          // arena, capacity x 4 + 4
     std::uint32_t phoneme_capacity_ = 0;        // capacity - 1

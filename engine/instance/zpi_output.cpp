@@ -2,6 +2,8 @@
 // output rate with its resampler and the wide band, the callbacks installed
 // into the engine, marks timed by input characters, the end of a request
 // and the once-only failure reporters.
+#include <cstring>
+
 #include "engine/devices/audio_device_thread.h"
 #include "engine/engine_object/engine_object.h"
 #include "engine/instance/output_rate.h"
@@ -38,17 +40,61 @@ ZPIInstance* self(void* user) { return static_cast<ZPIInstance*>(user); }
 // ---- Events to the client ---------------------------------------------------
 
 void ZPIInstance::postEvent(std::int32_t kind, std::int32_t value) {
+    awaitAudioSend();
     if (hasCallback()) callbacks_->postCallback(kind, value);
 }
 
 void ZPIInstance::sendEvent(std::int32_t kind, std::int32_t value) {
+    awaitAudioSend();
     if (hasCallback()) callbacks_->sendCallback(kind, value);
 }
 
+void ZPIInstance::awaitAudioSend() {
+    MessageBase* const sent = audio_send_.load(std::memory_order_relaxed);
+    if (sent == nullptr) return;
+    callbacks_->endSendCallback(sent);
+    audio_send_.store(nullptr, std::memory_order_relaxed);
+}
+
 void ZPIInstance::sendPartialBuffer() {
+    awaitAudioSend();
     if (buffer_ == nullptr || buffer_fill_ == 0) return;
-    sendEvent(kCbAudio, static_cast<std::int32_t>(2 * buffer_fill_));
+    handOverBuffer(false);
+}
+
+void ZPIInstance::bufferSamples(const std::int32_t* samples, std::int32_t count) {
+    std::int16_t* const gather = staging_ != nullptr ? staging_ : buffer_;
+    for (std::int32_t i = 0; i < count; ++i) {
+        gather[buffer_fill_++] = static_cast<std::int16_t>(samples[i]);
+        if (2 * buffer_fill_ == buffer_bytes_) handOverBuffer(true);
+    }
+}
+
+void ZPIInstance::handOverBuffer(bool deferred) {
+    // The client may be reading its buffer until the last send completed.
+    awaitAudioSend();
+    const auto bytes = static_cast<std::int32_t>(2 * buffer_fill_);
+    if (staging_ != nullptr) std::memcpy(buffer_, staging_, static_cast<std::size_t>(bytes));
     buffer_fill_ = 0;
+    if (!hasCallback()) return;
+    if (deferred && staging_ != nullptr) {
+        audio_send_.store(callbacks_->beginSendCallback(kCbAudio, bytes), std::memory_order_relaxed);
+    } else {
+        callbacks_->sendCallback(kCbAudio, bytes);
+    }
+}
+
+void ZPIInstance::reserveStaging(std::uint32_t size_bytes) {
+    if (staging_ != nullptr && staging_bytes_ == size_bytes) return;
+    freeStaging();
+    staging_ = static_cast<std::int16_t*>(ralMemAlloc(size_bytes));
+    if (staging_ != nullptr) staging_bytes_ = size_bytes;
+}
+
+void ZPIInstance::freeStaging() {
+    if (staging_ != nullptr) ralMemFree(staging_);
+    staging_ = nullptr;
+    staging_bytes_ = 0;
 }
 
 // ---- Failure reporters (worker) -----------------------------------------------
@@ -95,6 +141,7 @@ std::int32_t ZPIInstance::setAudioOutput(std::int16_t* buffer, std::uint32_t siz
     } else if (buffer == nullptr) {
         buffer_ = nullptr;
         buffer_fill_ = 0;
+        freeStaging();
     } else if (size_bytes == 0 || size_bytes % 2 != 0) {
         status = kZpiBadArgument;
     } else if (f.tag != kDefaultTag || f.bits != kDefaultBits || output_rate_effective(f.rate) == 0) {
@@ -111,6 +158,7 @@ std::int32_t ZPIInstance::setAudioOutput(std::int16_t* buffer, std::uint32_t siz
         buffer_ = buffer;
         buffer_bytes_ = size_bytes;
         buffer_fill_ = 0;
+        reserveStaging(size_bytes);
         const std::int32_t rate_status = setupOutputRate(&f);
         installWordCallbacks();
         if (rate_status != 0) status = kZpiEngineRefused;
@@ -217,15 +265,7 @@ int ZPIInstance::sampleHandler(std::int32_t count, std::int32_t* samples, void* 
     if (z->device_failed_.load() == 0 && z->device_thread_ != nullptr && count > 0) {
         if (deviceCmdWrite(z->device_thread_, samples, count * 4) == 0) z->reportDeviceFailure();
     }
-    if (z->buffer_ != nullptr) {
-        for (std::int32_t i = 0; i < count; ++i) {
-            z->buffer_[z->buffer_fill_++] = static_cast<std::int16_t>(samples[i]);
-            if (2 * z->buffer_fill_ == z->buffer_bytes_) {
-                z->sendEvent(kCbAudio, static_cast<std::int32_t>(2 * z->buffer_fill_));
-                z->buffer_fill_ = 0;
-            }
-        }
-    }
+    if (z->buffer_ != nullptr) z->bufferSamples(samples, count);
     return 1;
 }
 

@@ -269,6 +269,8 @@ void ZPIInstance::switchLanguage(DialectKey key, std::uint32_t) {
     // The input so far is finished in the language it was written for.
     endOfText();
     if (phoneme_buffer_ != nullptr) flushPhonemeOutput();
+    // Not under the instance mutex: the client's callback may take it.
+    awaitAudioSend();
     if (!mutex_.wait()) return;
     // Codes that differ at most in the variant byte share the engine: only
     // the code and the romanizer host's selection change.

@@ -71,6 +71,11 @@ int RingQueue::dropNewest() {
     return 1;
 }
 
+void* RingQueue::newest() const {
+    if (isEmpty()) return nullptr;
+    return elements_[write_ == 0 ? capacity_ - 1 : write_ - 1];
+}
+
 std::uint32_t RingQueue::size() const {
     if (isEmpty()) return 0;
     return write_ > read_ ? write_ - read_ : write_ + capacity_ - read_;

@@ -41,6 +41,8 @@ public:
     // Takes back the newest element (undoes the last push); 1, or 0 when
     // empty.
     int dropNewest();
+    // The newest element (the last pushed), or null when empty.
+    void* newest() const;
 
     std::uint32_t capacity() const { return capacity_; }
     std::uint32_t size() const;

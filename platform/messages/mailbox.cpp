@@ -29,14 +29,19 @@ int Mailbox::post(MessageBase* message, std::int32_t /*flag*/, std::uintptr_t /*
         queue_lock_.release();
         return kMailboxFailed;
     }
-    if (!not_empty_.signal()) {
-        ring_.dropNewest();
-        message->release();
-        queue_lock_.release();
-        return kMailboxFailed;
-    }
     queue_lock_.release();
-    return kMailboxDone;
+    // Set with the queue unlocked: the receiver it wakes takes the queue
+    // lock at once. A receiver may meanwhile have taken the message and
+    // reset the event; the late set then only makes it look once more.
+    if (not_empty_.signal()) return kMailboxDone;
+    // Nobody would be woken for it: taken back unless a receiver already
+    // has it or a later post holds it behind.
+    if (!queue_lock_.wait()) return kMailboxDone;
+    const bool taken_back = ring_.newest() == message && ring_.dropNewest() == 1;
+    queue_lock_.release();
+    if (!taken_back) return kMailboxDone;
+    message->release();
+    return kMailboxFailed;
 }
 
 int Mailbox::send(MessageBase* message, std::int32_t flag, std::uintptr_t argument, std::uint32_t data) {

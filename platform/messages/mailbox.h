@@ -12,9 +12,11 @@
 // lock, then queue lock, then a message's own lock. No lock is held while
 // waiting except the send lock, which a sender keeps while it waits for
 // completion so that at most one sender waits at a time. The not-empty and
-// done events are manual-reset; the not-empty event is reset under the
-// queue lock whenever the ring is seen empty, the done event by the sender
-// that consumed it.
+// done events are manual-reset; the not-empty event is set by a post once
+// it has given the queue lock back (so that the receiver it wakes does not
+// find the lock held) and reset under the queue lock whenever the ring is
+// seen empty, so it may be found set with nothing queued; the done event
+// is reset by the sender that consumed it.
 #pragma once
 
 #include <cstdint>

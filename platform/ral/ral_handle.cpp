@@ -331,6 +331,21 @@ int event_change(RalHandleRequest* request, EventChange change, const char* name
     const std::uint64_t key = key_of(request);
     sysTableLock();
     const int slot = find_slot(key);
+    if (slot >= 0 && change == EventChange::kSet) {
+        // The wake is a system call, and the thread it wakes comes straight
+        // back for the table lock to leave its wait: it is made with the
+        // table unlocked, the slot held as a waiter holds it so that a
+        // delete meanwhile leaves the object alive until it is done.
+        slot_at(slot).waiters += 1;
+        SysSync* const event = slot_at(slot).object;
+        sysTableUnlock();
+        sysEventSetThenWake(event);
+        sysTableLock();
+        handle_leave(slot);
+        sysTableUnlock();
+        ralTrace(name, key, kRalOk);
+        return kRalOk;
+    }
     if (slot >= 0) {
         SysSync* const event = slot_at(slot).object;
         switch (change) {

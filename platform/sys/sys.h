@@ -68,6 +68,11 @@ void sysEventDelete(SysSync* event);  // as sysSemDelete
 // sysSyncWait without consume (the event stays set): 0, 1, or 2 for null.
 int sysEventWait(SysSync* event, std::int32_t limit_ms);
 void sysEventSet(SysSync* event);    // null ignored; wakes all waiters
+// The same, but the waiters are woken once the object's lock is given back,
+// so that a woken waiter does not find it still held by the waker. The
+// caller keeps the event alive until this returns (the ral layer holds its
+// slot as a waiter would). Null ignored.
+void sysEventSetThenWake(SysSync* event);
 void sysEventReset(SysSync* event);  // null ignored
 // Set, wake all, reset, all under the object's lock: woken waiters find the
 // event reset and wait on. Null ignored.

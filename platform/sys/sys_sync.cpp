@@ -139,6 +139,16 @@ void sysEventSet(SysSync* event) {
     pthread_mutex_unlock(&event->lock);
 }
 
+void sysEventSetThenWake(SysSync* event) {
+    if (event == nullptr) return;
+    pthread_mutex_lock(&event->lock);
+    event->count = 1;
+    pthread_mutex_unlock(&event->lock);
+    // A waiter checks the count under the lock before it sleeps, so one that
+    // looked before the set is asleep by now and is woken here.
+    pthread_cond_broadcast(&event->condition);
+}
+
 void sysEventReset(SysSync* event) {
     if (event == nullptr) return;
     pthread_mutex_lock(&event->lock);

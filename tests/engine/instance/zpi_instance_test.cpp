@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/engine_object/engine_object.h"
 #include "engine/instance/instance_shared_setup.h"
@@ -69,6 +72,67 @@ TEST_F(InstanceTest, AudioArrivesInFullBuffersAndOnePartialAtTheEnd) {
     EXPECT_EQ(record.kinds(), (std::vector<std::int32_t>{kCbAudio, kCbAudio, kCbAudio}));
     ASSERT_EQ(record.audio.size(), 1300u);
     for (std::size_t i = 0; i < record.audio.size(); ++i) ASSERT_EQ(record.audio[i], static_cast<std::int16_t>(i + 1));
+}
+
+// A client that leaves every audio block for later once, as a client that
+// is not ready yet does: it notes the block when first shown and takes it
+// at the next poll.
+struct LateClient {
+    const std::int16_t* buffer = nullptr;
+    std::vector<std::int16_t> first_look;
+    bool left_for_later = false;
+    int changed_meanwhile = 0;  // blocks that differed at their second showing
+    std::vector<std::int16_t> audio;
+    std::vector<ClientEvent> events;
+};
+
+std::int32_t late_client(std::uintptr_t, std::int32_t first, std::int32_t second, std::uintptr_t data) {
+    auto* client = reinterpret_cast<LateClient*>(data);
+    if (first == kCbAudio) {
+        const std::vector<std::int16_t> now(client->buffer, client->buffer + second / 2);
+        if (!client->left_for_later) {
+            client->first_look = now;
+            client->left_for_later = true;
+            return kCallbackNotYet;
+        }
+        client->left_for_later = false;
+        if (now != client->first_look) ++client->changed_meanwhile;
+    }
+    client->events.push_back({first, second, client->audio.size()});
+    if (first == kCbAudio) client->audio.insert(client->audio.end(), client->buffer, client->buffer + second / 2);
+    return kCallbackDone;
+}
+
+// While a block waits for the client, the worker goes on speaking: the
+// client's buffer must still show that block unchanged when it runs again,
+// and what follows (the next blocks, the mark, the end) comes after it.
+TEST_F(InstanceTest, ABlockLeftForLaterStaysUnchangedAndKeepsItsPlace) {
+    select(false);
+    LateClient client;
+    client.buffer = buffer;
+    ASSERT_EQ(instance->registerCallback(&late_client, reinterpret_cast<std::uintptr_t>(&client), 0, 0), 0);
+    script().samples = 1300;
+    script().samples_entry = kEntrySentences;
+    ASSERT_EQ(instance->insertHold(), 0);
+    ASSERT_EQ(instance->addText("abc", 3, 0), 0);
+    ASSERT_EQ(instance->insertIndex(5), 0);
+    ASSERT_EQ(instance->releaseHold(), 0);
+    ASSERT_EQ(instance->synthesize(), 0);
+    int answer = kSyncNotYet;
+    for (int polls = 0; answer == kSyncNotYet && polls < 5000; ++polls) {
+        // Time for a worker that ran ahead to spoil the block it would wait for.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        answer = instance->queryState();
+    }
+    ASSERT_EQ(answer, kSyncReached);
+    EXPECT_EQ(client.changed_meanwhile, 0);
+    std::vector<std::int32_t> kinds;
+    for (const ClientEvent& e : client.events) kinds.push_back(e.kind);
+    EXPECT_EQ(kinds, (std::vector<std::int32_t>{kCbAudio, kCbAudio, kCbAudio, kCbIndexMark}));
+    ASSERT_EQ(client.events.size(), 4u);
+    EXPECT_EQ(client.events[3].samples_before, 1300u);
+    ASSERT_EQ(client.audio.size(), 1300u);
+    for (std::size_t i = 0; i < client.audio.size(); ++i) ASSERT_EQ(client.audio[i], static_cast<std::int16_t>(i + 1));
 }
 
 // Marks before, between and after texts, two consecutive ones at the end:

@@ -33,14 +33,19 @@ TEST(RingQueue, GrowsWhenAPushFillsItKeepingOrderAcrossTheWrap) {
         EXPECT_EQ(e, item(2));
         // 4 and 5 wrap to the front; 6 fills the ring, which doubles with
         // the oldest element first.
-        for (std::uintptr_t n = 4; n <= 6; ++n) ASSERT_EQ(ring.push(item(n)), 1);
+        ASSERT_EQ(ring.push(item(4)), 1);
+        EXPECT_EQ(ring.newest(), item(4));  // the write index has wrapped to 0
+        for (std::uintptr_t n = 5; n <= 6; ++n) ASSERT_EQ(ring.push(item(n)), 1);
+        EXPECT_EQ(ring.newest(), item(6));
         EXPECT_EQ(ring.capacity(), 8u);
         EXPECT_EQ(ring.size(), 4u);
         ASSERT_EQ(ring.peek(&e), 1);
         EXPECT_EQ(e, item(3));
         EXPECT_EQ(ring.push(item(7)), 1);
+        EXPECT_EQ(ring.newest(), item(7));
         EXPECT_EQ(drain(ring), (std::vector<std::uintptr_t>{3, 4, 5, 6, 7}));
         EXPECT_TRUE(ring.isEmpty());
+        EXPECT_EQ(ring.newest(), nullptr);
         EXPECT_EQ(ring.pop(&e), 0);
         EXPECT_EQ(e, nullptr);
         EXPECT_EQ(ring.peek(&e), 0);

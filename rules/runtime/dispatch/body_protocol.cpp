@@ -6,7 +6,7 @@
 #include "platform/threads/thread_runtime.h"
 #include "rules/runtime/language/language_in_force.h"
 #include "rules/runtime/dispatch/rule_abort.h"
-#include "rules/runtime/dispatch/symbol_call.h"
+#include "rules/runtime/dispatch/direct_symbol_call.h"
 
 namespace lorvana {
 namespace {
@@ -45,17 +45,15 @@ ProcedureFrame* body_frame_take(RuleContext* ctx, const std::uint32_t* args, std
 LandingContext* body_landing_plant(ProcedureFrame* frame) { return landing_plant(frame_landing_key(frame)); }
 
 std::int32_t body_enter(RuleContext* ctx, ProcedureFrame* frame) {
-    // Last argument first.
-    const std::uint32_t values[6] = {region_value(frame->landing_slot), region_value(frame->pass_flags),
-                                     region_value(frame->fence_list),   region_value(frame->fence_map),
-                                     region_value(frame),               ctx_value(ctx)};
-    return static_cast<std::int32_t>(call_symbol6(kSymbolVentproc, values, 6));
+    return static_cast<std::int32_t>(call_symbol_direct<&ventproc>(
+        kSymbolVentproc, ctx_value(ctx), region_value(frame), region_value(frame->fence_map),
+        region_value(frame->fence_list), region_value(frame->pass_flags), region_value(frame->landing_slot)));
 }
 
 std::int32_t body_bind_parameter(RuleContext* ctx, void* slot, std::uint32_t argument, std::int16_t type) {
-    const std::uint32_t values[4] = {static_cast<std::uint32_t>(static_cast<std::int32_t>(type)), argument,
-                                     region_value(slot), ctx_value(ctx)};
-    return static_cast<std::int32_t>(call_symbol4(kSymbolGetParm, values, 4));
+    return static_cast<std::int32_t>(call_symbol_direct<&get_parm>(
+        kSymbolGetParm, ctx_value(ctx), region_value(slot), argument,
+        static_cast<std::uint32_t>(static_cast<std::int32_t>(type))));
 }
 
 std::int32_t body_refused(ProcedureFrame* frame) {
@@ -64,15 +62,13 @@ std::int32_t body_refused(ProcedureFrame* frame) {
 }
 
 std::int32_t body_leave_succeeded(RuleContext* ctx, ProcedureFrame* frame) {
-    const std::uint32_t values[1] = {ctx_value(ctx)};
-    call_symbol1(kSymbolSucceed, values, 1);
+    call_symbol_direct<&lorvana::succeed>(kSymbolSucceed, ctx_value(ctx));
     frame_release(frame);
     return kProcedureSucceeded;
 }
 
 std::int32_t body_leave_failed(RuleContext* ctx, ProcedureFrame* frame) {
-    const std::uint32_t values[2] = {static_cast<std::uint32_t>(kProcedureFailed), ctx_value(ctx)};
-    call_symbol2(kSymbolVretproc, values, 2);
+    call_symbol_direct<&vretproc>(kSymbolVretproc, ctx_value(ctx), static_cast<std::uint32_t>(kProcedureFailed));
     frame_release(frame);
     return kProcedureFailed;
 }

@@ -354,7 +354,8 @@ public:
         static_assert(sizeof...(V) + 1 == p.arguments, "the procedure takes another number of arguments");
         // The row holds the adapter of the procedure's entry stub.
         return static_cast<std::int32_t>(
-            call_symbol_direct<entry_stub<p.procedure>>(p.symbol, context_word_, word(Var(cells)).value...));
+            call_symbol_direct<entry_stub<p.procedure>, kSymbolRows[p.symbol].mask>(p.symbol, context_word_,
+                                                                                   word(Var(cells)).value...));
     }
 
     // The compiled arithmetic of a rule: the integer a cell holds (a 16-bit
@@ -469,7 +470,7 @@ private:
     // The row of a primitive holds F's typed adapter.
     template <auto F, typename Parameters, std::uint32_t Symbol, std::size_t... I, typename... A>
     std::uint64_t typed_words(std::index_sequence<I...>, A... a) {
-        return call_symbol_direct<F>(Symbol, context_word_,
+        return call_symbol_direct<F, kSymbolRows[Symbol].mask>(Symbol, context_word_,
                                      rule_body_detail::word_as<std::tuple_element_t<I, Parameters>>(a)...);
     }
 

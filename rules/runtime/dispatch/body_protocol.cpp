@@ -11,11 +11,13 @@
 namespace lorvana {
 namespace {
 
-// Rows of the protocol's runtime symbols.
+// Rows of the protocol's runtime symbols, and their pointer masks in the
+// built-in language (the context and the frame's parts).
 inline constexpr std::uint32_t kSymbolVentproc = 1;
-inline constexpr std::uint32_t kSymbolGetParm = 2;
 inline constexpr std::uint32_t kSymbolVretproc = 9;
 inline constexpr std::uint32_t kSymbolSucceed = 10;
+inline constexpr std::uint32_t kMaskVentproc = 0x3f;
+inline constexpr std::uint32_t kMaskContextOnly = 0x1;
 
 std::uint32_t ctx_value(RuleContext* ctx) { return region_value(ctx); }
 
@@ -45,15 +47,9 @@ ProcedureFrame* body_frame_take(RuleContext* ctx, const std::uint32_t* args, std
 LandingContext* body_landing_plant(ProcedureFrame* frame) { return landing_plant(frame_landing_key(frame)); }
 
 std::int32_t body_enter(RuleContext* ctx, ProcedureFrame* frame) {
-    return static_cast<std::int32_t>(call_symbol_direct<&ventproc>(
+    return static_cast<std::int32_t>(call_symbol_direct<&ventproc, kMaskVentproc>(
         kSymbolVentproc, ctx_value(ctx), region_value(frame), region_value(frame->fence_map),
         region_value(frame->fence_list), region_value(frame->pass_flags), region_value(frame->landing_slot)));
-}
-
-std::int32_t body_bind_parameter(RuleContext* ctx, void* slot, std::uint32_t argument, std::int16_t type) {
-    return static_cast<std::int32_t>(call_symbol_direct<&get_parm>(
-        kSymbolGetParm, ctx_value(ctx), region_value(slot), argument,
-        static_cast<std::uint32_t>(static_cast<std::int32_t>(type))));
 }
 
 std::int32_t body_refused(ProcedureFrame* frame) {
@@ -62,13 +58,13 @@ std::int32_t body_refused(ProcedureFrame* frame) {
 }
 
 std::int32_t body_leave_succeeded(RuleContext* ctx, ProcedureFrame* frame) {
-    call_symbol_direct<&lorvana::succeed>(kSymbolSucceed, ctx_value(ctx));
+    call_symbol_direct<&lorvana::succeed, kMaskContextOnly>(kSymbolSucceed, ctx_value(ctx));
     frame_release(frame);
     return kProcedureSucceeded;
 }
 
 std::int32_t body_leave_failed(RuleContext* ctx, ProcedureFrame* frame) {
-    call_symbol_direct<&vretproc>(kSymbolVretproc, ctx_value(ctx), static_cast<std::uint32_t>(kProcedureFailed));
+    call_symbol_direct<&vretproc, kMaskContextOnly>(kSymbolVretproc, ctx_value(ctx), static_cast<std::uint32_t>(kProcedureFailed));
     frame_release(frame);
     return kProcedureFailed;
 }

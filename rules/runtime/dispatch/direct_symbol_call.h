@@ -1,17 +1,18 @@
 // A symbol call whose caller knows which runtime function the row holds in
-// the built-in language: when the language in force holds exactly that
-// function's typed adapter in the row and no trace is on, the function is
-// called at once with the arguments the row's pointer mask converts, as
-// the adapter would call it; otherwise (another function in the row, such
-// as a test's recorder; tracing; no language in force) the call takes
-// call_symbolN's path with the same arguments. The answer is the same
-// either way, mask bit 31 included.
+// the built-in language, and the row's pointer mask there: when the
+// language in force holds exactly that function's typed adapter and that
+// mask in the row and no trace is on, the function is called at once with
+// the arguments the mask converts, as the adapter would call it; otherwise
+// (another function or mask in the row, such as a test's recorder;
+// tracing; no language in force) the call takes call_symbolN's path with
+// the same arguments. The answer is the same either way, mask bit 31
+// included.
 //
 // The symbol table is still read on every call, so a row whose function
 // is replaced is called as replaced; what is saved is the padded argument
 // array and the adapter's indirect call in between.
 //
-//     call_symbol_direct<&fence>(kSymbolFence, ctx_word, count, list)
+//     call_symbol_direct<&fence, 0x5>(kSymbolFence, ctx_word, count, list)
 //
 // takes its words in argument order (the context's region value first),
 // exactly as many as the function has parameters.
@@ -45,40 +46,45 @@ inline constexpr std::array<CallSymbol, 26> kCallSymbol = {
     &call_symbol24, &call_symbol25,
 };
 
-// Argument word k as call_symbolN converts it: a region value turned into
+// Argument word K as call_symbolN converts it: a region value turned into
 // an address where the mask says so (0 stays null).
-inline std::uint64_t masked_word(std::uint32_t value, std::uint32_t mask, std::size_t k) {
-    if (k < 31 && (mask & (1u << k)) != 0) {
+template <std::uint32_t Mask, std::size_t K>
+std::uint64_t masked_word(std::uint32_t value) {
+    if constexpr (K < 31 && (Mask & (1u << K)) != 0) {
         return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(region_address(value)));
+    } else {
+        return value;
     }
-    return value;
 }
 
-inline std::uint64_t masked_answer(std::uint64_t answer, std::uint32_t mask) {
-    if ((mask & 0x80000000u) == 0) return answer;
-    return region_value(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(answer)));
+template <std::uint32_t Mask>
+std::uint64_t masked_answer(std::uint64_t answer) {
+    if constexpr ((Mask & 0x80000000u) == 0) {
+        return answer;
+    } else {
+        return region_value(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(answer)));
+    }
 }
 
 template <std::size_t>
 using Word = std::uint32_t;
 
-template <auto F, typename Indices>
+template <auto F, std::uint32_t Mask, typename Indices>
 struct DirectCall;
 
-template <typename R, typename... A, R (*F)(A...), std::size_t... I>
-struct DirectCall<F, std::index_sequence<I...>> {
+template <typename R, typename... A, R (*F)(A...), std::uint32_t Mask, std::size_t... I>
+struct DirectCall<F, Mask, std::index_sequence<I...>> {
     // Out of line and shared by every call of F: the callers pass their
     // words in registers.
     [[gnu::noinline]] static std::uint64_t call(std::uint32_t row, Word<I>... w) {
         const LanguageRecord* language = language_in_force();
-        if (language != nullptr && rule_trace_level() == 0 && language->symbol_functions[row] == typed_adapter<F>)
-            [[likely]] {
-            const std::uint32_t mask = language->program_image[row];
+        if (language != nullptr && rule_trace_level() == 0 && language->symbol_functions[row] == typed_adapter<F> &&
+            language->program_image[row] == Mask) [[likely]] {
             if constexpr (std::is_void_v<R>) {
-                F(symbol_argument<A>(masked_word(w, mask, I))...);
-                return masked_answer(0, mask);
+                F(symbol_argument<A>(masked_word<Mask, I>(w))...);
+                return masked_answer<Mask>(0);
             } else {
-                return masked_answer(symbol_answer<R>(F(symbol_argument<A>(masked_word(w, mask, I))...)), mask);
+                return masked_answer<Mask>(symbol_answer<R>(F(symbol_argument<A>(masked_word<Mask, I>(w))...)));
             }
         }
         return through_table(row, w...);
@@ -103,14 +109,15 @@ struct Arity<R (*)(A...)> {
 
 }  // namespace direct_symbol_call_detail
 
-// Row `row`, which holds typed_adapter<F> in the built-in language, called
-// with `words` in argument order; the answer as call_symbolN gives it.
-template <auto F, typename... W>
+// Row `row`, which holds typed_adapter<F> and mask `Mask` in the built-in
+// language, called with `words` in argument order; the answer as
+// call_symbolN gives it.
+template <auto F, std::uint32_t Mask, typename... W>
 std::uint64_t call_symbol_direct(std::uint32_t row, W... words) {
     constexpr std::size_t arity = direct_symbol_call_detail::Arity<decltype(F)>::value;
     static_assert(sizeof...(W) == arity, "a direct symbol call passes every argument of its function");
     static_assert(arity >= 1 && arity <= 25);
-    return direct_symbol_call_detail::DirectCall<F, std::make_index_sequence<arity>>::call(
+    return direct_symbol_call_detail::DirectCall<F, Mask, std::make_index_sequence<arity>>::call(
         row, static_cast<std::uint32_t>(words)...);
 }
 

@@ -69,18 +69,7 @@ std::uint32_t bs_push_raw(RuleContext* ctx, std::uint8_t kind, std::int32_t spac
     }
     h.bs_top -= static_cast<std::uint32_t>(space);
     h.bs_free -= space;
-    std::uint8_t* bytes = entry_bytes(h.bs_top);
-    // The usual entry sizes cleared in place: a call of memset would cost
-    // more than the stores.
-    switch (space) {
-        case 2: std::memset(bytes, 0, 2); break;
-        case 8: std::memset(bytes, 0, 8); break;
-        case 12: std::memset(bytes, 0, 12); break;
-        case 14: std::memset(bytes, 0, 14); break;
-        case 16: std::memset(bytes, 0, 16); break;
-        case 50: std::memset(bytes, 0, 50); break;
-        default: std::memset(bytes, 0, static_cast<std::size_t>(space)); break;
-    }
+    std::memset(entry_bytes(h.bs_top), 0, static_cast<std::size_t>(space));
     *entry_bytes(h.bs_top) = kind;
     return h.bs_top;
 }

@@ -21,6 +21,13 @@ inline constexpr std::uint32_t kMaskContextOnly = 0x1;
 
 std::uint32_t ctx_value(RuleContext* ctx) { return region_value(ctx); }
 
+// The frame's parts by their offsets from the frame's region value: they
+// lie inside the frame, which lies inside the region.
+std::uint32_t part_value(std::uint32_t frame_value, const ProcedureFrame* frame, const void* part) {
+    return frame_value + static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(part) -
+                                                    reinterpret_cast<const std::uint8_t*>(frame));
+}
+
 }  // namespace
 
 ProcedureFrame* body_frame_take(RuleContext* ctx, const std::uint32_t* args, std::int32_t count,
@@ -47,9 +54,11 @@ ProcedureFrame* body_frame_take(RuleContext* ctx, const std::uint32_t* args, std
 LandingContext* body_landing_plant(ProcedureFrame* frame) { return landing_plant(frame_landing_key(frame)); }
 
 std::int32_t body_enter(RuleContext* ctx, ProcedureFrame* frame) {
+    const std::uint32_t at = region_value(frame);
     return static_cast<std::int32_t>(call_symbol_direct<&ventproc, kMaskVentproc>(
-        kSymbolVentproc, ctx_value(ctx), region_value(frame), region_value(frame->fence_map),
-        region_value(frame->fence_list), region_value(frame->pass_flags), region_value(frame->landing_slot)));
+        kSymbolVentproc, ctx_value(ctx), at, part_value(at, frame, frame->fence_map),
+        part_value(at, frame, frame->fence_list), part_value(at, frame, frame->pass_flags),
+        part_value(at, frame, frame->landing_slot)));
 }
 
 std::int32_t body_refused(ProcedureFrame* frame) {

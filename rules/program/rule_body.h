@@ -57,12 +57,14 @@
 #include "platform/threads/landing.h"
 #include "platform/region/region.h"
 #include "rules/data/rule_constants.h"
+#include "rules/program/entry_stubs.h"
 #include "rules/program/global_registry.h"
 #include "rules/program/rule_constant.h"
 #include "rules/program/stream_layout.h"
 #include "rules/program/symbol_rows.h"
 #include "rules/runtime/dispatch/backtracking_stack.h"
 #include "rules/runtime/dispatch/body_protocol.h"
+#include "rules/runtime/dispatch/direct_symbol_call.h"
 #include "rules/runtime/values/cell_access.h"
 #include "rules/runtime/scans/chstream.h"
 #include "rules/runtime/context/command_record.h"
@@ -276,14 +278,7 @@ constexpr std::uint32_t word_as(X x) {
 
 // call_symbolN by N (0 to 25): a wrapper's N is a constant, so its call
 // is direct.
-using CallSymbol = std::uint64_t (*)(std::uint32_t, const std::uint32_t*, std::int32_t);
-inline constexpr std::array<CallSymbol, 26> kCallSymbol = {
-    &call_symbol0,  &call_symbol1,  &call_symbol2,  &call_symbol3,  &call_symbol4,  &call_symbol5,
-    &call_symbol6,  &call_symbol7,  &call_symbol8,  &call_symbol9,  &call_symbol10, &call_symbol11,
-    &call_symbol12, &call_symbol13, &call_symbol14, &call_symbol15, &call_symbol16, &call_symbol17,
-    &call_symbol18, &call_symbol19, &call_symbol20, &call_symbol21, &call_symbol22, &call_symbol23,
-    &call_symbol24, &call_symbol25,
-};
+inline constexpr const auto& kCallSymbol = direct_symbol_call_detail::kCallSymbol;
 
 }  // namespace rule_body_detail
 
@@ -357,7 +352,10 @@ public:
     std::int32_t call(V... cells) {
         constexpr ProcedureSymbol p = procedure_symbol(Name.view());
         static_assert(sizeof...(V) + 1 == p.arguments, "the procedure takes another number of arguments");
-        return static_cast<std::int32_t>(words<p.symbol>(word(Var(cells)).value...));
+        // The row holds the adapter of the procedure's entry stub.
+        return static_cast<std::int32_t>(
+            call_symbol_direct<entry_stub<p.procedure>, kSymbolRows[p.symbol].mask>(p.symbol, context_word_,
+                                                                                   word(Var(cells)).value...));
     }
 
     // The compiled arithmetic of a rule: the integer a cell holds (a 16-bit
@@ -457,7 +455,7 @@ private:
         using Result = typename Signature::Result;
         static_assert(sizeof...(A) == Signature::arity, "the primitive takes another number of arguments");
         constexpr std::uint32_t symbol = primitive_symbol(Name.view());
-        const std::uint64_t answer = typed_words<typename Signature::Parameters, symbol>(
+        const std::uint64_t answer = typed_words<F, typename Signature::Parameters, symbol>(
             std::index_sequence_for<A...>{}, a...);
         if constexpr (std::is_void_v<Result>) {
             return;
@@ -469,9 +467,11 @@ private:
         }
     }
 
-    template <typename Parameters, std::uint32_t Symbol, std::size_t... I, typename... A>
+    // The row of a primitive holds F's typed adapter.
+    template <auto F, typename Parameters, std::uint32_t Symbol, std::size_t... I, typename... A>
     std::uint64_t typed_words(std::index_sequence<I...>, A... a) {
-        return words<Symbol>(rule_body_detail::word_as<std::tuple_element_t<I, Parameters>>(a)...);
+        return call_symbol_direct<F, kSymbolRows[Symbol].mask>(Symbol, context_word_,
+                                     rule_body_detail::word_as<std::tuple_element_t<I, Parameters>>(a)...);
     }
 
     // The symbol call: the context's region value, then the words, passed

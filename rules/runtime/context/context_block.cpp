@@ -28,8 +28,4 @@ void context_free(void* ctx) {
     region_free(header_of(ctx));
 }
 
-const LanguageRecord* context_language(const void* ctx) {
-    return ctx == nullptr ? nullptr : header_of(ctx)->language;
-}
-
 }  // namespace lorvana

@@ -24,7 +24,10 @@ static_assert(sizeof(ContextBlockHeader) == 16);
 void* context_alloc(const LanguageRecord* language);
 // Gives the whole block back, header included; null is ignored.
 void context_free(void* ctx);
-// The language in the block's header; null for a null context.
-const LanguageRecord* context_language(const void* ctx);
+// The language in the block's header; null for a null context. Inline:
+// every dispatch reads it.
+inline const LanguageRecord* context_language(const void* ctx) {
+    return ctx == nullptr ? nullptr : (static_cast<const ContextBlockHeader*>(ctx) - 1)->language;
+}
 
 }  // namespace lorvana

@@ -61,14 +61,6 @@ std::int32_t start_test(RuleContext* ctx, std::int16_t label) {
 
 }  // namespace
 
-std::uint8_t bs_kind(std::uint32_t entry) { return *entry_bytes(entry); }
-
-std::uint32_t bs_word(std::uint32_t entry, std::uint32_t at) {
-    std::uint32_t value;
-    std::memcpy(&value, entry_bytes(entry) + at, 4);
-    return value;
-}
-
 std::uint32_t bs_push_raw(RuleContext* ctx, std::uint8_t kind, std::int32_t space) {
     RuvelHeader& h = ruvel_of(ctx);
     if (h.bs_first == 0 || space > h.bs_free) {

@@ -27,7 +27,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
+#include "platform/region/region.h"
 #include "rules/runtime/context/rule_context.h"
 
 namespace lorvana {
@@ -60,10 +62,15 @@ inline constexpr std::uint32_t kBsFenceMapAt = 8;
 inline constexpr std::uint32_t kBsFenceListAt = 12;
 inline constexpr std::uint32_t kBsPassFlagsAt = 16;
 
-// The kind byte of the entry at region value `entry`.
-std::uint8_t bs_kind(std::uint32_t entry);
+// The kind byte of the entry at region value `entry`. Inline: every
+// procedure's entry and exit reads its frame entry through them.
+inline std::uint8_t bs_kind(std::uint32_t entry) { return *static_cast<std::uint8_t*>(region_address(entry)); }
 // A 32-bit field of an entry, at byte offset `at`.
-std::uint32_t bs_word(std::uint32_t entry, std::uint32_t at);
+inline std::uint32_t bs_word(std::uint32_t entry, std::uint32_t at) {
+    std::uint32_t value;
+    std::memcpy(&value, static_cast<std::uint8_t*>(region_address(entry)) + at, 4);
+    return value;
+}
 
 // Makes room for an entry of `space` bytes on top and writes its kind:
 // answers the new top, or 0 after aborting the rules when the block has no

@@ -6,18 +6,27 @@
 #include "platform/threads/thread_runtime.h"
 #include "rules/runtime/language/language_in_force.h"
 #include "rules/runtime/dispatch/rule_abort.h"
-#include "rules/runtime/dispatch/symbol_call.h"
+#include "rules/runtime/dispatch/direct_symbol_call.h"
 
 namespace lorvana {
 namespace {
 
-// Rows of the protocol's runtime symbols.
+// Rows of the protocol's runtime symbols, and their pointer masks in the
+// built-in language (the context and the frame's parts).
 inline constexpr std::uint32_t kSymbolVentproc = 1;
-inline constexpr std::uint32_t kSymbolGetParm = 2;
 inline constexpr std::uint32_t kSymbolVretproc = 9;
 inline constexpr std::uint32_t kSymbolSucceed = 10;
+inline constexpr std::uint32_t kMaskVentproc = 0x3f;
+inline constexpr std::uint32_t kMaskContextOnly = 0x1;
 
 std::uint32_t ctx_value(RuleContext* ctx) { return region_value(ctx); }
+
+// The frame's parts by their offsets from the frame's region value: they
+// lie inside the frame, which lies inside the region.
+std::uint32_t part_value(std::uint32_t frame_value, const ProcedureFrame* frame, const void* part) {
+    return frame_value + static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(part) -
+                                                    reinterpret_cast<const std::uint8_t*>(frame));
+}
 
 }  // namespace
 
@@ -45,17 +54,11 @@ ProcedureFrame* body_frame_take(RuleContext* ctx, const std::uint32_t* args, std
 LandingContext* body_landing_plant(ProcedureFrame* frame) { return landing_plant(frame_landing_key(frame)); }
 
 std::int32_t body_enter(RuleContext* ctx, ProcedureFrame* frame) {
-    // Last argument first.
-    const std::uint32_t values[6] = {region_value(frame->landing_slot), region_value(frame->pass_flags),
-                                     region_value(frame->fence_list),   region_value(frame->fence_map),
-                                     region_value(frame),               ctx_value(ctx)};
-    return static_cast<std::int32_t>(call_symbol6(kSymbolVentproc, values, 6));
-}
-
-std::int32_t body_bind_parameter(RuleContext* ctx, void* slot, std::uint32_t argument, std::int16_t type) {
-    const std::uint32_t values[4] = {static_cast<std::uint32_t>(static_cast<std::int32_t>(type)), argument,
-                                     region_value(slot), ctx_value(ctx)};
-    return static_cast<std::int32_t>(call_symbol4(kSymbolGetParm, values, 4));
+    const std::uint32_t at = region_value(frame);
+    return static_cast<std::int32_t>(call_symbol_direct<&ventproc, kMaskVentproc>(
+        kSymbolVentproc, ctx_value(ctx), at, part_value(at, frame, frame->fence_map),
+        part_value(at, frame, frame->fence_list), part_value(at, frame, frame->pass_flags),
+        part_value(at, frame, frame->landing_slot)));
 }
 
 std::int32_t body_refused(ProcedureFrame* frame) {
@@ -64,15 +67,13 @@ std::int32_t body_refused(ProcedureFrame* frame) {
 }
 
 std::int32_t body_leave_succeeded(RuleContext* ctx, ProcedureFrame* frame) {
-    const std::uint32_t values[1] = {ctx_value(ctx)};
-    call_symbol1(kSymbolSucceed, values, 1);
+    call_symbol_direct<&lorvana::succeed, kMaskContextOnly>(kSymbolSucceed, ctx_value(ctx));
     frame_release(frame);
     return kProcedureSucceeded;
 }
 
 std::int32_t body_leave_failed(RuleContext* ctx, ProcedureFrame* frame) {
-    const std::uint32_t values[2] = {static_cast<std::uint32_t>(kProcedureFailed), ctx_value(ctx)};
-    call_symbol2(kSymbolVretproc, values, 2);
+    call_symbol_direct<&vretproc, kMaskContextOnly>(kSymbolVretproc, ctx_value(ctx), static_cast<std::uint32_t>(kProcedureFailed));
     frame_release(frame);
     return kProcedureFailed;
 }

@@ -18,7 +18,9 @@
 
 #include <cstdint>
 
+#include "platform/region/region.h"
 #include "platform/threads/landing.h"
+#include "rules/runtime/dispatch/direct_symbol_call.h"
 #include "rules/runtime/dispatch/procedure_frame.h"
 
 namespace lorvana {
@@ -33,9 +35,14 @@ ProcedureFrame* body_frame_take(RuleContext* ctx, const std::uint32_t* args, std
 LandingContext* body_landing_plant(ProcedureFrame* frame);
 // Step 4: ventproc through its symbol. 0 entered.
 std::int32_t body_enter(RuleContext* ctx, ProcedureFrame* frame);
-// Step 5: get_parm through its symbol, binding the variable cell `slot`
-// to argument word `argument` (a cell's region value) as `type`.
-std::int32_t body_bind_parameter(RuleContext* ctx, void* slot, std::uint32_t argument, std::int16_t type);
+// Step 5: get_parm through its symbol (row 2; mask 0x7 in the built-in
+// language: the context, the slot and the argument cell), binding the
+// variable cell `slot` to argument word `argument` (a cell's region value)
+// as `type`. Inline: a body binds each of its parameters.
+inline std::int32_t body_bind_parameter(RuleContext* ctx, void* slot, std::uint32_t argument, std::int16_t type) {
+    return static_cast<std::int32_t>(call_symbol_direct<&get_parm, 0x7>(
+        2, region_value(ctx), region_value(slot), argument, static_cast<std::uint32_t>(static_cast<std::int32_t>(type))));
+}
 // Entry refused: nothing was entered, so nothing of the caller's state is
 // restored; the frame is released and the procedure fails.
 std::int32_t body_refused(ProcedureFrame* frame);

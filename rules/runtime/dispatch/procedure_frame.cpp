@@ -67,12 +67,6 @@ bool numeric_argument(void* argument, std::int16_t t, std::int32_t* out) {
 
 }  // namespace
 
-std::uint32_t frame_landing_key(ProcedureFrame* frame) { return region_value(frame->landing_slot); }
-
-std::uint32_t* frame_argument_words(ProcedureFrame* frame, std::uint32_t local_size) {
-    return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(frame) + local_size + 8);
-}
-
 std::int32_t ventproc(RuleContext* ctx, ProcedureFrame* frame, std::uint8_t* fence_map,
                       std::uint8_t* fence_list, std::uint8_t* pass_flags, void* landing_slot) {
     ctx->pending_alternative = 0;

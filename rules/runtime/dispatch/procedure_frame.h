@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "platform/region/region.h"
 #include "rules/runtime/pointers/pta.h"
 #include "rules/runtime/context/rule_context.h"
 
@@ -70,9 +71,11 @@ static_assert(sizeof(ProcedureFrame) == kProcedureFrameBytes);
 static_assert(std::is_trivially_destructible_v<ProcedureFrame>);
 
 // The procedure's landing key: the region value of its landing slot.
-std::uint32_t frame_landing_key(ProcedureFrame* frame);
+inline std::uint32_t frame_landing_key(ProcedureFrame* frame) { return region_value(frame->landing_slot); }
 // Argument word i of a frame whose procedure has local size `local_size`.
-std::uint32_t* frame_argument_words(ProcedureFrame* frame, std::uint32_t local_size);
+inline std::uint32_t* frame_argument_words(ProcedureFrame* frame, std::uint32_t local_size) {
+    return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(frame) + local_size + 8);
+}
 
 // Symbol 1: enters the procedure whose frame is `frame` (the other four
 // arguments are that frame's own fields). 0 entered; 1 refused (null frame

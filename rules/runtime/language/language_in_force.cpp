@@ -7,10 +7,4 @@ namespace lorvana {
 
 void fatal_no_language() { qlm_fatal("qlm: a table of the language was read with no language in force\n"); }
 
-const LanguageRecord& required_language() {
-    const LanguageRecord* language = language_in_force();
-    if (language == nullptr) fatal_no_language();
-    return *language;
-}
-
 }  // namespace lorvana

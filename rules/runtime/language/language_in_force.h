@@ -5,6 +5,7 @@
 // Threads: any thread; reads only the calling thread's own state. No lock.
 #pragma once
 
+#include "platform/threads/thread_runtime.h"
 #include "rules/runtime/language/language_record.h"
 
 namespace lorvana {
@@ -14,6 +15,10 @@ namespace lorvana {
 [[noreturn]] void fatal_no_language();
 
 // The calling thread's language in force; fatal_no_language without one.
-const LanguageRecord& required_language();
+inline const LanguageRecord& required_language() {
+    const LanguageRecord* language = language_in_force();
+    if (language == nullptr) [[unlikely]] fatal_no_language();
+    return *language;
+}
 
 }  // namespace lorvana

@@ -6,16 +6,9 @@
 
 namespace lorvana {
 
-TypedValue resolve_ref(void* cell) {
+TypedValue resolve_token_ref(void* cell) {
     auto* bytes = static_cast<std::uint8_t*>(cell);
     const std::int16_t type = cell_type(cell);
-    switch (type) {
-        case kTypeInt16: return TypedValue{bytes + kCellShortAt, type, 0};
-        case kTypeInt32:
-        case kTypeFixed:
-        case kTypeUnitRef: return TypedValue{bytes + kCellValueAt, type, 0};
-        default: break;
-    }
     if (type < 0 || type >= kStreamCount) return TypedValue{nullptr, type, 0};
     std::int16_t selector;
     std::memcpy(&selector, bytes + kCellShortAt, 2);
@@ -25,12 +18,6 @@ TypedValue resolve_ref(void* cell) {
     if (static_cast<std::uint32_t>(selector) >= d.field_count) return TypedValue{nullptr, type, 0};
     const FieldDescriptor& f = d.fields[selector];
     return TypedValue{d.getters[selector](unit), f.type, static_cast<std::uint8_t>(f.key_flag)};
-}
-
-void reset_field_selector(void* cell) {
-    if (cell == nullptr || cell_type(cell) < 0) return;
-    const std::int16_t whole = kWholeToken;
-    std::memcpy(static_cast<std::uint8_t*>(cell) + kCellShortAt, &whole, 2);
 }
 
 }  // namespace lorvana

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "rules/runtime/language/stream_descriptor.h"
 
@@ -29,8 +30,29 @@ inline bool is_integer_type(std::int16_t type) { return type == kTypeInt32 || ty
 void typed_add(const TypedValue& a, const TypedValue& b);
 
 // The integer held by a 16-bit or 32-bit integer value; 0 for other types.
-std::int32_t integer_value(const TypedValue& v);
+inline std::int32_t integer_value(const TypedValue& v) {
+    if (v.data == nullptr) return 0;
+    if (v.type == kTypeInt32) {
+        std::int32_t x;
+        std::memcpy(&x, v.data, 4);
+        return x;
+    }
+    if (v.type == kTypeInt16) {
+        std::int16_t x;
+        std::memcpy(&x, v.data, 2);
+        return x;
+    }
+    return 0;
+}
 // Stores x with the width of an integer value's type; nothing for others.
-void set_integer_value(const TypedValue& v, std::int32_t x);
+inline void set_integer_value(const TypedValue& v, std::int32_t x) {
+    if (v.data == nullptr) return;
+    if (v.type == kTypeInt32) {
+        std::memcpy(v.data, &x, 4);
+    } else if (v.type == kTypeInt16) {
+        const auto low = static_cast<std::int16_t>(static_cast<std::uint16_t>(x));
+        std::memcpy(v.data, &low, 2);
+    }
+}
 
 }  // namespace lorvana

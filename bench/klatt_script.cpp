@@ -1,6 +1,6 @@
 // Rendering cost per sample of whole frame scripts at 11025 Hz: the golden
 // script of the synthesizer tests, and a speech-like script whose pitch,
-// formants and sources move every frame (5 ms frames).
+// formants and sources move every frame (5 ms frames, and the engine's 1 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -101,5 +101,17 @@ void BM_KlattSpeechLike60s(benchmark::State& state) {
     run_script(state, frames);
 }
 BENCHMARK(BM_KlattSpeechLike60s)->Unit(benchmark::kMillisecond);
+
+// The same script in the engine's 1 ms frames: blocks of 11 samples, where
+// the set-up of every frame and the ramps weigh as much as the filtering.
+void BM_KlattSpeechLike1msFrames(benchmark::State& state) {
+    static const std::vector<KlattFrame> frames = [] {
+        std::vector<KlattFrame> f = bench::speech_like(12000);
+        for (KlattFrame& frame : f) frame[klatt_param::ui] = 1;
+        return f;
+    }();
+    run_script(state, frames);
+}
+BENCHMARK(BM_KlattSpeechLike1msFrames)->Unit(benchmark::kMillisecond);
 
 }  // namespace

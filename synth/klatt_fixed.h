@@ -83,6 +83,31 @@ inline std::int32_t q15_div(std::int32_t a32, std::int32_t b32) {
     return negate ? -r : r;
 }
 
+// q15_div by one divisor many times, as a multiplication: the glottal
+// pulse divides every sample's position by the same open phase. For
+// 0 < a < 2^16 the dividend a << k stays below 2^32, and then
+// floor(N m / 2^64) with m = floor((2^64 - 1) / b) + 1 is floor(N / b)
+// exactly (the error N (m b - 2^64) / (b 2^64) stays below 1 / b); other
+// dividends and divisors take q15_div itself.
+struct Q15Divisor {
+    std::int32_t b;
+    std::uint64_t m;  // 0: q15_div itself
+};
+
+inline Q15Divisor q15_divisor(std::int32_t b) {
+    return {b, b >= 2 ? UINT64_MAX / static_cast<std::uint64_t>(b) + 1 : 0};
+}
+
+// Exactly q15_div(a, d.b).
+inline std::int32_t q15_div(std::int32_t a, const Q15Divisor& d) {
+    if (d.m == 0 || a <= 0 || a >= d.b || a >= 65536) return q15_div(a, d.b);
+    const int k = std::countl_zero(static_cast<std::uint32_t>(a));  // >= 16
+    const std::uint64_t n = static_cast<std::uint64_t>(a) << k;
+    const auto q0 = static_cast<std::uint64_t>((static_cast<unsigned __int128>(n) * d.m) >> 64);
+    const std::uint64_t q = q0 << (31 - k);
+    return static_cast<std::int32_t>((q >> 16) + ((q >> 15) & 1));
+}
+
 // 16384 * 2^(i/20), i = 0 .. 19: one 6 dB octave in 20 steps.
 extern const std::int16_t kLevelTable[20];
 

@@ -13,6 +13,7 @@
 #include "synth/klatt_ident.h"
 #include "synth/klatt_noise.h"
 #include "synth/klatt_resonator.h"
+#include "synth/klatt_resonator_lanes.h"
 #include "synth/klatt_synth.h"
 #include "synth/klatt_tap.h"
 
@@ -177,48 +178,59 @@ void parallel_block(KlattHandle& h, const KlattFrame& fr, int cnt) {
         if (fr[kp::ab] != 0)
             for (int i = 0; i < cnt; ++i) v[i] = clamp32(std::int64_t{v[i]} + mul_q15(noise[i], h.bypass_gain));
     }
-    for (int m = 1; m <= h.cascade_count; ++m) {
-        KlattResonator& r = h.res[klatt_slot::parallel(m)];
-        if (r.hold == 0) continue;
-        const std::int32_t amp = fr[kp::parallel_a(m)];
-        if (h.af == 0 || amp == 0) {
-            resonator_ring(r, h.parallel, cnt);  // rings out what it had
-            if (amp == 0) r.hold = std::max(0, r.hold - h.block_ms);
-        } else {
-            std::copy(noise, noise + cnt, h.parallel);
-            run_resonator(h, r, h.parallel, cnt);
+    if (h.exact_resonators) {
+        for (int m = 1; m <= h.cascade_count; ++m) {
+            KlattResonator& r = h.res[klatt_slot::parallel(m)];
+            if (r.hold == 0) continue;
+            const std::int32_t amp = fr[kp::parallel_a(m)];
+            if (h.af == 0 || amp == 0) {
+                resonator_ring(r, h.parallel, cnt);  // rings out what it had
+                if (amp == 0) r.hold = std::max(0, r.hold - h.block_ms);
+            } else {
+                std::copy(noise, noise + cnt, h.parallel);
+                resonator_run_exact(r, h.parallel, cnt);
+            }
+            for (int i = 0; i < cnt; ++i) v[i] = clamp32(std::int64_t{v[i]} + h.parallel[i]);
         }
-        for (int i = 0; i < cnt; ++i) v[i] = clamp32(std::int64_t{v[i]} + h.parallel[i]);
+    } else {
+        KlattResonator* set[kResonatorChainMax];
+        bool ringing[kResonatorChainMax];
+        int count = 0;
+        for (int m = 1; m <= std::min(h.cascade_count, kResonatorChainMax); ++m) {
+            KlattResonator& r = h.res[klatt_slot::parallel(m)];
+            if (r.hold == 0) continue;
+            const std::int32_t amp = fr[kp::parallel_a(m)];
+            set[count] = &r;
+            ringing[count++] = h.af == 0 || amp == 0;  // rings out what it had
+        }
+        resonators_add_parallel(set, ringing, count, noise, v, h.parallel, cnt);
+        for (int m = 1; m <= std::min(h.cascade_count, kResonatorChainMax); ++m) {
+            KlattResonator& r = h.res[klatt_slot::parallel(m)];
+            if (r.hold != 0 && fr[kp::parallel_a(m)] == 0) r.hold = std::max(0, r.hold - h.block_ms);
+        }
     }
     if (h.af == 0) h.frication_hold = std::max(0, h.frication_hold - h.block_ms);
 }
 
 // The output gain applies to the 32-bit sample, which stays 32-bit (limited
 // rather than wrapped): the sample sink saturates it to 16 bits once, after
-// the wide band has been mixed in, so that loud passages do not click.
-void deliver(KlattHandle& h, int cnt) {
+// the wide band has been mixed in, so that loud passages do not click. The
+// peak is taken before the gain. One pass over the block.
+void output_block(KlattHandle& h, int cnt) {
+    const int shift = h.output_shift == 4 ? 0 : 4;
+    const std::int32_t gain = h.output_enable ? h.output_gain : 100;
+    std::int32_t peak = h.peak;
     for (int i = 0; i < cnt; ++i) {
-        const std::int32_t s = h.out[i];
+        const std::int32_t s = h.source[i] >> shift;
         const std::int32_t mag = s < 0 ? (s == INT32_MIN ? INT32_MAX : -s) : s;
-        if (mag > h.peak) h.peak = mag;
+        peak = std::max(peak, mag);
+        h.out[i] = gain != 100 ? clamp32(std::int64_t{s} * gain / 100) : s;
     }
-    if (!h.output_enable) return;
-    for (int i = 0; i < cnt; ++i) {
-        const std::int64_t g = h.output_gain != 100 ? std::int64_t{h.out[i]} * h.output_gain / 100 : h.out[i];
-        h.out[i] = clamp32(g);
-    }
-    if (h.constants.delivery_mode == kKlattDeliverToSink && h.constants.sink != nullptr) {
+    h.peak = peak;
+    if (h.output_enable && h.constants.delivery_mode == kKlattDeliverToSink && h.constants.sink != nullptr) {
         const KlattSampleBlock block{cnt, h.out};
         h.constants.sink(h.user, &block);
     }
-}
-
-void output_block(KlattHandle& h, int cnt) {
-    if (h.output_shift == 4)
-        std::copy(h.source, h.source + cnt, h.out);
-    else
-        for (int i = 0; i < cnt; ++i) h.out[i] = h.source[i] >> 4;
-    deliver(h, cnt);
 }
 
 void end_of_frame(KlattHandle& h) {

@@ -123,7 +123,8 @@ void write_zeros(KlattHandle& h, int& pos, std::int32_t count) {
 void write_pulse(KlattHandle& h, int& pos, std::int32_t from, std::int32_t count, std::int32_t len,
                  std::int32_t gain) {
     const std::int32_t d = glottal_pulse_factor(gain, h.constants.rate);
-    for (std::int32_t j = 0; j < count; ++j) h.source[pos + j] = glottal_pulse_value(from + j, len, d);
+    const Q15Divisor open_phase = q15_divisor(len);
+    for (std::int32_t j = 0; j < count; ++j) h.source[pos + j] = glottal_pulse_value(from + j, open_phase, d);
     noise_spans_add(h, true, count);
     pos += count;
 }
@@ -160,6 +161,10 @@ std::int32_t glottal_pulse_factor(std::int32_t gain, std::int32_t rate) {
 }
 
 std::int32_t glottal_pulse_value(std::int32_t j, std::int32_t op, std::int32_t d) {
+    return glottal_pulse_value(j, q15_divisor(op), d);
+}
+
+std::int32_t glottal_pulse_value(std::int32_t j, const Q15Divisor& op, std::int32_t d) {
     const std::int32_t t = q15_div(j, op);
     const std::int32_t v = (((21845 - t) * t) >> 15) * 16;
     return mul_q15(v, d);

@@ -11,6 +11,7 @@
 // One thread (the handle's owner).
 #pragma once
 
+#include "synth/klatt_fixed.h"
 #include "synth/klatt_frame.h"
 #include "synth/klatt_handle.h"
 
@@ -31,6 +32,8 @@ std::int32_t glottal_pulse_sample(std::int32_t j, std::int32_t op, std::int32_t 
 // then each sample from it.
 std::int32_t glottal_pulse_factor(std::int32_t gain, std::int32_t rate);
 std::int32_t glottal_pulse_value(std::int32_t j, std::int32_t op, std::int32_t d);
+// The same with the open phase as a prepared divisor (one per pulse).
+std::int32_t glottal_pulse_value(std::int32_t j, const Q15Divisor& op, std::int32_t d);
 
 // At the first period that begins in a frame: flutter of f0, pulse gain,
 // diplophonia and tilt.

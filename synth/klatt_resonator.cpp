@@ -9,34 +9,6 @@ constexpr std::int32_t clear_low1(std::int32_t v) { return v & ~1; }
 constexpr std::int32_t clear_low2(std::int32_t v) { return v & ~3; }
 // A = 8192 - B/2 - C/4: unity gain at 0 Hz (4A + 2B + C = 32768).
 constexpr std::int32_t unity_a(std::int32_t b, std::int32_t c) { return 8192 - (b >> 1) - (c >> 2); }
-
-struct Coeffs {
-    std::int32_t a, b, c;
-};
-
-// The coefficients of the next sample: a ramp entry while the ramp runs.
-inline Coeffs next_coeffs(KlattResonator& res) {
-    if (res.ramp_count > 0) {
-        const int j = 3 - res.ramp_count;
-        --res.ramp_count;
-        return {res.a_ramp[j], res.b_ramp[j], res.c_ramp[j]};
-    }
-    return {res.a, res.b, res.c};
-}
-}  // namespace
-
-namespace {
-// One sample of the recursion.
-inline std::int32_t resonator_step(KlattResonator& res, std::int32_t& y1, std::int32_t& y2,
-                                   std::int32_t x) {
-    const Coeffs k = next_coeffs(res);
-    // y = C y2 + 2 B y1 + 4 A x, each product scaled to 32 bits; the sum in 64.
-    const std::int64_t y = std::int64_t{mul_q15(y2, k.c)} + 2 * std::int64_t{mul_q15(y1, k.b)} +
-                           4 * std::int64_t{mul_q15(x, k.a)};
-    y2 = y1;
-    y1 = clamp32(y);
-    return y1;
-}
 }  // namespace
 
 void set_resonator(KlattResonator& res, std::int32_t r, std::int32_t c) {
@@ -71,33 +43,11 @@ void resonator_run(KlattResonator& res, std::int32_t* buffer, int n) {
     res.y2 = y2;
 }
 
-void resonator_run_chain(KlattResonator* const* chain, int count, std::int32_t* buffer, int n) {
-    KlattResonator* live[kResonatorChainMax];
-    std::int32_t y1[kResonatorChainMax], y2[kResonatorChainMax];
-    int m = 0;
-    for (int j = 0; j < count && j < kResonatorChainMax; ++j)
-        if (chain[j]->hold != 0) {
-            live[m] = chain[j];
-            y1[m] = chain[j]->y1;
-            y2[m] = chain[j]->y2;
-            ++m;
-        }
-    for (int i = 0; i < n; ++i) {
-        std::int32_t x = buffer[i];
-        for (int j = 0; j < m; ++j) x = resonator_step(*live[j], y1[j], y2[j], x);
-        buffer[i] = x;
-    }
-    for (int j = 0; j < m; ++j) {
-        live[j]->y1 = y1[j];
-        live[j]->y2 = y2[j];
-    }
-}
-
 void resonator_run_exact(KlattResonator& res, std::int32_t* buffer, int n) {
     if (res.hold == 0) return;
     std::int32_t y1 = res.y1, y2 = res.y2;
     for (int i = 0; i < n; ++i) {
-        const Coeffs k = next_coeffs(res);
+        const ResonatorCoeffs k = resonator_next_coeffs(res);
         const std::int64_t acc = std::int64_t{k.c} * y2 + 2 * std::int64_t{k.b} * y1 +
                                  4 * std::int64_t{k.a} * buffer[i];
         y2 = y1;

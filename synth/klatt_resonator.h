@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "synth/klatt_fixed.h"
+
 namespace lorvana {
 
 struct KlattResonator {
@@ -40,6 +42,32 @@ struct KlattResonator {
     std::int32_t frames_active; // frames in a row in which it took part
 };
 
+// The coefficients of the next sample: a ramp entry while the ramp runs.
+struct ResonatorCoeffs {
+    std::int32_t a, b, c;
+};
+inline ResonatorCoeffs resonator_next_coeffs(KlattResonator& res) {
+    if (res.ramp_count > 0) {
+        const int j = 3 - res.ramp_count;
+        --res.ramp_count;
+        return {res.a_ramp[j], res.b_ramp[j], res.c_ramp[j]};
+    }
+    return {res.a, res.b, res.c};
+}
+
+// One sample of the recursion, on outputs y1, y2 kept by the caller. Here in
+// the header so that the loops over resonators inline it.
+inline std::int32_t resonator_step(KlattResonator& res, std::int32_t& y1, std::int32_t& y2,
+                                   std::int32_t x) {
+    const ResonatorCoeffs k = resonator_next_coeffs(res);
+    // y = C y2 + 2 B y1 + 4 A x, each product scaled to 32 bits; the sum in 64.
+    const std::int64_t y = std::int64_t{mul_q15(y2, k.c)} + 2 * std::int64_t{mul_q15(y1, k.b)} +
+                           4 * std::int64_t{mul_q15(x, k.a)};
+    y2 = y1;
+    y1 = clamp32(y);
+    return y1;
+}
+
 // Q4 coefficients of an antiresonator (16 = 1.0), with their ramp entries.
 // 32-bit: a zero of very low frequency and bandwidth has coefficients beyond
 // 16 bits.
@@ -63,6 +91,7 @@ void resonator_run(KlattResonator& res, std::int32_t* buffer, int n);
 // before as input: the same samples as resonator_run on each in turn, but
 // sample by sample, so that the recursions of the chain overlap.
 // Resonators whose hold is 0 take no part; at most kResonatorChainMax.
+// Defined with its vector variants in klatt_resonator_lanes.cpp.
 inline constexpr int kResonatorChainMax = 8;
 void resonator_run_chain(KlattResonator* const* chain, int count, std::int32_t* buffer, int n);
 // Same recursion with 64-bit products: y = nearest((C y2 + 2B y1 + 4A x) / 2^15).

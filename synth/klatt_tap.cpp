@@ -1,5 +1,6 @@
 #include "synth/klatt_tap.h"
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,9 @@ struct FrameTrace {
     std::once_flag env_read;
     std::FILE* file = nullptr;
     std::int64_t lines = 0;
+    // Set while file is open, so that a process without a trace (the usual
+    // case) passes every frame without taking the lock.
+    std::atomic<bool> open{false};
 };
 
 FrameTrace& trace() {
@@ -29,6 +33,7 @@ void report_at_exit() {
     std::fprintf(stderr, "klatttap: %ld frames\n", static_cast<long>(t.lines));
     std::fclose(t.file);
     t.file = nullptr;
+    t.open.store(false, std::memory_order_release);
 }
 
 void open_from_environment(FrameTrace& t) {
@@ -38,6 +43,7 @@ void open_from_environment(FrameTrace& t) {
     if (f == nullptr) return;
     if (std::ftell(f) == 0) klatt_tap_write_header(f);
     t.file = f;
+    t.open.store(true, std::memory_order_release);
     std::atexit(report_at_exit);
 }
 }  // namespace
@@ -58,6 +64,7 @@ void klatt_tap(const KlattFrame& frame) {
         std::lock_guard<std::mutex> guard(t.lock);
         open_from_environment(t);
     });
+    if (!t.open.load(std::memory_order_acquire)) return;
     std::lock_guard<std::mutex> guard(t.lock);
     if (t.file == nullptr) return;
     klatt_tap_write_frame(t.file, frame);

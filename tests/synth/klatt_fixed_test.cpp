@@ -1,6 +1,7 @@
 // Fixed-point helpers of the synthesizer against worked values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -105,6 +106,32 @@ TEST(KlattFixed, DivisionMatchesTheBitLoop) {
         compare(b, a);
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+// The prepared divisor of the glottal pulse divides as q15_div: every
+// position of open phases up to 3000 samples, and dividends and divisors at
+// and past the ends of its multiplying range.
+TEST(KlattFixed, PreparedDivisorDividesAsQ15Div) {
+    for (std::int32_t b = -2; b <= 3000; ++b) {
+        const Q15Divisor d = q15_divisor(b);
+        for (std::int32_t a = -2; a <= std::max(b, 0) + 2; ++a) ASSERT_EQ(q15_div(a, d), q15_div(a, b)) << a << " / " << b;
+    }
+    std::mt19937 rng(31);
+    const std::int32_t wide[] = {65535, 65536, 65537, 1 << 20, (1 << 30) + 1, INT32_MAX, INT32_MIN};
+    for (const std::int32_t b : wide) {
+        const Q15Divisor d = q15_divisor(b);
+        for (const std::int32_t a : {1, 2, 65534, 65535, 65536, 65537, b - 1, b, INT32_MAX})
+            ASSERT_EQ(q15_div(a, d), q15_div(a, b)) << a << " / " << b;
+        for (int i = 0; i < 20000; ++i) {
+            const auto a = static_cast<std::int32_t>(rng() % 65536);
+            ASSERT_EQ(q15_div(a, d), q15_div(a, b)) << a << " / " << b;
+        }
+    }
+    for (int i = 0; i < 200000; ++i) {
+        const auto b = static_cast<std::int32_t>(rng() >> 1);
+        const auto a = static_cast<std::int32_t>(rng() % 65536);
+        ASSERT_EQ(q15_div(a, q15_divisor(b)), q15_div(a, b)) << a << " / " << b;
+    }
 }
 
 TEST(KlattFixed, LevelTableAndGain) {

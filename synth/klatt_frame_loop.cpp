@@ -278,7 +278,11 @@ int KlattSynthFrame(KlattHandle* hp, const KlattFrame* frame) {
     for (std::int32_t left = ns; left > 0;) {
         const int cnt = std::min(left, h.block_size);
         left -= cnt;
-        h.block_ms = static_cast<std::int32_t>(std::int64_t{cnt} * 1000 / rate);
+        // Whole milliseconds, but never 0: the rules' 1 ms frames give blocks
+        // of 11 samples at 11025 Hz (0.998 ms), and truncated to 0 they left
+        // every hold where it was, so the filters rang on through each pause
+        // instead of falling silent 20 ms after their source stopped.
+        h.block_ms = std::max<std::int32_t>(1, static_cast<std::int32_t>(std::int64_t{cnt} * 1000 / rate));
         const bool owed = h.owed_delay > 0 || h.owed_open > 0 || h.owed_closed > 0;
         if (h.voicing_hold <= 0 && h.frication_hold <= 0 && !owed) {
             std::fill(h.source, h.source + cnt, 0);  // silence

@@ -17,19 +17,33 @@ namespace kp = klatt_param;
 using test::Synth;
 
 TEST(KlattHolds, SilenceAfterTheCascadeRingsOut) {
-    Synth s;
-    s.frames(test::vowel(), 10);
-    KlattFrame quiet = test::vowel();
-    quiet[kp::av] = 0;
-    const auto first = s.frame(quiet);
-    EXPECT_NE(*std::max_element(first.begin(), first.end()), 0);
-    // Blocks of 55 samples last 4 ms: the 20 ms hold is gone after 5 frames.
-    s.frames(quiet, 4);
-    EXPECT_EQ(s.h->voicing_hold, 0);
-    for (int i = 0; i < 3; ++i) {
-        const auto y = s.frame(quiet);
-        ASSERT_EQ(y.size(), 55u);
-        for (std::int32_t v : y) ASSERT_EQ(v, 0);
+    // 5 ms frames give blocks of 55 samples that last 4 ms: the 20 ms hold
+    // is gone after 5 frames. The rules' 1 ms frames give 11 samples, short
+    // of a millisecond, which still count one each: gone after 20.
+    struct Case {
+        std::int32_t ui;
+        std::size_t samples;
+        int frames_to_silence;
+    };
+    for (const Case c : {Case{5, 55, 5}, Case{1, 11, 20}}) {
+        SCOPED_TRACE(c.ui);
+        Synth s;
+        KlattFrame voiced = test::vowel();
+        voiced[kp::ui] = c.ui;
+        s.frames(voiced, 50 / c.ui);
+        KlattFrame quiet = voiced;
+        quiet[kp::av] = 0;
+        const auto first = s.frame(quiet);
+        EXPECT_NE(*std::max_element(first.begin(), first.end()), 0);
+        s.frames(quiet, c.frames_to_silence - 2);
+        EXPECT_GT(s.h->voicing_hold, 0);
+        s.frame(quiet);
+        EXPECT_EQ(s.h->voicing_hold, 0);
+        for (int i = 0; i < 3; ++i) {
+            const auto y = s.frame(quiet);
+            ASSERT_EQ(y.size(), c.samples);
+            for (std::int32_t v : y) ASSERT_EQ(v, 0);
+        }
     }
 }
 

@@ -120,7 +120,9 @@ TEST(KlattFixed, PreparedDivisorDividesAsQ15Div) {
     const std::int32_t wide[] = {65535, 65536, 65537, 1 << 20, (1 << 30) + 1, INT32_MAX, INT32_MIN};
     for (const std::int32_t b : wide) {
         const Q15Divisor d = q15_divisor(b);
-        for (const std::int32_t a : {1, 2, 65534, 65535, 65536, 65537, b - 1, b, INT32_MAX})
+        // b - 1 wraps to INT32_MAX for INT32_MIN, itself a dividend worth a look.
+        const auto below = static_cast<std::int32_t>(std::int64_t{b} - 1);
+        for (const std::int32_t a : {1, 2, 65534, 65535, 65536, 65537, below, b, INT32_MAX})
             ASSERT_EQ(q15_div(a, d), q15_div(a, b)) << a << " / " << b;
         for (int i = 0; i < 20000; ++i) {
             const auto a = static_cast<std::int32_t>(rng() % 65536);

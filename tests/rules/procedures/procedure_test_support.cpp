@@ -66,6 +66,22 @@ void ProcedureTest::TearDown() {
     set_language_in_force(previous_);
 }
 
+void RowReplacingTest::SetUp() {
+    ProcedureTest::SetUp();
+    if (HasFatalFailure()) return;
+    language_ = builtin_language();
+    std::memcpy(functions_.data(), builtin_language().symbol_functions, sizeof(SymbolFunction) * kSymbolCount);
+    language_.symbol_functions = functions_.data();
+    (reinterpret_cast<ContextBlockHeader*>(ctx_) - 1)->language = &language_;
+    set_language_in_force(&language_);
+}
+
+void RowReplacingTest::TearDown() {
+    if (ctx_ != nullptr) (reinterpret_cast<ContextBlockHeader*>(ctx_) - 1)->language = &builtin_language();
+    set_language_in_force(&builtin_language());
+    ProcedureTest::TearDown();
+}
+
 std::int32_t ProcedureTest::run(std::uint32_t number, std::initializer_list<std::uint32_t> cells) {
     std::vector<std::uint32_t> args{region_value(ctx_)};
     args.insert(args.end(), cells.begin(), cells.end());

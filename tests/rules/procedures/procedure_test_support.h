@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include "rules/program/global_registry.h"
 #include "rules/program/rule_body.h"
+#include "rules/program/symbol_table.h"
 #include "rules/runtime/language/language_record.h"
 #include "rules/runtime/context/rule_context.h"
 
@@ -82,6 +84,20 @@ private:
     const LanguageRecord* previous_ = nullptr;
     std::vector<void*> cells_;
     std::vector<std::uint32_t> stood_in_;
+};
+
+// A procedure test whose context runs a copy of the built-in language in
+// which the test may replace symbol rows (with recorders, say); the copy is
+// the language of the context and of the thread until the fixture ends.
+class RowReplacingTest : public ProcedureTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    void replace_row(std::uint32_t symbol, SymbolFunction function) { functions_[symbol] = function; }
+
+private:
+    LanguageRecord language_{};
+    std::array<SymbolFunction, kSymbolCount> functions_{};
 };
 
 }  // namespace lorvana::test

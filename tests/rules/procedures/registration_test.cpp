@@ -20,7 +20,6 @@
 #include "platform/threads/thread_runtime.h"
 #include "rules/runtime/values/cell_access.h"
 #include "rules/runtime/values/resolve_ref.h"
-#include "rules/runtime/context/context_block.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/dictionaries/stream_text.h"
 
@@ -90,27 +89,16 @@ std::vector<std::int32_t> joined(std::vector<std::int32_t> a, const std::vector<
 
 // The built-in language with recording registration primitives, in force
 // for the fixture's context.
-class RegistrationCalls : public ProcedureTest {
+class RegistrationCalls : public RowReplacingTest {
 protected:
     void SetUp() override {
-        ProcedureTest::SetUp();
+        RowReplacingTest::SetUp();
         registrations().clear();
-        language_ = builtin_language();
-        std::memcpy(functions_.data(), builtin_language().symbol_functions, sizeof(SymbolFunction) * kSymbolCount);
-        functions_[kLanguageCall] = &recording_primitive<kLanguageCall, 11, -1>;
-        functions_[kSapiCall] = &recording_primitive<kSapiCall, 13, 0>;
-        functions_[kVoiceCall] = &recording_primitive<kVoiceCall, 13, -1>;
-        functions_[kPhonemeCall] = &recording_primitive<kPhonemeCall, 18, -1>;
-        language_.symbol_functions = functions_.data();
-        header()->language = &language_;
-        set_language_in_force(&language_);
+        replace_row(kLanguageCall, &recording_primitive<kLanguageCall, 11, -1>);
+        replace_row(kSapiCall, &recording_primitive<kSapiCall, 13, 0>);
+        replace_row(kVoiceCall, &recording_primitive<kVoiceCall, 13, -1>);
+        replace_row(kPhonemeCall, &recording_primitive<kPhonemeCall, 18, -1>);
     }
-    void TearDown() override {
-        header()->language = &builtin_language();
-        set_language_in_force(&builtin_language());
-        ProcedureTest::TearDown();
-    }
-    ContextBlockHeader* header() const { return reinterpret_cast<ContextBlockHeader*>(ctx_) - 1; }
 
     std::string inp_text() const {
         char text[256];
@@ -125,9 +113,6 @@ protected:
         }
         return out;
     }
-
-    LanguageRecord language_{};
-    std::array<SymbolFunction, kSymbolCount> functions_{};
 };
 
 TEST_F(RegistrationCalls, TheLanguageItsVoicesAndItsPhonemesInOrder) {

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "platform/region/region.h"
@@ -16,7 +15,6 @@
 #include "rules/program/procedure_table.h"
 #include "rules/program/symbol_rows.h"
 #include "rules/program/symbol_table.h"
-#include "rules/runtime/context/context_block.h"
 
 namespace lorvana::test {
 namespace {
@@ -45,30 +43,16 @@ std::uint64_t recording_row(const std::uint64_t* args) {
     return kSymbolArrays.functions[kRows[K]](args);
 }
 
-class ReplacedRows : public ProcedureTest {
+class ReplacedRows : public RowReplacingTest {
 protected:
     void SetUp() override {
-        ProcedureTest::SetUp();
+        RowReplacingTest::SetUp();
         row_calls().clear();
-        language_ = builtin_language();
-        std::memcpy(functions_.data(), builtin_language().symbol_functions, sizeof(SymbolFunction) * kSymbolCount);
-        functions_[kRows[0]] = &recording_row<0>;
-        functions_[kRows[1]] = &recording_row<1>;
-        functions_[kRows[2]] = &recording_row<2>;
-        functions_[kRows[3]] = &recording_row<3>;
-        language_.symbol_functions = functions_.data();
-        header()->language = &language_;
-        set_language_in_force(&language_);
+        replace_row(kRows[0], &recording_row<0>);
+        replace_row(kRows[1], &recording_row<1>);
+        replace_row(kRows[2], &recording_row<2>);
+        replace_row(kRows[3], &recording_row<3>);
     }
-    void TearDown() override {
-        header()->language = &builtin_language();
-        set_language_in_force(&builtin_language());
-        ProcedureTest::TearDown();
-    }
-    ContextBlockHeader* header() const { return reinterpret_cast<ContextBlockHeader*>(ctx_) - 1; }
-
-    LanguageRecord language_{};
-    std::array<SymbolFunction, kSymbolCount> functions_{};
 };
 
 TEST_F(ReplacedRows, EachReplacedRowIsCalledAsReplacedWithTheBuiltInRowsWords) {

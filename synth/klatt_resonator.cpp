@@ -4,37 +4,6 @@
 
 namespace lorvana {
 
-namespace {
-constexpr std::int32_t clear_low1(std::int32_t v) { return v & ~1; }
-constexpr std::int32_t clear_low2(std::int32_t v) { return v & ~3; }
-// A = 8192 - B/2 - C/4: unity gain at 0 Hz (4A + 2B + C = 32768).
-constexpr std::int32_t unity_a(std::int32_t b, std::int32_t c) { return 8192 - (b >> 1) - (c >> 2); }
-}  // namespace
-
-void set_resonator(KlattResonator& res, std::int32_t r, std::int32_t c) {
-    const std::int32_t b = clear_low1((c * r) >> 15);     // r cos(theta)
-    const std::int32_t cc = clear_low2((-r * r) >> 15);   // -r^2
-    res.b = static_cast<std::int16_t>(b);
-    res.c = static_cast<std::int16_t>(cc);
-    res.a = static_cast<std::int16_t>(unity_a(b, cc));
-    res.a_scale = 2;
-    res.b_scale = 1;
-    res.valid = 1;
-}
-
-void resonator_fill_ramp(KlattResonator& res) {
-    const std::int32_t db = (res.b - res.prev_b) >> 2;
-    const std::int32_t dc = (res.c - res.prev_c) >> 2;
-    for (int j = 1; j <= 3; ++j) {
-        const std::int32_t bj = clear_low1(res.prev_b + j * db);
-        const std::int32_t cj = clear_low2(res.prev_c + j * dc);
-        res.b_ramp[j - 1] = static_cast<std::int16_t>(bj);
-        res.c_ramp[j - 1] = static_cast<std::int16_t>(cj);
-        res.a_ramp[j - 1] = static_cast<std::int16_t>(unity_a(bj, cj));
-    }
-    res.ramp_count = 3;
-}
-
 void resonator_run(KlattResonator& res, std::int32_t* buffer, int n) {
     if (res.hold == 0) return;
     std::int32_t y1 = res.y1, y2 = res.y2;

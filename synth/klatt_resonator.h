@@ -76,14 +76,40 @@ struct KlattAntiCoeffs {
     std::int32_t a_ramp[3], b_ramp[3], c_ramp[3];
 };
 
+// A = 8192 - B/2 - C/4: unity gain at 0 Hz (4A + 2B + C = 32768).
+constexpr std::int32_t resonator_unity_a(std::int32_t b, std::int32_t c) {
+    return 8192 - (b >> 1) - (c >> 2);
+}
+
 // Coefficients from a bandwidth-table value r = exp(-pi bw / rate) and a
 // frequency-table value c = cos(2 pi f / rate), both Q15:
 //   B = r c, C = -r^2, A = 8192 - B/2 - C/4.
-void set_resonator(KlattResonator& res, std::int32_t r, std::int32_t c);
+// Here in the header: every frame sets up to a dozen of them.
+inline void set_resonator(KlattResonator& res, std::int32_t r, std::int32_t c) {
+    const std::int32_t b = ((c * r) >> 15) & ~1;    // r cos(theta), low bit 0
+    const std::int32_t cc = ((-r * r) >> 15) & ~3;  // -r^2, low two bits 0
+    res.b = static_cast<std::int16_t>(b);
+    res.c = static_cast<std::int16_t>(cc);
+    res.a = static_cast<std::int16_t>(resonator_unity_a(b, cc));
+    res.a_scale = 2;
+    res.b_scale = 1;
+    res.valid = 1;
+}
 
 // Fills the ramp from the previous frame's B and C to the current ones in
 // four equal steps and sets the ramp count to 3.
-void resonator_fill_ramp(KlattResonator& res);
+inline void resonator_fill_ramp(KlattResonator& res) {
+    const std::int32_t db = (res.b - res.prev_b) >> 2;
+    const std::int32_t dc = (res.c - res.prev_c) >> 2;
+    for (int j = 1; j <= 3; ++j) {
+        const std::int32_t bj = (res.prev_b + j * db) & ~1;
+        const std::int32_t cj = (res.prev_c + j * dc) & ~3;
+        res.b_ramp[j - 1] = static_cast<std::int16_t>(bj);
+        res.c_ramp[j - 1] = static_cast<std::int16_t>(cj);
+        res.a_ramp[j - 1] = static_cast<std::int16_t>(resonator_unity_a(bj, cj));
+    }
+    res.ramp_count = 3;
+}
 
 // Runs the resonator in place over n samples (nothing while hold is 0).
 void resonator_run(KlattResonator& res, std::int32_t* buffer, int n);

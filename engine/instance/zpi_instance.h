@@ -17,13 +17,13 @@
 // sends it each time it is full, and before every mark and at the end of a
 // request. A full buffer's send is waited for late: the worker gathers the
 // next block in a staging block of its own and waits for the completion
-// only before it writes the client's buffer again, posts or sends
-// anything else, or ends its command, so the client sees the same
-// messages in the same order as with a synchronous send; marks are timed by input characters (the word
-// callback reports how much input the engine consumed). Phoneme output and
-// phoneme events: zpi_phoneme_output.cpp. Device output, where an audio
-// device thread plays the samples and reports each mark once it has played
-// the samples before it: zpi_device_output.cpp.
+// only before it writes the client's buffer again, posts or sends anything
+// else, or ends its command, so the client sees the same messages in the
+// same order as with a synchronous send. Marks are timed by input
+// characters (the word callback reports how much input the engine
+// consumed). Phoneme output and phoneme events: zpi_phoneme_output.cpp.
+// Device output, where an audio device thread plays the samples and reports
+// each mark once it has played the samples before it: zpi_device_output.cpp.
 //
 // Threads and locks: construction, selectLanguage, posting, stopSpeech,
 // queryState, wait, the output-mode settings and destruction run on the

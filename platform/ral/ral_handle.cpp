@@ -348,10 +348,10 @@ int event_change(RalHandleRequest* request, EventChange change, const char* name
     }
     if (slot >= 0) {
         SysSync* const event = slot_at(slot).object;
-        switch (change) {
-            case EventChange::kSet: sysEventSet(event); break;
-            case EventChange::kPulse: sysEventPulse(event); break;
-            case EventChange::kReset: sysEventReset(event); break;
+        if (change == EventChange::kPulse) {
+            sysEventPulse(event);
+        } else {
+            sysEventReset(event);
         }
     }
     sysTableUnlock();

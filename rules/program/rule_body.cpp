@@ -4,15 +4,28 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "platform/region/region.h"
 #include "rules/runtime/values/cell_access.h"
 #include "rules/runtime/language/language_in_force.h"
+#include "rules/runtime/dispatch/body_protocol.h"
 #include "rules/runtime/dispatch/rule_abort.h"
 #include "rules/runtime/values/resolve_ref.h"
 #include "rules/runtime/dispatch/symbol_call.h"
 
 namespace lorvana {
+
+// The body protocol calls its own rows directly while they hold the
+// functions and masks it expects; a row that moved would quietly send every
+// procedure's entry and exit the table's slower way.
+consteval bool protocol_row_is(std::uint32_t row, std::string_view name, std::uint32_t mask) {
+    return symbol_named(name) == row && kSymbolRows[row].mask == mask;
+}
+static_assert(protocol_row_is(kProtocolRowVentproc, "ventproc", kProtocolMaskVentproc));
+static_assert(protocol_row_is(kProtocolRowGetParm, "get_parm", kProtocolMaskGetParm));
+static_assert(protocol_row_is(kProtocolRowVretproc, "vretproc", kProtocolMaskVretproc));
+static_assert(protocol_row_is(kProtocolRowSucceed, "succeed", kProtocolMaskSucceed));
 
 bool RuleBody::open(RuleContext* ctx, const std::uint32_t* args, std::int32_t count, BodyShape shape) {
     ctx_ = ctx;

@@ -11,14 +11,6 @@
 namespace lorvana {
 namespace {
 
-// Rows of the protocol's runtime symbols, and their pointer masks in the
-// built-in language (the context and the frame's parts).
-inline constexpr std::uint32_t kSymbolVentproc = 1;
-inline constexpr std::uint32_t kSymbolVretproc = 9;
-inline constexpr std::uint32_t kSymbolSucceed = 10;
-inline constexpr std::uint32_t kMaskVentproc = 0x3f;
-inline constexpr std::uint32_t kMaskContextOnly = 0x1;
-
 std::uint32_t ctx_value(RuleContext* ctx) { return region_value(ctx); }
 
 // The frame's parts by their offsets from the frame's region value: they
@@ -55,8 +47,8 @@ LandingContext* body_landing_plant(ProcedureFrame* frame) { return landing_plant
 
 std::int32_t body_enter(RuleContext* ctx, ProcedureFrame* frame) {
     const std::uint32_t at = region_value(frame);
-    return static_cast<std::int32_t>(call_symbol_direct<&ventproc, kMaskVentproc>(
-        kSymbolVentproc, ctx_value(ctx), at, part_value(at, frame, frame->fence_map),
+    return static_cast<std::int32_t>(call_symbol_direct<&ventproc, kProtocolMaskVentproc>(
+        kProtocolRowVentproc, ctx_value(ctx), at, part_value(at, frame, frame->fence_map),
         part_value(at, frame, frame->fence_list), part_value(at, frame, frame->pass_flags),
         part_value(at, frame, frame->landing_slot)));
 }
@@ -67,13 +59,14 @@ std::int32_t body_refused(ProcedureFrame* frame) {
 }
 
 std::int32_t body_leave_succeeded(RuleContext* ctx, ProcedureFrame* frame) {
-    call_symbol_direct<&lorvana::succeed, kMaskContextOnly>(kSymbolSucceed, ctx_value(ctx));
+    call_symbol_direct<&lorvana::succeed, kProtocolMaskSucceed>(kProtocolRowSucceed, ctx_value(ctx));
     frame_release(frame);
     return kProcedureSucceeded;
 }
 
 std::int32_t body_leave_failed(RuleContext* ctx, ProcedureFrame* frame) {
-    call_symbol_direct<&vretproc, kMaskContextOnly>(kSymbolVretproc, ctx_value(ctx), static_cast<std::uint32_t>(kProcedureFailed));
+    call_symbol_direct<&vretproc, kProtocolMaskVretproc>(kProtocolRowVretproc, ctx_value(ctx),
+                                                          static_cast<std::uint32_t>(kProcedureFailed));
     frame_release(frame);
     return kProcedureFailed;
 }

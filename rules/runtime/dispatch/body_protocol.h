@@ -35,13 +35,26 @@ ProcedureFrame* body_frame_take(RuleContext* ctx, const std::uint32_t* args, std
 LandingContext* body_landing_plant(ProcedureFrame* frame);
 // Step 4: ventproc through its symbol. 0 entered.
 std::int32_t body_enter(RuleContext* ctx, ProcedureFrame* frame);
-// Step 5: get_parm through its symbol (row 2; mask 0x7 in the built-in
-// language: the context, the slot and the argument cell), binding the
-// variable cell `slot` to argument word `argument` (a cell's region value)
-// as `type`. Inline: a body binds each of its parameters.
+// The protocol's rows and their pointer masks in the built-in language (the
+// context, then the frame's parts or the slot and the argument cell): the
+// direct calls below take the table's slower path for any other, so the
+// program's symbol rows are checked against these when it is compiled.
+inline constexpr std::uint32_t kProtocolRowVentproc = 1;
+inline constexpr std::uint32_t kProtocolRowGetParm = 2;
+inline constexpr std::uint32_t kProtocolRowVretproc = 9;
+inline constexpr std::uint32_t kProtocolRowSucceed = 10;
+inline constexpr std::uint32_t kProtocolMaskVentproc = 0x3f;
+inline constexpr std::uint32_t kProtocolMaskGetParm = 0x7;
+inline constexpr std::uint32_t kProtocolMaskVretproc = 0x1;
+inline constexpr std::uint32_t kProtocolMaskSucceed = 0x1;
+
+// Step 5: get_parm through its symbol, binding the variable cell `slot` to
+// argument word `argument` (a cell's region value) as `type`. Inline: a
+// body binds each of its parameters.
 inline std::int32_t body_bind_parameter(RuleContext* ctx, void* slot, std::uint32_t argument, std::int16_t type) {
-    return static_cast<std::int32_t>(call_symbol_direct<&get_parm, 0x7>(
-        2, region_value(ctx), region_value(slot), argument, static_cast<std::uint32_t>(static_cast<std::int32_t>(type))));
+    return static_cast<std::int32_t>(call_symbol_direct<&get_parm, kProtocolMaskGetParm>(
+        kProtocolRowGetParm, region_value(ctx), region_value(slot), argument,
+        static_cast<std::uint32_t>(static_cast<std::int32_t>(type))));
 }
 // Entry refused: nothing was entered, so nothing of the caller's state is
 // restored; the frame is released and the procedure fails.

@@ -15,11 +15,12 @@
 //
 // Output (zpi_output.cpp): buffer output fills the caller's i16 buffer and
 // sends it each time it is full, and before every mark and at the end of a
-// request. A full buffer's send is waited for late: the worker gathers the
-// next block in a staging block of its own and waits for the completion
-// only before it writes the client's buffer again, posts or sends anything
+// request. Full buffers are not waited for one by one: they go through a
+// ring of blocks (audio_block_ring.h) that the client's thread copies into
+// its buffer as it runs each, and the worker waits for them only when the
+// ring is full, before it sends a partial buffer, posts or sends anything
 // else, or ends its command, so the client sees the same messages in the
-// same order as with a synchronous send. Marks are timed by input
+// same order, and its buffer the same samples, as with synchronous sends. Marks are timed by input
 // characters (the word callback reports how much input the engine
 // consumed). Phoneme output and phoneme events: zpi_phoneme_output.cpp.
 // Device output, where an audio device thread plays the samples and reports
@@ -41,6 +42,7 @@
 #include <cstdint>
 
 #include "engine/devices/device_backend_ops.h"
+#include "engine/instance/audio_block_ring.h"
 #include "engine/language/dialect_key.h"
 #include "engine/language/language_table.h"
 #include "engine/instance/param_target.h"
@@ -348,8 +350,8 @@ public:
     void reportEngineFailure();
     void reportRomanizerFailure(std::int32_t flag);
     void reportDeviceFailure();
-    // Waits for the audio block the worker sent and has not yet seen
-    // completed; at once when there is none. Worker.
+    // Waits until the client let go of every full audio block the worker
+    // handed over; at once when there is none. Worker.
     void awaitAudioSend();
 
     // ---- State, for the command interface and the tests ----------------------
@@ -399,11 +401,12 @@ private:
     // Buffer output: the samples gathered, the client's buffer handed over
     // when full (zpi_output.cpp).
     void bufferSamples(const std::int32_t* samples, std::int32_t count);
-    // Copies the gathered samples into the client's buffer and sends them;
-    // `deferred` leaves the wait for completion to awaitAudioSend.
+    // Hands the gathered samples to the client: `deferred` posts a full
+    // block through the ring; otherwise they are copied into the client's
+    // buffer and sent once the blocks before are done.
     void handOverBuffer(bool deferred);
-    // The staging block for a buffer of size_bytes; none when it cannot be
-    // had (the samples then go straight into the client's buffer).
+    // The ring's blocks for a buffer of size_bytes; none when they cannot
+    // be had (the samples then go straight into the client's buffer).
     void reserveStaging(std::uint32_t size_bytes);
     void freeStaging();
     void readPhonemeOutput();
@@ -463,15 +466,12 @@ private:
     std::int16_t* buffer_ = nullptr;            // caller's sample buffer
     std::uint32_t buffer_bytes_ = 0;
     std::uint32_t buffer_fill_ = 0;             // samples; worker (cleared by stop when idle)
-    // The worker gathers a block here while the client may still read the
-    // last one from its buffer; copied in once that send completed.
-    std::int16_t* staging_ = nullptr;           // arena, staging_bytes_; set with buffer_
-    std::uint32_t staging_bytes_ = 0;
-    // The audio block sent and not yet waited for. Only the worker leaves
-    // one in flight, and it waits before it posts or sends anything else
-    // and before its command ends; other threads that post events (the
-    // device's marks, the client's language set-up) read it as null.
-    std::atomic<MessageBase*> audio_send_{nullptr};
+    // Full blocks on their way to the client while the worker gathers the
+    // next; set with buffer_. Only the worker leaves blocks on their way,
+    // and it waits for them before it posts or sends anything else and
+    // before its command ends; other threads that post events (the
+    // device's marks, the client's language set-up) find none.
+    AudioBlockRing blocks_;
     char* phoneme_buffer_ = nullptr;            // caller's
     char* phoneme_internal_ = nullptr;          // arena, capacity x 4 + 4
     std::uint32_t phoneme_capacity_ = 0;        // capacity - 1

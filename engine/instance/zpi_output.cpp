@@ -50,10 +50,7 @@ void ZPIInstance::sendEvent(std::int32_t kind, std::int32_t value) {
 }
 
 void ZPIInstance::awaitAudioSend() {
-    MessageBase* const sent = audio_send_.load(std::memory_order_relaxed);
-    if (sent == nullptr) return;
-    callbacks_->endSendCallback(sent);
-    audio_send_.store(nullptr, std::memory_order_relaxed);
+    if (blocks_.ready()) blocks_.awaitAll();
 }
 
 void ZPIInstance::sendPartialBuffer() {
@@ -63,39 +60,36 @@ void ZPIInstance::sendPartialBuffer() {
 }
 
 void ZPIInstance::bufferSamples(const std::int32_t* samples, std::int32_t count) {
-    std::int16_t* const gather = staging_ != nullptr ? staging_ : buffer_;
+    std::int16_t* gather = blocks_.ready() ? blocks_.gather() : buffer_;
     for (std::int32_t i = 0; i < count; ++i) {
         gather[buffer_fill_++] = static_cast<std::int16_t>(samples[i]);
-        if (2 * buffer_fill_ == buffer_bytes_) handOverBuffer(true);
+        if (2 * buffer_fill_ == buffer_bytes_) {
+            handOverBuffer(true);
+            if (blocks_.ready()) gather = blocks_.gather();
+        }
     }
 }
 
 void ZPIInstance::handOverBuffer(bool deferred) {
-    // The client may be reading its buffer until the last send completed.
-    awaitAudioSend();
     const auto bytes = static_cast<std::int32_t>(2 * buffer_fill_);
-    if (staging_ != nullptr) std::memcpy(buffer_, staging_, static_cast<std::size_t>(bytes));
     buffer_fill_ = 0;
-    if (!hasCallback()) return;
-    if (deferred && staging_ != nullptr) {
-        audio_send_.store(callbacks_->beginSendCallback(kCbAudio, bytes), std::memory_order_relaxed);
-    } else {
-        callbacks_->sendCallback(kCbAudio, bytes);
+    if (deferred && blocks_.ready() && hasCallback()) {
+        blocks_.post(buffer_, bytes);
+        return;
     }
+    // The client may be reading its buffer until the blocks before are done.
+    awaitAudioSend();
+    if (blocks_.ready()) std::memcpy(buffer_, blocks_.gather(), static_cast<std::size_t>(bytes));
+    if (!hasCallback()) return;
+    callbacks_->sendCallback(kCbAudio, bytes);
 }
 
 void ZPIInstance::reserveStaging(std::uint32_t size_bytes) {
-    if (staging_ != nullptr && staging_bytes_ == size_bytes) return;
-    freeStaging();
-    staging_ = static_cast<std::int16_t*>(ralMemAlloc(size_bytes));
-    if (staging_ != nullptr) staging_bytes_ = size_bytes;
+    if (blocks_.ready() && blocks_.blockBytes() == size_bytes) return;
+    blocks_.reserve(callbacks_, kCbAudio, size_bytes);
 }
 
-void ZPIInstance::freeStaging() {
-    if (staging_ != nullptr) ralMemFree(staging_);
-    staging_ = nullptr;
-    staging_bytes_ = 0;
-}
+void ZPIInstance::freeStaging() { blocks_.free(); }
 
 // ---- Failure reporters (worker) -----------------------------------------------
 

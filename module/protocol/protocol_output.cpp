@@ -9,6 +9,7 @@ namespace {
 // all run there.
 bool lost = false;
 bool stop_output_flag = false;
+bool audio_flush_held_flag = false;
 
 }  // namespace
 
@@ -33,6 +34,10 @@ void flush_output() {
 }
 
 bool output_lost() { return lost; }
+
+void hold_audio_flush(bool on) { audio_flush_held_flag = on; }
+
+bool audio_flush_held() { return audio_flush_held_flag; }
 
 bool stop_output() { return stop_output_flag; }
 

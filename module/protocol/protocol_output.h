@@ -1,7 +1,7 @@
 // Everything the module writes to the server after start-up goes to
 // standard output under one output mutex: replies, events, audio blocks
 // and voice lists, each whole under one hold, and standard output is
-// flushed after each.
+// flushed after each (audio blocks: see hold_audio_flush).
 //
 // A write that fails (the server closed the pipe: SIGPIPE is ignored, so
 // the write answers EPIPE) marks the output as lost; the command loop then
@@ -30,6 +30,13 @@ void reply(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void flush_output();
 // True once a write or flush of standard output failed.
 bool output_lost();
+
+// While held, an audio block stays in standard output's buffer until the
+// next flush, so that the blocks the engine has ready at one poll leave
+// together instead of in one write each. The speech job holds it around
+// each poll of the engine and flushes after. Main thread only.
+void hold_audio_flush(bool on);
+bool audio_flush_held();
 
 // The stop-output flag: set by "STOP", and by "PAUSE" when no server mark
 // lies ahead (with one, the audio goes on up to it); cleared when a

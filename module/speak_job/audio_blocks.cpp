@@ -25,7 +25,7 @@ void write_block(const AudioTrack& track, int big_endian, const unsigned char* b
         std::fwrite(escaped_block, 1, escaped, stdout);
         std::fputs("\n705 AUDIO\n", stdout);
     }
-    flush_output();
+    if (!audio_flush_held()) flush_output();
 }
 
 }  // namespace

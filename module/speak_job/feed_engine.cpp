@@ -12,6 +12,7 @@
 #include "module/speak_job/mark_table.h"
 #include "module/module_lifecycle.h"
 #include "module/protocol/protocol.h"
+#include "module/protocol/protocol_output.h"
 #include "module/text/punctuation_blanking.h"
 #include "module/speak_job/speech_state.h"
 #include "module/text/text_sanitizer.h"
@@ -164,7 +165,14 @@ bool wait_for_engine() {
         drop_request(instance);
         return false;
     }
-    while (engine().instance_is_speaking(instance) != 0) {
+    for (;;) {
+        // The blocks this poll writes leave in one go, before anything
+        // else is read or waited for.
+        hold_audio_flush(true);
+        const bool speaking = engine().instance_is_speaking(instance) != 0;
+        hold_audio_flush(false);
+        flush_output();
+        if (!speaking) break;
         process_commands(0, 0);
         if (job_stopped()) {
             // The engine would stop only at its next event; the job ends now

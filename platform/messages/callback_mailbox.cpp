@@ -48,6 +48,11 @@ MessageBase* CallbackMailbox::beginSendCallback(std::int32_t first, std::int32_t
     return nullptr;
 }
 
+int CallbackMailbox::postMessage(CallbackMessage* message) {
+    const Registration r = registration();
+    return post(message, r.post_flag, r.post_argument, static_cast<std::uint32_t>(r.client_data));
+}
+
 void CallbackMailbox::endSendCallback(MessageBase* sent) {
     if (sent == nullptr) return;
     endSend(sent);

@@ -54,6 +54,10 @@ public:
     std::int32_t second() const { return second_; }
     std::int32_t result() const { return result_; }
 
+protected:
+    // For a message that is posted again once its last showing is over.
+    void setSecond(std::int32_t second) { second_ = second; }
+
 private:
     CallbackMailbox* mailbox_;
     std::int32_t second_;
@@ -104,6 +108,10 @@ public:
     // or send of it, waits for its completion and lets it go.
     MessageBase* beginSendCallback(std::int32_t first, std::int32_t second);
     void endSendCallback(MessageBase* sent);
+    // Posts a callback message that the caller made and keeps a reference
+    // to, with the registration's post arguments. Mailbox::post's answer:
+    // unless kMailboxDone the message was not queued.
+    int postMessage(CallbackMessage* message);
     // The end-of-request marker of the request `sequence`, posted after all
     // its events. It is never lost: when no message can be made or queued
     // the sequence is kept in a word of its own, which the client takes as

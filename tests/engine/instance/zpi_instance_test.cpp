@@ -404,30 +404,44 @@ TEST_F(InstanceTest, AFailedRequestEndsAndTheNextOneSpeaks) {
 }
 
 TEST_F(InstanceTest, StopDuringABlockedAudioSendLeavesACleanIdleInstance) {
-    select();
-    script().samples = 1300;
-    script().samples_entry = kEntrySentences;
-    ASSERT_EQ(instance->insertHold(), 0);
-    ASSERT_EQ(instance->addText("abc", 3, 0), 0);
-    ASSERT_EQ(instance->insertIndex(9), 0);
-    ASSERT_EQ(instance->releaseHold(), 0);
-    ASSERT_EQ(instance->synthesize(), 0);
-    // Nobody polls, so the worker waits in its first synchronous send.
-    ASSERT_TRUE(wait_for([&] { return mailbox.queued() > 0; }));
-    EXPECT_EQ(instance->stopSpeech(), 0);
-    EXPECT_EQ(instance->isBusy(), 0u);
-    EXPECT_EQ(instance->pendingCount(), 0);
-    EXPECT_EQ(instance->inputCount(), 0);
-    EXPECT_EQ(mailbox.awaitedSync(), 0);
-    EXPECT_EQ(mailbox.reachedSync(), 0);
-    EXPECT_FALSE(mailbox.isClosed());
-    EXPECT_FALSE(instance->mailbox().isClosed());
-    EXPECT_TRUE(record.events.empty());
+    struct Case {
+        const char* name;
+        std::int32_t samples;
+    };
+    // Nobody polls: the worker waits for the client to let go of the full
+    // blocks before its partial one, or, with more blocks than the ring
+    // holds, for a free block to gather into.
+    const Case cases[] = {{"before the partial block", 1300}, {"for a free block", 40 * 512}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        select();
+        record.events.clear();
+        record.audio.clear();
+        script().samples = c.samples;
+        script().samples_entry = kEntrySentences;
+        ASSERT_EQ(instance->insertHold(), 0);
+        ASSERT_EQ(instance->addText("abc", 3, 0), 0);
+        ASSERT_EQ(instance->insertIndex(9), 0);
+        ASSERT_EQ(instance->releaseHold(), 0);
+        ASSERT_EQ(instance->synthesize(), 0);
+        ASSERT_TRUE(wait_for([&] { return mailbox.queued() > 0; }));
+        EXPECT_EQ(instance->stopSpeech(), 0);
+        EXPECT_EQ(instance->isBusy(), 0u);
+        EXPECT_EQ(instance->pendingCount(), 0);
+        EXPECT_EQ(instance->inputCount(), 0);
+        EXPECT_EQ(mailbox.awaitedSync(), 0);
+        EXPECT_EQ(mailbox.reachedSync(), 0);
+        EXPECT_FALSE(mailbox.isClosed());
+        EXPECT_FALSE(instance->mailbox().isClosed());
+        EXPECT_TRUE(record.events.empty());
 
-    script().samples = 100;
-    ASSERT_EQ(speak({"def"}), kSyncReached);
-    EXPECT_EQ(record.audio.size(), 100u);
-    EXPECT_EQ(instance->isBusy(), 0u);
+        script().samples = 100;
+        ASSERT_EQ(speak({"def"}), kSyncReached);
+        EXPECT_EQ(record.audio.size(), 100u);
+        EXPECT_EQ(instance->isBusy(), 0u);
+    }
 }
 
 TEST_F(InstanceTest, StopFreesAWorkerWaitingOnAnUnreleasedHold) {

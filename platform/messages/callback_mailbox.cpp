@@ -36,27 +36,9 @@ bool CallbackMailbox::sendCallback(std::int32_t first, std::int32_t second) {
     return deliver(&Mailbox::send, first, second);
 }
 
-MessageBase* CallbackMailbox::beginSendCallback(std::int32_t first, std::int32_t second) {
-    CallbackMessage* message = message_new<CallbackMessage>(this, first, second);
-    if (message == nullptr) return nullptr;
-    message->addRef();
-    const Registration r = registration();
-    if (beginSend(message, r.post_flag, r.post_argument, static_cast<std::uint32_t>(r.client_data)) == kMailboxDone) {
-        return message;
-    }
-    message->release();
-    return nullptr;
-}
-
 int CallbackMailbox::postMessage(CallbackMessage* message) {
     const Registration r = registration();
     return post(message, r.post_flag, r.post_argument, static_cast<std::uint32_t>(r.client_data));
-}
-
-void CallbackMailbox::endSendCallback(MessageBase* sent) {
-    if (sent == nullptr) return;
-    endSend(sent);
-    sent->release();
 }
 
 bool CallbackMailbox::deliver(Delivery how, std::int32_t first, std::int32_t second) {

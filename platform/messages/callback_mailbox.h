@@ -100,14 +100,6 @@ public:
     // (send) answered 0; a closed mailbox counts as delivered.
     bool postCallback(std::int32_t first, std::int32_t second);
     bool sendCallback(std::int32_t first, std::int32_t second);
-    // sendCallback in two halves, for a worker that has more to do before
-    // it must know the message was completed. beginSendCallback queues the
-    // message as a send and answers it, keeping the send lock, or null when
-    // there is nothing to wait for (closed mailbox, no message, failure);
-    // endSendCallback, later on the same thread and before any other post
-    // or send of it, waits for its completion and lets it go.
-    MessageBase* beginSendCallback(std::int32_t first, std::int32_t second);
-    void endSendCallback(MessageBase* sent);
     // Posts a callback message that the caller made and keeps a reference
     // to, with the registration's post arguments. Mailbox::post's answer:
     // unless kMailboxDone the message was not queued.

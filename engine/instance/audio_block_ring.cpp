@@ -71,12 +71,12 @@ void AudioBlockRing::free() {
     next_ = 0;
 }
 
-void AudioBlockRing::post(std::int16_t* target, std::int32_t bytes) {
+void AudioBlockRing::post(std::int16_t* target, std::int32_t bytes, const CallbackMailbox::Registration& r) {
     AudioBlockMessage* const block = blocks_[next_];
     block->prepare(target, bytes);
     block->setBusy(true);
     // Not queued (a closed mailbox, a failure): nobody will give it back.
-    if (block->mailbox()->postMessage(block) != kMailboxDone) block->setBusy(false);
+    if (block->mailbox()->postMessage(block, r) != kMailboxDone) block->setBusy(false);
     next_ = next_ + 1 == kBlocks ? 0 : next_ + 1;
     await_free(blocks_[next_]);
 }

@@ -70,9 +70,9 @@ public:
 
     // Where the worker gathers the next block (a free one).
     std::int16_t* gather() const { return blocks_[next_]->samples(); }
-    // Posts the gathered block, shown in `target` with `bytes`, and waits
-    // until the block after it is free.
-    void post(std::int16_t* target, std::int32_t bytes);
+    // Posts the gathered block, shown in `target` with `bytes`, with the
+    // post arguments of `r`, and waits until the block after it is free.
+    void post(std::int16_t* target, std::int32_t bytes, const CallbackMailbox::Registration& r);
     // Waits until the client let go of every block.
     void awaitAll();
 

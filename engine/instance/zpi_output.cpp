@@ -73,9 +73,12 @@ void ZPIInstance::bufferSamples(const std::int32_t* samples, std::int32_t count)
 void ZPIInstance::handOverBuffer(bool deferred) {
     const auto bytes = static_cast<std::int32_t>(2 * buffer_fill_);
     buffer_fill_ = 0;
-    if (deferred && blocks_.ready() && hasCallback()) {
-        blocks_.post(buffer_, bytes);
-        return;
+    if (deferred && blocks_.ready()) {
+        const CallbackMailbox::Registration r = callbacks_->registration();
+        if (r.callback != nullptr) {
+            blocks_.post(buffer_, bytes, r);
+            return;
+        }
     }
     // The client may be reading its buffer until the blocks before are done.
     awaitAudioSend();

@@ -36,8 +36,7 @@ bool CallbackMailbox::sendCallback(std::int32_t first, std::int32_t second) {
     return deliver(&Mailbox::send, first, second);
 }
 
-int CallbackMailbox::postMessage(CallbackMessage* message) {
-    const Registration r = registration();
+int CallbackMailbox::postMessage(CallbackMessage* message, const Registration& r) {
     return post(message, r.post_flag, r.post_argument, static_cast<std::uint32_t>(r.client_data));
 }
 

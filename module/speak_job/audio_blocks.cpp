@@ -1,6 +1,8 @@
 #include "module/speak_job/audio_blocks.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "module/protocol/protocol.h"
 #include "module/protocol/protocol_output.h"
@@ -30,7 +32,18 @@ void write_block(const AudioTrack& track, int big_endian, const unsigned char* b
 
 }  // namespace
 
-std::size_t escape_audio_bytes(const unsigned char* bytes, std::size_t count, unsigned char* out) {
+namespace {
+
+// True when one of the word's eight bytes is a "}" or a line feed.
+bool has_escaped_byte(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    const std::uint64_t brace = word ^ (kOnes * 0x7D);
+    const std::uint64_t line_feed = word ^ (kOnes * 0x0A);
+    return (((brace - kOnes) & ~brace) | ((line_feed - kOnes) & ~line_feed)) & kHighs;
+}
+
+std::size_t escape_bytes_one_by_one(const unsigned char* bytes, std::size_t count, unsigned char* out) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const unsigned char b = bytes[i];
@@ -42,6 +55,26 @@ std::size_t escape_audio_bytes(const unsigned char* bytes, std::size_t count, un
         }
     }
     return n;
+}
+
+}  // namespace
+
+std::size_t escape_audio_bytes(const unsigned char* bytes, std::size_t count, unsigned char* out) {
+    // Eight bytes at a time: most words of speech hold neither byte and are
+    // copied whole.
+    std::size_t n = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        if (has_escaped_byte(word)) {
+            n += escape_bytes_one_by_one(bytes + i, 8, out + n);
+        } else {
+            std::memcpy(out + n, &word, 8);
+            n += 8;
+        }
+    }
+    return n + escape_bytes_one_by_one(bytes + i, count - i, out + n);
 }
 
 void send_audio(const AudioTrack& track, int big_endian) {

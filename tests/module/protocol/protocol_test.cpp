@@ -271,6 +271,39 @@ TEST(SendAudio, EscapeBytes) {
     EXPECT_EQ(std::memcmp(out, expected, n), 0);
 }
 
+// Runs of every length, the two bytes anywhere in a word or not at all, and
+// their neighbours (0x7C, 0x7E, 0x09, 0x0B, 0xFD, 0x8A) that a word-wide
+// test could take for them.
+TEST(SendAudio, EscapeBytesAsOneByOne) {
+    const unsigned char pool[] = {0x7D, 0x0A, 0x7C, 0x7E, 0x09, 0x0B, 0xFD, 0x8A, 0x00, 0xFF, 0x5D, 0x2A};
+    std::uint32_t seed = 12345;
+    for (std::size_t length = 0; length <= 40; ++length) {
+        for (int round = 0; round < 200; ++round) {
+            std::vector<unsigned char> in(length);
+            for (unsigned char& b : in) {
+                seed = seed * 1664525u + 1013904223u;
+                // Mostly plain bytes, so that whole words without either come up.
+                b = (seed >> 28) < 3 ? pool[(seed >> 8) % sizeof pool] : static_cast<unsigned char>(seed >> 16);
+                if (b == 0x7D || b == 0x0A) b = round % 3 == 0 ? b : 0x41;
+            }
+            if (length > 0 && round % 5 == 1) in[(seed >> 4) % length] = round % 2 == 0 ? 0x7D : 0x0A;
+            std::string expected;
+            for (unsigned char b : in) {
+                if (b == 0x7D || b == 0x0A) {
+                    expected += static_cast<char>(0x7D);
+                    expected += static_cast<char>(b ^ 0x20);
+                } else {
+                    expected += static_cast<char>(b);
+                }
+            }
+            std::vector<unsigned char> out(2 * length + 1);
+            const std::size_t n = escape_audio_bytes(in.data(), length, out.data());
+            ASSERT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n)), expected)
+                << "length " << length << ", round " << round;
+        }
+    }
+}
+
 TEST(SendAudio, StopReadAfterABlockEndsTheTrack) {
     const std::vector<std::int16_t> samples = test_track(12000);
     const ChildResult r = in_child("STOP\n", [&] { return write_track(samples); });

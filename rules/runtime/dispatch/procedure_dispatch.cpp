@@ -119,7 +119,7 @@ std::int32_t dispatch_procedure(RuleContext* ctx, const ProcedureRecord* record,
     if (body == nullptr) fatal_no_body(record);
 
     ThreadRuntime& rt = thread_runtime();
-    const std::int32_t depth = landing_depth();
+    const std::int32_t depth = rt.depth;  // landing_depth()
     const std::int32_t nesting = rt.dispatcher_nesting;
     std::int32_t answer;
     if (nesting != 0) {

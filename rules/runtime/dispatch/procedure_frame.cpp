@@ -67,8 +67,21 @@ bool numeric_argument(void* argument, std::int16_t t, std::int32_t* out) {
 
 }  // namespace
 
-std::int32_t ventproc(RuleContext* ctx, ProcedureFrame* frame, std::uint8_t* fence_map,
-                      std::uint8_t* fence_list, std::uint8_t* pass_flags, void* landing_slot) {
+namespace {
+
+// The region values of a frame and of the parts ventproc installs.
+struct EntryParts {
+    std::uint32_t frame;
+    std::uint32_t fence_map;
+    std::uint32_t fence_list;
+    std::uint32_t pass_flags;
+    std::uint32_t landing;
+};
+
+// ventproc's steps; `parts` gives the region values once the entry is
+// granted (a refused entry translates nothing).
+template <typename Parts>
+std::int32_t enter_procedure(RuleContext* ctx, ProcedureFrame* frame, Parts parts) {
     ctx->pending_alternative = 0;
     if (frame == nullptr) return 1;
     RuleState& state = rule_state_of(ctx);
@@ -100,15 +113,36 @@ std::int32_t ventproc(RuleContext* ctx, ProcedureFrame* frame, std::uint8_t* fen
 
     const std::uint32_t entry = bs_push_raw(ctx, kBsProcedureFrame, space);
     auto* bytes = static_cast<std::uint8_t*>(region_address(entry));
-    const std::uint32_t words[4] = {region_value(&save), ctx->fence_map, ctx->fence_list, ctx->pass_flags};
+    const EntryParts values = parts();
+    // The save record is the frame's first part.
+    const std::uint32_t words[4] = {values.frame, ctx->fence_map, ctx->fence_list, ctx->pass_flags};
     std::memcpy(bytes + kBsSaveRecordAt, words, sizeof words);
 
-    ctx->fence_map = region_value(fence_map);
-    ctx->fence_list = region_value(fence_list);
-    ctx->pass_flags = region_value(pass_flags);
+    ctx->fence_map = values.fence_map;
+    ctx->fence_list = values.fence_list;
+    ctx->pass_flags = values.pass_flags;
     state.proc_entry = entry;
-    state.landing = region_value(landing_slot);
+    state.landing = values.landing;
     return 0;
+}
+
+}  // namespace
+
+std::int32_t ventproc(RuleContext* ctx, ProcedureFrame* frame, std::uint8_t* fence_map,
+                      std::uint8_t* fence_list, std::uint8_t* pass_flags, void* landing_slot) {
+    return enter_procedure(ctx, frame, [&] {
+        return EntryParts{region_value(&frame->save), region_value(fence_map), region_value(fence_list),
+                          region_value(pass_flags), region_value(landing_slot)};
+    });
+}
+
+std::int32_t ventproc_own_parts(RuleContext* ctx, ProcedureFrame* frame, std::uint32_t frame_value) {
+    return enter_procedure(ctx, frame, [&] {
+        return EntryParts{frame_value, frame_part_value(frame_value, frame, frame->fence_map),
+                          frame_part_value(frame_value, frame, frame->fence_list),
+                          frame_part_value(frame_value, frame, frame->pass_flags),
+                          frame_part_value(frame_value, frame, frame->landing_slot)};
+    });
 }
 
 std::int32_t get_parm(RuleContext* ctx, void* slot, void* argument, std::int16_t type) {

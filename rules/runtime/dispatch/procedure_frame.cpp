@@ -173,12 +173,18 @@ std::int32_t vretproc(RuleContext* ctx, std::int32_t /*result*/) {
     const std::int32_t answer = ptrreg_close(ctx) != 0 ? 0 : 1;
     const bool outermost = is_outermost_proc(ctx) != 0;
 
-    bsreset_to(ctx, entry);
-    ctx->fence_map = bs_word(entry, kBsFenceMapAt);
-    ctx->fence_list = bs_word(entry, kBsFenceListAt);
-    ctx->pass_flags = bs_word(entry, kBsPassFlagsAt);
+    // The frame entry's words, read once. Resetting the stack to the entry
+    // first would change nothing: the reset to the caller's top below
+    // decides the top and the free count.
+    std::uint32_t words[4];
+    std::memcpy(words, static_cast<const std::uint8_t*>(region_address(entry)) + kBsSaveRecordAt, sizeof words);
+    static_assert(kBsFenceMapAt == kBsSaveRecordAt + 4 && kBsFenceListAt == kBsSaveRecordAt + 8 &&
+                  kBsPassFlagsAt == kBsSaveRecordAt + 12);
+    ctx->fence_map = words[1];
+    ctx->fence_list = words[2];
+    ctx->pass_flags = words[3];
 
-    const auto& save = *static_cast<const ProcedureSaveRecord*>(region_address(bs_word(entry, kBsSaveRecordAt)));
+    const auto& save = *static_cast<const ProcedureSaveRecord*>(region_address(words[0]));
     state.bytecode_proc = save.bytecode_proc;
     state.loop_bound = save.loop_bound;
     state.test_label = save.test_label;

@@ -93,7 +93,7 @@ std::int32_t enter_procedure(RuleContext* ctx, ProcedureFrame* frame, Parts part
         rule_abort(ctx);
         return 1;
     }
-    if (ptrreg_mark(ctx) == 0) return 1;
+    if (ptrreg_mark(state) == 0) return 1;
 
     ProcedureSaveRecord& save = frame->save;
     save.bytecode_proc = state.bytecode_proc;
@@ -111,7 +111,7 @@ std::int32_t enter_procedure(RuleContext* ctx, ProcedureFrame* frame, Parts part
     save.cmp_result = state.cmp_result;
     save.value_stack_top = h.value_stack_top;
 
-    const std::uint32_t entry = bs_push_raw(ctx, kBsProcedureFrame, space);
+    const std::uint32_t entry = bs_push_raw(ctx, h, kBsProcedureFrame, space);
     auto* bytes = static_cast<std::uint8_t*>(region_address(entry));
     const EntryParts values = parts();
     // The save record is the frame's first part.
@@ -170,8 +170,8 @@ std::int32_t vretproc(RuleContext* ctx, std::int32_t /*result*/) {
     const std::uint32_t entry = state.proc_entry;
     if (h.bs_first == 0 || entry == 0 || bs_kind(entry) != kBsProcedureFrame) return 1;
 
-    const std::int32_t answer = ptrreg_close(ctx) != 0 ? 0 : 1;
-    const bool outermost = is_outermost_proc(ctx) != 0;
+    const std::int32_t answer = ptrreg_close(state) != 0 ? 0 : 1;
+    const bool outermost = is_outermost_entry(h, entry) != 0;
 
     // The frame entry's words, read once. Resetting the stack to the entry
     // first would change nothing: the reset to the caller's top below
@@ -190,7 +190,7 @@ std::int32_t vretproc(RuleContext* ctx, std::int32_t /*result*/) {
     state.test_label = save.test_label;
     state.undo_saving = save.undo_saving;
     state.proc_entry = save.proc_entry;
-    bsreset_to(ctx, save.stack_top);
+    bsreset_to(h, save.stack_top);
     h.cf_mark = save.cf_mark;
     state.fence_count = save.fence_count;
     state.landing = save.landing;

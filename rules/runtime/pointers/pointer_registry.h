@@ -17,18 +17,19 @@ namespace lorvana {
 inline constexpr std::int32_t kPtrRegistryLimit = 999;
 
 // Inline, the three below: every procedure's entry and exit opens and
-// closes a segment, and its bindings push to it.
+// closes a segment, and its bindings push to it. The protocol, which holds
+// the rule state already, passes it instead of the context.
 
 // Opens the segment of a procedure being entered: 1, or 0 (nothing
 // changed) when 999 slots are in use.
-inline std::int32_t ptrreg_mark(RuleContext* ctx) {
-    RuleState& state = rule_state_of(ctx);
+inline std::int32_t ptrreg_mark(RuleState& state) {
     if (state.ptr_count >= kPtrRegistryLimit) return 0;
     state.ptr_registry[state.ptr_count] = static_cast<std::uint32_t>(state.ptr_mark);
     state.ptr_count += 1;
     state.ptr_mark = state.ptr_count;
     return 1;
 }
+inline std::int32_t ptrreg_mark(RuleContext* ctx) { return ptrreg_mark(rule_state_of(ctx)); }
 // Appends `variable` (a region value) to the innermost segment: 1, or 0
 // when 999 slots are in use.
 inline std::int32_t ptrreg_push(RuleContext* ctx, std::uint32_t variable) {
@@ -40,8 +41,7 @@ inline std::int32_t ptrreg_push(RuleContext* ctx, std::uint32_t variable) {
 }
 // Closes the innermost segment at procedure exit: 1, or 0 when the
 // registry is empty (then nothing changes).
-inline std::int32_t ptrreg_close(RuleContext* ctx) {
-    RuleState& state = rule_state_of(ctx);
+inline std::int32_t ptrreg_close(RuleState& state) {
     if (state.ptr_count <= 0) return 0;
     const std::int32_t marker = state.ptr_mark - 1;
     if (marker < 0 || marker >= kPtrRegistryLimit) [[unlikely]] {
@@ -55,6 +55,7 @@ inline std::int32_t ptrreg_close(RuleContext* ctx) {
     state.ptr_mark = static_cast<std::int32_t>(state.ptr_registry[marker]);
     return 1;
 }
+inline std::int32_t ptrreg_close(RuleContext* ctx) { return ptrreg_close(rule_state_of(ctx)); }
 // True when `variable` is registered in any segment.
 bool ptrreg_holds(RuleContext* ctx, std::uint32_t variable);
 

@@ -22,9 +22,7 @@ LandingPlace* lookup(ThreadRuntime& rt, std::uint64_t key) {
 
 LandingContext* landing_plant(std::uint64_t key) {
     ThreadRuntime& rt = thread_runtime();
-    const bool recorded = rt.depth >= 0 && rt.depth < kLandingDepthSlots;
-    LandingPlace* node = recorded ? rt.last_planted[rt.depth] : nullptr;
-    if (node == nullptr || node->key != key) node = lookup(rt, key);
+    LandingPlace* node = lookup(rt, key);
     if (node == nullptr) {
         node = static_cast<LandingPlace*>(std::calloc(1, sizeof(LandingPlace)));
         if (node == nullptr) qlm_fatal("qlm: no room for a landing place\n");
@@ -34,10 +32,7 @@ LandingContext* landing_plant(std::uint64_t key) {
         head = node;
     }
     node->planted = 1;
-    if (recorded) {
-        rt.depth_slots[rt.depth] = node;
-        rt.last_planted[rt.depth] = node;
-    }
+    if (rt.depth >= 0 && rt.depth < kLandingDepthSlots) rt.depth_slots[rt.depth] = node;
     ++rt.depth;
     return &node->context;
 }
@@ -97,7 +92,6 @@ void landing_clear_all() {
         }
     }
     for (LandingPlace*& slot : rt.depth_slots) slot = nullptr;
-    for (LandingPlace*& slot : rt.last_planted) slot = nullptr;
     rt.depth = 0;
     rt.enclosing_flag = 0;
 }

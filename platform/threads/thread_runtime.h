@@ -29,11 +29,6 @@ struct ThreadRuntime {
     std::uint64_t enclosing_key;
     std::int32_t depth;              // landings planted less those unwound
     LandingPlace* depth_slots[kLandingDepthSlots];
-    // The node last planted at each depth, kept when it is unwound: a
-    // procedure entered at a depth most often has the key planted there
-    // before (its frame lies at the same place), so a plant tries it
-    // before the bucket chain.
-    LandingPlace* last_planted[kLandingDepthSlots];
     LandingPlace* buckets[kLandingBuckets];  // chains by (key >> 4) & 255
     std::int32_t dispatcher_nesting;         // kept by the procedure dispatcher
 };

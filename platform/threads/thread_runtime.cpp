@@ -29,9 +29,10 @@ void* const kHoldsFrameStack = reinterpret_cast<void*>(1);
 
 }  // namespace
 
-__attribute__((noinline)) void* frame_alloc(std::size_t n) {
+__attribute__((noinline)) void* frame_alloc_first(std::size_t n) {
     ThreadRuntime& rt = runtime;
     if (rt.frame_base == nullptr) {
+        // The requester tag: an address in the code that called frame_alloc.
         const auto tag = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
         auto* block = static_cast<char*>(region_malloc_tagged(kFrameStackSize, tag));
         if (block == nullptr) return nullptr;  // the next call tries again
@@ -41,15 +42,7 @@ __attribute__((noinline)) void* frame_alloc(std::size_t n) {
         pthread_once(&key_once, frame_key_create);
         if (frame_key_created) pthread_setspecific(frame_key, kHoldsFrameStack);
     }
-    const std::size_t room = static_cast<std::size_t>(rt.frame_limit - rt.frame_top);
-    if (n > room || ((n + 15) & ~std::size_t{15}) > room) return nullptr;
-    char* frame = rt.frame_top;
-    rt.frame_top += (n + 15) & ~std::size_t{15};
-    return frame;
-}
-
-void frame_release(void* frame) {
-    if (frame != nullptr) runtime.frame_top = static_cast<char*>(frame);
+    return frame_alloc(n);
 }
 
 void thread_runtime_release() {

@@ -49,12 +49,29 @@ inline ThreadRuntime& thread_runtime() { return thread_runtime_detail::runtime; 
 inline const LanguageRecord* language_in_force() { return thread_runtime().language; }
 inline void set_language_in_force(const LanguageRecord* language) { thread_runtime().language = language; }
 
+// frame_alloc on a thread that has no frame stack yet: creates it, then
+// takes the bytes (null when the stack cannot be made: the next call tries
+// again).
+void* frame_alloc_first(std::size_t n);
+
 // Takes n bytes (raised to a multiple of 16) from the thread's frame stack,
 // creating the stack on first use; null when there is no room. n = 0
-// answers the top without moving it.
-void* frame_alloc(std::size_t n);
+// answers the top without moving it. Inline: every procedure takes its
+// frame here.
+inline void* frame_alloc(std::size_t n) {
+    ThreadRuntime& rt = thread_runtime();
+    if (rt.frame_base == nullptr) [[unlikely]] return frame_alloc_first(n);
+    const std::size_t room = static_cast<std::size_t>(rt.frame_limit - rt.frame_top);
+    const std::size_t rounded = (n + 15) & ~std::size_t{15};
+    if (n > room || rounded > room) return nullptr;
+    char* frame = rt.frame_top;
+    rt.frame_top += rounded;
+    return frame;
+}
 // Moves the top back to `frame`, releasing it and every later frame.
-void frame_release(void* frame);
+inline void frame_release(void* frame) {
+    if (frame != nullptr) thread_runtime().frame_top = static_cast<char*>(frame);
+}
 
 // Gives the calling thread's frame stack back to the arena and clears its
 // landings. Safe to call more than once; a second call finds nothing to do.

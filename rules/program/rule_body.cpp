@@ -53,7 +53,7 @@ void RuleBody::bind(Local slot, std::uint32_t argument) {
 #ifdef LORVANA_TEST_HOOKS
     if (!binding_fits(slot, argument, caller_cell)) return;
 #endif
-    body_bind_parameter(ctx_, frame_->locals + slot.offset, caller_cell, slot.type);
+    body_bind_parameter(ctx_, context_word_, frame_->locals + slot.offset, caller_cell, slot.type);
     if (slot.type >= 0) {
         // get_parm converts numbers and unit references only: a token
         // parameter is the caller's token copied whole.

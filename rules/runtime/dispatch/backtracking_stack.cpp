@@ -17,10 +17,6 @@ void put_word(std::uint32_t entry, std::uint32_t at, std::uint32_t value) {
     std::memcpy(entry_bytes(entry) + at, &value, 4);
 }
 
-const UnitBlock* stack_block(const RuvelHeader& h) {
-    return static_cast<const UnitBlock*>(region_address(h.bs_first));
-}
-
 // Bytes the entry at `entry` takes on the stack.
 std::int32_t entry_space(const RuvelHeader& h, std::uint32_t entry) {
     switch (bs_kind(entry)) {
@@ -61,19 +57,6 @@ std::int32_t start_test(RuleContext* ctx, std::int16_t label) {
 
 }  // namespace
 
-std::uint32_t bs_push_raw(RuleContext* ctx, std::uint8_t kind, std::int32_t space) {
-    RuvelHeader& h = ruvel_of(ctx);
-    if (h.bs_first == 0 || space > h.bs_free) {
-        rule_abort(ctx);
-        return 0;
-    }
-    h.bs_top -= static_cast<std::uint32_t>(space);
-    h.bs_free -= space;
-    std::memset(entry_bytes(h.bs_top), 0, static_cast<std::size_t>(space));
-    *entry_bytes(h.bs_top) = kind;
-    return h.bs_top;
-}
-
 void bs_push_alternative(RuleContext* ctx, std::uint8_t kind, std::int32_t label) {
     const std::uint32_t e = bs_push_raw(ctx, kind, ruvel_of(ctx).entry_sizes[kBsSizeAlternative]);
     if (e != 0) put_word(e, kBsLabelAt, static_cast<std::uint32_t>(label));
@@ -103,13 +86,6 @@ std::uint32_t bspop(RuleContext* ctx) {
     h.bs_top += static_cast<std::uint32_t>(space);
     h.bs_free += space;
     return top;
-}
-
-void bsreset_to(RuleContext* ctx, std::uint32_t entry) {
-    RuvelHeader& h = ruvel_of(ctx);
-    if (h.bs_first == 0) return;
-    h.bs_top = entry;
-    h.bs_free = h.bs_block_size - static_cast<std::int32_t>(stack_block(h)->top - entry);
 }
 
 void bsreset_cf(RuleContext* ctx) {
@@ -180,14 +156,6 @@ std::int32_t bt_unwind(RuleContext* ctx, std::int32_t depth) {
                 return -1;
         }
     }
-}
-
-std::int32_t is_outermost_proc(RuleContext* ctx) {
-    const RuvelHeader& h = ruvel_of(ctx);
-    const std::uint32_t entry = rule_state_of(ctx).proc_entry;
-    if (h.bs_first == 0 || entry == 0 || bs_kind(entry) != kBsProcedureFrame) return 1;
-    const std::uint32_t below = entry + static_cast<std::uint32_t>(h.entry_sizes[kBsSizeProcedureFrame]);
-    return bs_kind(below) == kBsBase ? 1 : 0;
 }
 
 std::int32_t starttest(RuleContext* ctx, std::int16_t label) { return start_test(ctx, label); }

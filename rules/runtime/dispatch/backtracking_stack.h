@@ -31,6 +31,8 @@
 
 #include "platform/region/region.h"
 #include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/structure/ruvel_header.h"
 
 namespace lorvana {
 
@@ -74,8 +76,25 @@ inline std::uint32_t bs_word(std::uint32_t entry, std::uint32_t at) {
 
 // Makes room for an entry of `space` bytes on top and writes its kind:
 // answers the new top, or 0 after aborting the rules when the block has no
-// room (or there is no block).
-std::uint32_t bs_push_raw(RuleContext* ctx, std::uint8_t kind, std::int32_t space);
+// room (or there is no block). Inline, as the next two: every test, scan
+// and procedure pushes, and every procedure's exit resets.
+// The protocol, which holds the context's RuvelHeader already, passes it
+// as `h` to these.
+inline std::uint32_t bs_push_raw(RuleContext* ctx, RuvelHeader& h, std::uint8_t kind, std::int32_t space) {
+    if (h.bs_first == 0 || space > h.bs_free) [[unlikely]] {
+        rule_abort(ctx);
+        return 0;
+    }
+    h.bs_top -= static_cast<std::uint32_t>(space);
+    h.bs_free -= space;
+    auto* bytes = static_cast<std::uint8_t*>(region_address(h.bs_top));
+    std::memset(bytes, 0, static_cast<std::size_t>(space));
+    *bytes = kind;
+    return h.bs_top;
+}
+inline std::uint32_t bs_push_raw(RuleContext* ctx, std::uint8_t kind, std::int32_t space) {
+    return bs_push_raw(ctx, ruvel_of(ctx), kind, space);
+}
 
 // Pushes of the runtime. Labels are 16-bit, stored widened.
 void bs_push_alternative(RuleContext* ctx, std::uint8_t kind, std::int32_t label);  // kinds 0, 3
@@ -86,7 +105,13 @@ void bs_push_marker(RuleContext* ctx, std::uint8_t kind);  // kinds 4, 6
 // when it is the top); 0 without a block.
 std::uint32_t bspop(RuleContext* ctx);
 // Makes `entry` the top; the free count follows. Nothing without a block.
-void bsreset_to(RuleContext* ctx, std::uint32_t entry);
+inline void bsreset_to(RuvelHeader& h, std::uint32_t entry) {
+    if (h.bs_first == 0) return;
+    h.bs_top = entry;
+    h.bs_free = h.bs_block_size -
+                static_cast<std::int32_t>(static_cast<const UnitBlock*>(region_address(h.bs_first))->top - entry);
+}
+inline void bsreset_to(RuleContext* ctx, std::uint32_t entry) { bsreset_to(ruvel_of(ctx), entry); }
 // Commit: the choice-frame entry (kind 5) the mark designates becomes the
 // top, or the running procedure's frame entry when the mark is the base;
 // the entries above are dropped without being undone.
@@ -99,7 +124,15 @@ void bspush_scan_alt(RuleContext* ctx, std::int32_t label);
 // begins of alternatives still to skip.
 std::int32_t bt_unwind(RuleContext* ctx, std::int32_t depth);
 // 1 when the entry below the running procedure's frame entry is the base.
-std::int32_t is_outermost_proc(RuleContext* ctx);
+// is_outermost_proc with the running procedure's frame entry `entry`.
+inline std::int32_t is_outermost_entry(const RuvelHeader& h, std::uint32_t entry) {
+    if (h.bs_first == 0 || entry == 0 || bs_kind(entry) != kBsProcedureFrame) return 1;
+    const std::uint32_t below = entry + static_cast<std::uint32_t>(h.entry_sizes[kBsSizeProcedureFrame]);
+    return bs_kind(below) == kBsBase ? 1 : 0;
+}
+inline std::int32_t is_outermost_proc(RuleContext* ctx) {
+    return is_outermost_entry(ruvel_of(ctx), rule_state_of(ctx).proc_entry);
+}
 
 // Runtime symbols called by the compiled bodies (answers carry nothing the
 // bodies use, but for backtrack_function and bspop_boa).

@@ -13,13 +13,6 @@ namespace {
 
 std::uint32_t ctx_value(RuleContext* ctx) { return region_value(ctx); }
 
-// The frame's parts by their offsets from the frame's region value: they
-// lie inside the frame, which lies inside the region.
-std::uint32_t part_value(std::uint32_t frame_value, const ProcedureFrame* frame, const void* part) {
-    return frame_value + static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(part) -
-                                                    reinterpret_cast<const std::uint8_t*>(frame));
-}
-
 }  // namespace
 
 ProcedureFrame* body_frame_take(RuleContext* ctx, const std::uint32_t* args, std::int32_t count,
@@ -34,23 +27,25 @@ ProcedureFrame* body_frame_take(RuleContext* ctx, const std::uint32_t* args, std
     std::uint32_t used = local_size + 8 + 4 * declared;
     if (used > frame_size) used = frame_size;
     std::memset(frame, 0, used);
-    std::uint32_t* words = frame_argument_words(frame, local_size);
-    const std::uint32_t given = count < 0 ? 0 : static_cast<std::uint32_t>(count);
-    for (std::uint32_t i = 0; i < given && i < declared; ++i) {
-        if (local_size + 8 + 4 * (i + 1) > frame_size) break;
-        words[i] = args[i];
-    }
+    // The words given, at most those declared, and only whole words that
+    // fit in the frame.
+    std::uint32_t copied = count < 0 ? 0 : static_cast<std::uint32_t>(count);
+    if (copied > declared) copied = declared;
+    const std::uint32_t room = frame_size < local_size + 8 ? 0 : (frame_size - local_size - 8) / 4;
+    if (copied > room) copied = room;
+    if (copied != 0) std::memcpy(frame_argument_words(frame, local_size), args, 4 * std::size_t{copied});
     return frame;
 }
 
-LandingContext* body_landing_plant(ProcedureFrame* frame) { return landing_plant(frame_landing_key(frame)); }
-
 std::int32_t body_enter(RuleContext* ctx, ProcedureFrame* frame) {
     const std::uint32_t at = region_value(frame);
-    return static_cast<std::int32_t>(call_symbol_direct<&ventproc, kProtocolMaskVentproc>(
-        kProtocolRowVentproc, ctx_value(ctx), at, part_value(at, frame, frame->fence_map),
-        part_value(at, frame, frame->fence_list), part_value(at, frame, frame->pass_flags),
-        part_value(at, frame, frame->landing_slot)));
+    if (row_holds_direct<&ventproc, kProtocolMaskVentproc>(kProtocolRowVentproc)) [[likely]] {
+        return ventproc_own_parts(ctx, frame, at);
+    }
+    return static_cast<std::int32_t>(call_symbol_through_table(
+        kProtocolRowVentproc, ctx_value(ctx), at, frame_part_value(at, frame, frame->fence_map),
+        frame_part_value(at, frame, frame->fence_list), frame_part_value(at, frame, frame->pass_flags),
+        frame_part_value(at, frame, frame->landing_slot)));
 }
 
 std::int32_t body_refused(ProcedureFrame* frame) {
@@ -59,14 +54,21 @@ std::int32_t body_refused(ProcedureFrame* frame) {
 }
 
 std::int32_t body_leave_succeeded(RuleContext* ctx, ProcedureFrame* frame) {
-    call_symbol_direct<&lorvana::succeed, kProtocolMaskSucceed>(kProtocolRowSucceed, ctx_value(ctx));
+    if (row_holds_direct<&lorvana::succeed, kProtocolMaskSucceed>(kProtocolRowSucceed)) [[likely]] {
+        lorvana::succeed(ctx);
+    } else {
+        call_symbol_through_table(kProtocolRowSucceed, ctx_value(ctx));
+    }
     frame_release(frame);
     return kProcedureSucceeded;
 }
 
 std::int32_t body_leave_failed(RuleContext* ctx, ProcedureFrame* frame) {
-    call_symbol_direct<&vretproc, kProtocolMaskVretproc>(kProtocolRowVretproc, ctx_value(ctx),
-                                                          static_cast<std::uint32_t>(kProcedureFailed));
+    if (row_holds_direct<&vretproc, kProtocolMaskVretproc>(kProtocolRowVretproc)) [[likely]] {
+        vretproc(ctx, kProcedureFailed);
+    } else {
+        call_symbol_through_table(kProtocolRowVretproc, ctx_value(ctx), static_cast<std::uint32_t>(kProcedureFailed));
+    }
     frame_release(frame);
     return kProcedureFailed;
 }

@@ -32,7 +32,7 @@ namespace lorvana {
 ProcedureFrame* body_frame_take(RuleContext* ctx, const std::uint32_t* args, std::int32_t count,
                                 std::uint32_t declared, std::uint32_t local_size);
 // Step 3: plants the procedure's landing; the body saves it.
-LandingContext* body_landing_plant(ProcedureFrame* frame);
+inline LandingContext* body_landing_plant(ProcedureFrame* frame) { return landing_plant(frame_landing_key(frame)); }
 // Step 4: ventproc through its symbol. 0 entered.
 std::int32_t body_enter(RuleContext* ctx, ProcedureFrame* frame);
 // The protocol's rows and their pointer masks in the built-in language (the
@@ -48,13 +48,21 @@ inline constexpr std::uint32_t kProtocolMaskGetParm = 0x7;
 inline constexpr std::uint32_t kProtocolMaskVretproc = 0x1;
 inline constexpr std::uint32_t kProtocolMaskSucceed = 0x1;
 
-// Step 5: get_parm through its symbol, binding the variable cell `slot` to
-// argument word `argument` (a cell's region value) as `type`. Inline: a
-// body binds each of its parameters.
-inline std::int32_t body_bind_parameter(RuleContext* ctx, void* slot, std::uint32_t argument, std::int16_t type) {
-    return static_cast<std::int32_t>(call_symbol_direct<&get_parm, kProtocolMaskGetParm>(
-        kProtocolRowGetParm, region_value(ctx), region_value(slot), argument,
+// Step 5: get_parm through its symbol, binding the variable cell `slot` (in
+// the frame) to argument word `argument` (a cell's region value) as `type`;
+// `context_word` is the context's region value. Inline: a body binds each
+// of its parameters, and the built-in row takes the slot as it is.
+inline std::int32_t body_bind_parameter(RuleContext* ctx, std::uint32_t context_word, void* slot,
+                                        std::uint32_t argument, std::int16_t type) {
+    if (row_holds_direct<&get_parm, kProtocolMaskGetParm>(kProtocolRowGetParm)) [[likely]] {
+        return get_parm(ctx, slot, static_cast<void*>(region_address(argument)), type);
+    }
+    return static_cast<std::int32_t>(call_symbol_through_table(
+        kProtocolRowGetParm, context_word, region_value(slot), argument,
         static_cast<std::uint32_t>(static_cast<std::int32_t>(type))));
+}
+inline std::int32_t body_bind_parameter(RuleContext* ctx, void* slot, std::uint32_t argument, std::int16_t type) {
+    return body_bind_parameter(ctx, region_value(ctx), slot, argument, type);
 }
 // Entry refused: nothing was entered, so nothing of the caller's state is
 // restored; the frame is released and the procedure fails.

@@ -34,6 +34,17 @@
 
 namespace lorvana {
 
+// True when row `row` of the language in force holds typed_adapter<F> with
+// pointer mask `Mask` and no trace is on: the caller may then do what that
+// adapter does with F itself. Any other row, a trace or no language in
+// force goes through the table (call_symbol_through_table).
+template <auto F, std::uint32_t Mask>
+inline bool row_holds_direct(std::uint32_t row) {
+    const LanguageRecord* language = language_in_force();
+    return language != nullptr && rule_trace_level() == 0 && language->symbol_functions[row] == typed_adapter<F> &&
+           language->program_image[row] == Mask;
+}
+
 namespace direct_symbol_call_detail {
 
 // call_symbolN by N (0 to 25).
@@ -69,6 +80,16 @@ std::uint64_t masked_answer(std::uint64_t answer) {
 template <std::size_t>
 using Word = std::uint32_t;
 
+// The table's path: call_symbolN with the words last first.
+template <typename... W>
+[[gnu::cold]] std::uint64_t through_table(std::uint32_t row, W... w) {
+    constexpr auto count = static_cast<std::int32_t>(sizeof...(W));
+    const std::uint32_t in_order[count] = {w...};
+    std::uint32_t values[count];
+    for (std::int32_t k = 0; k < count; ++k) values[count - 1 - k] = in_order[k];
+    return kCallSymbol[static_cast<std::size_t>(count)](row, values, count);
+}
+
 template <auto F, std::uint32_t Mask, typename Indices>
 struct DirectCall;
 
@@ -77,9 +98,7 @@ struct DirectCall<F, Mask, std::index_sequence<I...>> {
     // Out of line and shared by every call of F: the callers pass their
     // words in registers.
     [[gnu::noinline]] static std::uint64_t call(std::uint32_t row, Word<I>... w) {
-        const LanguageRecord* language = language_in_force();
-        if (language != nullptr && rule_trace_level() == 0 && language->symbol_functions[row] == typed_adapter<F> &&
-            language->program_image[row] == Mask) [[likely]] {
+        if (row_holds_direct<F, Mask>(row)) [[likely]] {
             if constexpr (std::is_void_v<R>) {
                 F(symbol_argument<A>(masked_word<Mask, I>(w))...);
                 return masked_answer<Mask>(0);
@@ -88,15 +107,6 @@ struct DirectCall<F, Mask, std::index_sequence<I...>> {
             }
         }
         return through_table(row, w...);
-    }
-
-private:
-    [[gnu::cold]] static std::uint64_t through_table(std::uint32_t row, Word<I>... w) {
-        constexpr auto count = static_cast<std::int32_t>(sizeof...(I));
-        const std::uint32_t in_order[count] = {w...};
-        std::uint32_t values[count];
-        for (std::int32_t k = 0; k < count; ++k) values[count - 1 - k] = in_order[k];
-        return kCallSymbol[static_cast<std::size_t>(count)](row, values, count);
     }
 };
 
@@ -108,6 +118,15 @@ struct Arity<R (*)(A...)> {
 };
 
 }  // namespace direct_symbol_call_detail
+
+// Row `row` called through the table (call_symbolN, N the number of words)
+// with `words` in argument order: the path of a row that row_holds_direct
+// refuses.
+template <typename... W>
+std::uint64_t call_symbol_through_table(std::uint32_t row, W... words) {
+    static_assert(sizeof...(W) >= 1 && sizeof...(W) <= 25);
+    return direct_symbol_call_detail::through_table(row, static_cast<std::uint32_t>(words)...);
+}
 
 // Row `row`, which holds typed_adapter<F> and mask `Mask` in the built-in
 // language, called with `words` in argument order; the answer as

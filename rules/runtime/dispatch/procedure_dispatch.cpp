@@ -96,6 +96,39 @@ BodyFunction find_body(const LanguageRecord& language, std::int64_t index) {
     std::abort();
 }
 
+// The outermost dispatch on a thread: runs the body below a landing of its
+// own, where an abort that no procedure's landing takes ends up; `landed`
+// tells the dispatch that it did, with everything set back already. Out
+// of line, so that the nested dispatches, which plant nothing, are
+// compiled without the landing's constraints.
+[[gnu::noinline]] std::int32_t dispatch_outermost(BodyFunction body, RuleContext* ctx, const std::uint32_t* args,
+                                                  std::int32_t count, std::int32_t depth,
+                                                  const ProcedureRecord* caller, const LanguageRecord* previous,
+                                                  bool& landed) {
+    ThreadRuntime& rt = thread_runtime();
+    // The key is the address of a local of this call, which no
+    // procedure's landing key (a region value) can equal.
+    volatile std::uint8_t anchor = 0;
+    const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&anchor));
+    if (landing_save(landing_plant(key)) != 0) {
+        landing_clear_enclosing();
+        landing_unwind(depth);
+        thread_runtime().dispatcher_nesting = 0;
+        g_running.store(caller, std::memory_order_relaxed);
+        set_language_in_force(previous);
+        landed = true;
+        // The rules were abandoned before a procedure could answer: that
+        // is a failure, not a success.
+        return kProcedureFailed;
+    }
+    landing_set_enclosing(key);
+    rt.dispatcher_nesting = 1;
+    const std::int32_t answer = body(ctx, args, count);
+    rt.dispatcher_nesting = 0;
+    landing_clear_enclosing();
+    return answer;
+}
+
 }  // namespace
 
 const ProcedureRecord* running_procedure() { return g_running.load(std::memory_order_relaxed); }
@@ -119,7 +152,7 @@ std::int32_t dispatch_procedure(RuleContext* ctx, const ProcedureRecord* record,
     if (body == nullptr) fatal_no_body(record);
 
     ThreadRuntime& rt = thread_runtime();
-    const std::int32_t depth = landing_depth();
+    const std::int32_t depth = rt.depth;  // landing_depth()
     const std::int32_t nesting = rt.dispatcher_nesting;
     std::int32_t answer;
     if (nesting != 0) {
@@ -129,27 +162,10 @@ std::int32_t dispatch_procedure(RuleContext* ctx, const ProcedureRecord* record,
         // the dispatches in between, which never counted down.
         rt.dispatcher_nesting = nesting;
     } else {
-        // The key is the address of a local of this call, which no
-        // procedure's landing key (a region value) can equal.
-        volatile std::uint8_t anchor = 0;
-        const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&anchor));
-        if (landing_save(landing_plant(key)) != 0) {
-            landing_clear_enclosing();
-            landing_unwind(depth);
-            thread_runtime().dispatcher_nesting = 0;
-            g_running.store(caller, std::memory_order_relaxed);
-            set_language_in_force(previous);
-            // The rules were abandoned before a procedure could answer: that
-            // is a failure, not a success.
-            return kProcedureFailed;
-        }
-        landing_set_enclosing(key);
-        rt.dispatcher_nesting = 1;
-        answer = body(ctx, args, count);
-        rt.dispatcher_nesting = 0;
-        landing_clear_enclosing();
+        bool landed = false;
+        answer = dispatch_outermost(body, ctx, args, count, depth, caller, previous, landed);
+        if (landed) return answer;
     }
-
     landing_unwind(depth);
     g_running.store(caller, std::memory_order_relaxed);
     if (level >= 1) {

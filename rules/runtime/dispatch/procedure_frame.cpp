@@ -67,8 +67,21 @@ bool numeric_argument(void* argument, std::int16_t t, std::int32_t* out) {
 
 }  // namespace
 
-std::int32_t ventproc(RuleContext* ctx, ProcedureFrame* frame, std::uint8_t* fence_map,
-                      std::uint8_t* fence_list, std::uint8_t* pass_flags, void* landing_slot) {
+namespace {
+
+// The region values of a frame and of the parts ventproc installs.
+struct EntryParts {
+    std::uint32_t frame;
+    std::uint32_t fence_map;
+    std::uint32_t fence_list;
+    std::uint32_t pass_flags;
+    std::uint32_t landing;
+};
+
+// ventproc's steps; `parts` gives the region values once the entry is
+// granted (a refused entry translates nothing).
+template <typename Parts>
+std::int32_t enter_procedure(RuleContext* ctx, ProcedureFrame* frame, Parts parts) {
     ctx->pending_alternative = 0;
     if (frame == nullptr) return 1;
     RuleState& state = rule_state_of(ctx);
@@ -80,7 +93,7 @@ std::int32_t ventproc(RuleContext* ctx, ProcedureFrame* frame, std::uint8_t* fen
         rule_abort(ctx);
         return 1;
     }
-    if (ptrreg_mark(ctx) == 0) return 1;
+    if (ptrreg_mark(state) == 0) return 1;
 
     ProcedureSaveRecord& save = frame->save;
     save.bytecode_proc = state.bytecode_proc;
@@ -98,17 +111,38 @@ std::int32_t ventproc(RuleContext* ctx, ProcedureFrame* frame, std::uint8_t* fen
     save.cmp_result = state.cmp_result;
     save.value_stack_top = h.value_stack_top;
 
-    const std::uint32_t entry = bs_push_raw(ctx, kBsProcedureFrame, space);
+    const std::uint32_t entry = bs_push_raw(ctx, h, kBsProcedureFrame, space);
     auto* bytes = static_cast<std::uint8_t*>(region_address(entry));
-    const std::uint32_t words[4] = {region_value(&save), ctx->fence_map, ctx->fence_list, ctx->pass_flags};
+    const EntryParts values = parts();
+    // The save record is the frame's first part.
+    const std::uint32_t words[4] = {values.frame, ctx->fence_map, ctx->fence_list, ctx->pass_flags};
     std::memcpy(bytes + kBsSaveRecordAt, words, sizeof words);
 
-    ctx->fence_map = region_value(fence_map);
-    ctx->fence_list = region_value(fence_list);
-    ctx->pass_flags = region_value(pass_flags);
+    ctx->fence_map = values.fence_map;
+    ctx->fence_list = values.fence_list;
+    ctx->pass_flags = values.pass_flags;
     state.proc_entry = entry;
-    state.landing = region_value(landing_slot);
+    state.landing = values.landing;
     return 0;
+}
+
+}  // namespace
+
+std::int32_t ventproc(RuleContext* ctx, ProcedureFrame* frame, std::uint8_t* fence_map,
+                      std::uint8_t* fence_list, std::uint8_t* pass_flags, void* landing_slot) {
+    return enter_procedure(ctx, frame, [&] {
+        return EntryParts{region_value(&frame->save), region_value(fence_map), region_value(fence_list),
+                          region_value(pass_flags), region_value(landing_slot)};
+    });
+}
+
+std::int32_t ventproc_own_parts(RuleContext* ctx, ProcedureFrame* frame, std::uint32_t frame_value) {
+    return enter_procedure(ctx, frame, [&] {
+        return EntryParts{frame_value, frame_part_value(frame_value, frame, frame->fence_map),
+                          frame_part_value(frame_value, frame, frame->fence_list),
+                          frame_part_value(frame_value, frame, frame->pass_flags),
+                          frame_part_value(frame_value, frame, frame->landing_slot)};
+    });
 }
 
 std::int32_t get_parm(RuleContext* ctx, void* slot, void* argument, std::int16_t type) {
@@ -136,21 +170,27 @@ std::int32_t vretproc(RuleContext* ctx, std::int32_t /*result*/) {
     const std::uint32_t entry = state.proc_entry;
     if (h.bs_first == 0 || entry == 0 || bs_kind(entry) != kBsProcedureFrame) return 1;
 
-    const std::int32_t answer = ptrreg_close(ctx) != 0 ? 0 : 1;
-    const bool outermost = is_outermost_proc(ctx) != 0;
+    const std::int32_t answer = ptrreg_close(state) != 0 ? 0 : 1;
+    const bool outermost = is_outermost_entry(h, entry) != 0;
 
-    bsreset_to(ctx, entry);
-    ctx->fence_map = bs_word(entry, kBsFenceMapAt);
-    ctx->fence_list = bs_word(entry, kBsFenceListAt);
-    ctx->pass_flags = bs_word(entry, kBsPassFlagsAt);
+    // The frame entry's words, read once. Resetting the stack to the entry
+    // first would change nothing: the reset to the caller's top below
+    // decides the top and the free count.
+    std::uint32_t words[4];
+    std::memcpy(words, static_cast<const std::uint8_t*>(region_address(entry)) + kBsSaveRecordAt, sizeof words);
+    static_assert(kBsFenceMapAt == kBsSaveRecordAt + 4 && kBsFenceListAt == kBsSaveRecordAt + 8 &&
+                  kBsPassFlagsAt == kBsSaveRecordAt + 12);
+    ctx->fence_map = words[1];
+    ctx->fence_list = words[2];
+    ctx->pass_flags = words[3];
 
-    const auto& save = *static_cast<const ProcedureSaveRecord*>(region_address(bs_word(entry, kBsSaveRecordAt)));
+    const auto& save = *static_cast<const ProcedureSaveRecord*>(region_address(words[0]));
     state.bytecode_proc = save.bytecode_proc;
     state.loop_bound = save.loop_bound;
     state.test_label = save.test_label;
     state.undo_saving = save.undo_saving;
     state.proc_entry = save.proc_entry;
-    bsreset_to(ctx, save.stack_top);
+    bsreset_to(h, save.stack_top);
     h.cf_mark = save.cf_mark;
     state.fence_count = save.fence_count;
     state.landing = save.landing;

@@ -72,6 +72,12 @@ static_assert(std::is_trivially_destructible_v<ProcedureFrame>);
 
 // The procedure's landing key: the region value of its landing slot.
 inline std::uint32_t frame_landing_key(ProcedureFrame* frame) { return region_value(frame->landing_slot); }
+// The region value of a part of a frame (`frame_value` the frame's own): by
+// its offset, since a frame lies in the region.
+inline std::uint32_t frame_part_value(std::uint32_t frame_value, const ProcedureFrame* frame, const void* part) {
+    return frame_value + static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(part) -
+                                                    reinterpret_cast<const std::uint8_t*>(frame));
+}
 // Argument word i of a frame whose procedure has local size `local_size`.
 inline std::uint32_t* frame_argument_words(ProcedureFrame* frame, std::uint32_t local_size) {
     return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(frame) + local_size + 8);
@@ -83,6 +89,11 @@ inline std::uint32_t* frame_argument_words(ProcedureFrame* frame, std::uint32_t 
 // alternative, which is cleared either way.
 std::int32_t ventproc(RuleContext* ctx, ProcedureFrame* frame, std::uint8_t* fence_map,
                       std::uint8_t* fence_list, std::uint8_t* pass_flags, void* landing_slot);
+
+// ventproc(ctx, frame, and the frame's own fence map, fence list, pass
+// flags and landing slot), `frame_value` being the frame's region value:
+// the same entry, with the parts' region values taken from their offsets.
+std::int32_t ventproc_own_parts(RuleContext* ctx, ProcedureFrame* frame, std::uint32_t frame_value);
 
 // Symbol 2: binds parameter slot `slot` (a variable cell) to the argument
 // cell `argument` with conversion to `type` (-3, -4, -5 or -6; a -6

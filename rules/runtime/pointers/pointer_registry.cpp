@@ -7,39 +7,6 @@
 
 namespace lorvana {
 
-std::int32_t ptrreg_mark(RuleContext* ctx) {
-    RuleState& state = rule_state_of(ctx);
-    if (state.ptr_count >= kPtrRegistryLimit) return 0;
-    state.ptr_registry[state.ptr_count] = static_cast<std::uint32_t>(state.ptr_mark);
-    state.ptr_count += 1;
-    state.ptr_mark = state.ptr_count;
-    return 1;
-}
-
-std::int32_t ptrreg_push(RuleContext* ctx, std::uint32_t variable) {
-    RuleState& state = rule_state_of(ctx);
-    if (state.ptr_count >= kPtrRegistryLimit) return 0;
-    state.ptr_registry[state.ptr_count] = variable;
-    state.ptr_count += 1;
-    return 1;
-}
-
-std::int32_t ptrreg_close(RuleContext* ctx) {
-    RuleState& state = rule_state_of(ctx);
-    if (state.ptr_count <= 0) return 0;
-    const std::int32_t marker = state.ptr_mark - 1;
-    if (marker < 0 || marker >= kPtrRegistryLimit) {
-        // No segment is open: a count without a marker is emptied rather
-        // than read below the table.
-        state.ptr_count = 0;
-        state.ptr_mark = 0;
-        return 1;
-    }
-    state.ptr_count = marker;
-    state.ptr_mark = static_cast<std::int32_t>(state.ptr_registry[marker]);
-    return 1;
-}
-
 bool ptrreg_holds(RuleContext* ctx, std::uint32_t variable) {
     const RuleState& state = rule_state_of(ctx);
     // Walk the segments from the innermost outward, skipping their markers.

@@ -3,6 +3,7 @@
 // of the test language, with the built-in symbol table's primitives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -57,6 +58,14 @@ struct Plan {
     std::int32_t callee_answer[kLevels];
     bool caller_state_kept[kLevels];  // lpta, rpta, scan and comparison as before the call
     bool param_registered[kLevels];
+    // Each level's view just after it entered and bound its parameter: the
+    // frame's save record, its entry on the backtracking stack, the
+    // context's fence words, the running procedure's landing and the
+    // parameter cell.
+    std::array<std::uint8_t, sizeof(ProcedureSaveRecord)> saved[kLevels];
+    std::array<std::uint8_t, 64> entry[kLevels];
+    std::array<std::uint32_t, 4> entered_words[kLevels];
+    std::array<std::uint8_t, 8> bound[kLevels];
     std::uint32_t argument_word1[kLevels];
     std::int32_t landing_depth[kLevels];
 };
@@ -85,6 +94,12 @@ std::int32_t level_body(RuleContext* ctx, const std::uint32_t* args, std::int32_
     void* pointer_local = locals + 8;
     g_plan.argument_word1[L] = frame_argument_words(f, kLocalSize)[1];
     body_bind_parameter(ctx, param, frame_argument_words(f, kLocalSize)[1], kTypeUnitRef);
+    std::memcpy(g_plan.saved[L].data(), &f->save, sizeof f->save);
+    const std::uint32_t entry = rule_state_of(ctx).proc_entry;
+    std::memcpy(g_plan.entry[L].data(), region_address(entry),
+                static_cast<std::size_t>(ruvel_of(ctx).entry_sizes[kBsSizeProcedureFrame]));
+    g_plan.entered_words[L] = {ctx->fence_map, ctx->fence_list, ctx->pass_flags, rule_state_of(ctx).landing};
+    std::memcpy(g_plan.bound[L].data(), param, 8);
     push_ptr_init(ctx, pointer_local);
     g_plan.param_registered[L] = ptrreg_holds(ctx, region_value(param));
 
@@ -248,6 +263,87 @@ TEST_F(Protocol, OutermostSuccessLeavesEverythingAsBefore) {
     EXPECT_EQ(g_plan.landing_depth[2], depth + 3);
     EXPECT_EQ(landing_depth(), depth);
     EXPECT_FALSE(ptrreg_holds(ctx(), region_value(cell_)));
+}
+
+// The protocol's rows called through the table: each does what the
+// built-in row does, and counts.
+std::int32_t g_through_table = 0;
+template <std::uint32_t Row>
+std::uint64_t via_table(const std::uint64_t* args) {
+    ++g_through_table;
+    return kSymbolArrays.functions[Row](args);
+}
+
+TEST_F(Protocol, TheTablesPathEntersBindsAndLeavesAsTheDirectOne) {
+    // Three levels, the middle one failing, once with the built-in rows
+    // (called directly) and once with the protocol's rows replaced by
+    // wrappers (called through the table).
+    const auto run_three = [&] {
+        g_plan = Plan{};
+        g_plan.depth = 3;
+        g_plan.fail[1] = true;
+        EXPECT_EQ(run(0), 0);
+        return g_plan;
+    };
+    const Plan direct = run_three();
+    constexpr std::uint32_t kRows[] = {kProtocolRowVentproc, kProtocolRowGetParm, kProtocolRowVretproc,
+                                       kProtocolRowSucceed};
+    g_functions[kProtocolRowVentproc] = &via_table<kProtocolRowVentproc>;
+    g_functions[kProtocolRowGetParm] = &via_table<kProtocolRowGetParm>;
+    g_functions[kProtocolRowVretproc] = &via_table<kProtocolRowVretproc>;
+    g_functions[kProtocolRowSucceed] = &via_table<kProtocolRowSucceed>;
+    g_through_table = 0;
+    const Plan table = run_three();
+    for (std::uint32_t row : kRows) g_functions[row] = kSymbolArrays.functions[row];
+
+    // Each level enters, binds and leaves once: 3 x 3 calls.
+    EXPECT_EQ(g_through_table, 9);
+    EXPECT_EQ(table.callee_answer[0], direct.callee_answer[0]);
+    EXPECT_EQ(table.callee_answer[1], direct.callee_answer[1]);
+    for (int l = 0; l < kLevels; ++l) {
+        SCOPED_TRACE(l);
+        EXPECT_EQ(table.ran[l], 1);
+        EXPECT_EQ(table.saved[l], direct.saved[l]);
+        EXPECT_EQ(table.entry[l], direct.entry[l]);
+        EXPECT_EQ(table.entered_words[l], direct.entered_words[l]);
+        EXPECT_EQ(table.bound[l], direct.bound[l]);
+        EXPECT_EQ(table.param_registered[l], direct.param_registered[l]);
+        EXPECT_EQ(table.caller_state_kept[l], direct.caller_state_kept[l]);
+    }
+}
+
+TEST_F(Protocol, AFrameTakesTheWordsGivenUpToThoseDeclaredThatFit) {
+    // Frame sizes of the language, the last two too small for every
+    // declared word; the bytes past the cleared part are left alone.
+    constexpr std::uint32_t kLocal = 196;
+    const std::uint32_t args[6] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
+    const LanguageRecord* previous = language_in_force();
+    for (std::uint32_t frame_size : {504u, 216u, 210u, 200u}) {
+        LanguageRecord language = protocol_language();
+        language.frame_size = frame_size;
+        set_language_in_force(&language);
+        for (std::uint32_t declared = 0; declared <= 5; ++declared) {
+            for (std::int32_t count = -1; count <= 6; ++count) {
+                SCOPED_TRACE(testing::Message() << "frame " << frame_size << ", declared " << declared
+                                                << ", given " << count);
+                auto* top = static_cast<std::uint8_t*>(frame_alloc(0));
+                std::memset(top, 0xAA, kProcedureFrameBytes);
+                ProcedureFrame* f = body_frame_take(ctx(), args, count, declared, kLocal);
+                ASSERT_EQ(static_cast<void*>(f), static_cast<void*>(top));
+                const std::uint32_t used = std::min(kLocal + 8 + 4 * declared, frame_size);
+                std::uint32_t copied = std::min<std::uint32_t>(count < 0 ? 0 : count, declared);
+                while (copied > 0 && kLocal + 8 + 4 * copied > frame_size) --copied;
+                for (std::uint32_t at = 0; at < kProcedureFrameBytes; ++at) {
+                    const std::uint32_t word = (at - kLocal - 8) / 4;
+                    std::uint8_t want = at < used ? 0 : 0xAA;
+                    if (at >= kLocal + 8 && word < copied) want = at % 4 == 0 ? static_cast<std::uint8_t>(args[word]) : 0;
+                    ASSERT_EQ(top[at], want) << "byte " << at;
+                }
+                frame_release(f);
+            }
+        }
+    }
+    set_language_in_force(previous);
 }
 
 TEST_F(Protocol, AFailedCallLeavesTheCallersStateAsAtTheCall) {

@@ -152,18 +152,36 @@ int sample_stream_arrays(RuleContext* ctx, std::int32_t start, std::int32_t end,
         const std::int32_t track = map.track[i];
         if (track >= 0 && track < s->cursor_count) readings[mapped++] = {i, track, kReadAgain, {}};
     }
+    // A frame before the first end of a held segment steps only the sloped
+    // readings (a flat one would not change); other frames pass over all,
+    // in parameter order.
     KlattFrame f = frame;
+    std::int64_t first_end = kReadAgain;
+    int sloped[kKlattFrameSize];
+    int sloped_count = 0;
     for (std::int64_t t64 = start; t64 >= s->range_start && t64 < s->range_end; t64 += step) {
         const auto t = static_cast<std::int32_t>(t64);
         if (ioStopRequested(ctx) != 0) return 1;
         if (tap) array_tap_frame(t);
-        for (int j = 0; j < mapped; ++j) {
-            ParamReading& p = readings[j];
-            if (t > p.valid_to) [[unlikely]]
-                read_cursor(ctx, *s, p, t, step, tap);
-            else
+        if (t > first_end) {
+            first_end = std::numeric_limits<std::int64_t>::max();
+            sloped_count = 0;
+            for (int j = 0; j < mapped; ++j) {
+                ParamReading& p = readings[j];
+                if (t > p.valid_to)
+                    read_cursor(ctx, *s, p, t, step, tap);
+                else
+                    p.stepper.next();
+                f[p.param] = static_cast<std::int32_t>(p.stepper.value);
+                first_end = std::min(first_end, p.valid_to);
+                if (p.stepper.step_value != 0 || p.stepper.step_rem != 0) sloped[sloped_count++] = j;
+            }
+        } else {
+            for (int j = 0; j < sloped_count; ++j) {
+                ParamReading& p = readings[sloped[j]];
                 p.stepper.next();
-            f[p.param] = static_cast<std::int32_t>(p.stepper.value);
+                f[p.param] = static_cast<std::int32_t>(p.stepper.value);
+            }
         }
         f[klatt_param::ui] = t64 + step > s->range_end ? static_cast<std::int32_t>(s->range_end - t64) : step;
         if (!synthesize_frame(ctx, &f)) return 0;

@@ -246,6 +246,20 @@ TEST(RangeSynthesis, TheWideBandAddsTheUpperBand) {
     EXPECT_EQ(plain.record().extension, nullptr);
 }
 
+// The frames of a frame trace, one row of parameters each.
+std::vector<std::vector<long>> frame_rows(const std::string& frames) {
+    std::ifstream ft(frames);
+    std::string line;
+    std::getline(ft, line);  // header
+    std::vector<std::vector<long>> rows;
+    while (std::getline(ft, line)) {
+        std::istringstream in(line);
+        rows.emplace_back();
+        for (long v; in >> v;) rows.back().push_back(v);
+    }
+    return rows;
+}
+
 // Tracks read by linear interpolation, seen through the array and frame
 // traces of a fresh process: the child's exit status says what differed.
 int traced_range(const std::string& arrays, const std::string& frames) {
@@ -260,15 +274,7 @@ int traced_range(const std::string& arrays, const std::string& frames) {
     q.step = 50;
     if (o.synth(q) == 0) return 1;
     std::fflush(nullptr);
-    std::ifstream ft(frames);
-    std::string line;
-    std::getline(ft, line);  // header
-    std::vector<std::vector<long>> rows;
-    while (std::getline(ft, line)) {
-        std::istringstream in(line);
-        rows.emplace_back();
-        for (long v; in >> v;) rows.back().push_back(v);
-    }
+    const std::vector<std::vector<long>> rows = frame_rows(frames);
     if (rows.size() != 6) return 2;
     const long f1[] = {500, 500, 500, 600, 700, 700};  // flat to 100, then 500 .. 700, then held
     for (std::size_t i = 0; i < 6; ++i) {
@@ -336,15 +342,7 @@ int traced_shared_track(const std::string& frames) {
             return 1;
     }
     std::fflush(nullptr);
-    std::ifstream ft(frames);
-    std::string line;
-    std::getline(ft, line);  // header
-    std::vector<std::vector<long>> rows;
-    while (std::getline(ft, line)) {
-        std::istringstream in(line);
-        rows.emplace_back();
-        for (long v; in >> v;) rows.back().push_back(v);
-    }
+    const std::vector<std::vector<long>> rows = frame_rows(frames);
     std::size_t row = 0;
     for (const Run& run : runs) {
         for (std::int32_t t = run.start; t < run.end; t += run.step, ++row) {

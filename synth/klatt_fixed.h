@@ -59,6 +59,13 @@ inline std::int32_t mul_q15(std::int32_t x, std::int32_t c) {
     return clamp32((std::int64_t{x >> s} * c) >> (15 - s));
 }
 
+// mul_q15(16 n, c) for a 16-bit noise sample n, without mul_q15's branch:
+// up to 65535 the direct product floors 16 n c / 2^15, above it the shift
+// by 4 takes 16 n back to n; both are (n c) >> 11.
+inline std::int32_t mul_q15_noise(std::int16_t n, std::int32_t c) {
+    return clamp32((std::int64_t{n} * c) >> 11);
+}
+
 // a / b in Q15, saturated to +-32767, rounded to nearest (halves up).
 inline std::int32_t q15_div(std::int32_t a32, std::int32_t b32) {
     std::int64_t a = a32, b = b32;

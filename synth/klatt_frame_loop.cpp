@@ -148,7 +148,7 @@ void cascade_block(KlattHandle& h, std::int32_t aspiration_gain, int cnt) {
     std::int32_t* v = h.source;
     if (h.ah != 0) {
         klatt_block_noise(h, h.aspiration_seed, 0, cnt);
-        for (int i = 0; i < cnt; ++i) v[i] = clamp32(std::int64_t{v[i]} + mul_q15(h.noise[i] * 16, aspiration_gain));
+        for (int i = 0; i < cnt; ++i) v[i] = clamp32(std::int64_t{v[i]} + mul_q15_noise(h.noise[i], aspiration_gain));
     }
     run_resonator(h, h.res[klatt_slot::nasal_pole], v, cnt);
     antiresonator_run(h.res[klatt_slot::nasal_zero], h.anti[0], v, cnt);
@@ -176,7 +176,7 @@ void parallel_block(KlattHandle& h, const KlattFrame& fr, int cnt) {
         klatt_block_noise(h, h.frication_seed, 1, cnt);
         for (int i = 0; i < cnt; ++i) noise[i] = h.noise[i] * 16;
         if (fr[kp::ab] != 0)
-            for (int i = 0; i < cnt; ++i) v[i] = clamp32(std::int64_t{v[i]} + mul_q15(noise[i], h.bypass_gain));
+            for (int i = 0; i < cnt; ++i) v[i] = clamp32(std::int64_t{v[i]} + mul_q15_noise(h.noise[i], h.bypass_gain));
     }
     if (h.exact_resonators) {
         for (int m = 1; m <= h.cascade_count; ++m) {

@@ -120,11 +120,14 @@ void write_zeros(KlattHandle& h, int& pos, std::int32_t count) {
     pos += count;
 }
 
+std::int32_t pulse_shape(std::int32_t t, std::int32_t d) {
+    const std::int32_t v = (((21845 - t) * t) >> 15) * 16;
+    return mul_q15(v, d);
+}
+
 void write_pulse(KlattHandle& h, int& pos, std::int32_t from, std::int32_t count, std::int32_t len,
                  std::int32_t gain) {
-    const std::int32_t d = glottal_pulse_factor(gain, h.constants.rate);
-    const Q15Divisor open_phase = q15_divisor(len);
-    for (std::int32_t j = 0; j < count; ++j) h.source[pos + j] = glottal_pulse_value(from + j, open_phase, d);
+    glottal_pulse_samples(h.source + pos, from, count, len, glottal_pulse_factor(gain, h.constants.rate));
     noise_spans_add(h, true, count);
     pos += count;
 }
@@ -165,9 +168,42 @@ std::int32_t glottal_pulse_value(std::int32_t j, std::int32_t op, std::int32_t d
 }
 
 std::int32_t glottal_pulse_value(std::int32_t j, const Q15Divisor& op, std::int32_t d) {
-    const std::int32_t t = q15_div(j, op);
-    const std::int32_t v = (((21845 - t) * t) >> 15) * 16;
-    return mul_q15(v, d);
+    return pulse_shape(q15_div(j, op), d);
+}
+
+void glottal_pulse_samples(std::int32_t* out, std::int32_t from, std::int32_t count, std::int32_t op,
+                           std::int32_t d) {
+    if (count <= 0) return;
+    if (from < 0 || op < 1 || std::int64_t{from} + count > op) {
+        const Q15Divisor divisor = q15_divisor(op);
+        for (std::int32_t j = 0; j < count; ++j) out[j] = glottal_pulse_value(from + j, divisor, d);
+        return;
+    }
+    // For 0 <= j < op, q15_div(j, op) is floor((j 2^16 + op) / (2 op)), the
+    // quotient rounded half up: stepped by 2^16 a sample as a quotient and a
+    // remainder below 2 op.
+    // The usual short phases divide in 32 bits, the quicker division.
+    const std::int64_t den = 2 * std::int64_t{op};
+    const std::int64_t num = (std::int64_t{from} << 16) + op;
+    std::int64_t t, rem;
+    if (num <= UINT32_MAX) {
+        const auto n32 = static_cast<std::uint32_t>(num), d32 = static_cast<std::uint32_t>(den);
+        t = n32 / d32;
+        rem = n32 % d32;
+    } else {
+        t = num / den;
+        rem = num % den;
+    }
+    const auto d32 = static_cast<std::uint32_t>(den);
+    const std::int64_t step_t = 65536u / d32;
+    const std::int64_t step_rem = std::int64_t{65536u % d32} - den;
+    for (std::int32_t j = 0; j < count; ++j) {
+        out[j] = pulse_shape(static_cast<std::int32_t>(t), d);
+        const std::int64_t r = rem + step_rem;
+        const std::int64_t under = r >> 63;  // -1: no carry
+        rem = r + (den & under);
+        t += step_t + (1 & ~under);
+    }
 }
 
 std::int32_t glottal_pulse_sample(std::int32_t j, std::int32_t op, std::int32_t gain,

@@ -34,6 +34,10 @@ std::int32_t glottal_pulse_factor(std::int32_t gain, std::int32_t rate);
 std::int32_t glottal_pulse_value(std::int32_t j, std::int32_t op, std::int32_t d);
 // The same with the open phase as a prepared divisor (one per pulse).
 std::int32_t glottal_pulse_value(std::int32_t j, const Q15Divisor& op, std::int32_t d);
+// Samples from .. from + count - 1 of a pulse into out: the same values,
+// stepped without a division per sample.
+void glottal_pulse_samples(std::int32_t* out, std::int32_t from, std::int32_t count, std::int32_t op,
+                           std::int32_t d);
 
 // At the first period that begins in a frame: flutter of f0, pulse gain,
 // diplophonia and tilt.

@@ -1,12 +1,14 @@
 // The stream-array sampler: walks a range frame by frame and reads every
 // mapped parameter track by linear interpolation (range_synthesis.h).
 #include <algorithm>
+#include <limits>
 
 #include "rules/runtime/logical_files/logical_file_table.h"
 #include "rules/runtime/output/stream_array.h"
 #include "synth/array_tap.h"
 #include "synth/output_sink.h"
 #include "synth/range_synthesis.h"
+#include "synth/segment_stepper.h"
 
 namespace lorvana {
 namespace {
@@ -67,6 +69,34 @@ std::int32_t value_at(const TrackCursor& k, std::int32_t t) {
     return static_cast<std::int32_t>(k.va + std::int64_t{t - k.ta} * k.dv / k.dt);
 }
 
+// One mapped parameter's reading of its track through one call. The
+// stepper holds the cursor's segment while t <= valid_to: the cursor cannot
+// have moved before a frame passed that end, even when another parameter
+// shares the track. kReadAgain sends every frame to the cursor.
+constexpr std::int64_t kReadAgain = std::numeric_limits<std::int64_t>::min();
+
+struct ParamReading {
+    int param;
+    std::int32_t track;
+    std::int64_t valid_to;
+    SegmentStepper stepper;
+};
+
+// The cursor moved on as far as t, and the reading started there.
+void read_cursor(RuleContext* ctx, SamplerState& s, ParamReading& p, std::int32_t t, std::int32_t step, bool tap) {
+    TrackCursor& k = s.cursors[p.track];
+    while (t > k.tb || k.tb == kFresh) {
+        advance(ctx, k, p.track, s.range_end);
+        if (tap) array_tap_segment(k.ta, p.track, k.dt, k.va, k.vb);
+    }
+    if (p.stepper.start(k.ta, k.va, k.dt, k.dv, t, step)) {
+        p.valid_to = k.tb;
+    } else {
+        p.stepper.value = value_at(k, t);
+        p.valid_to = kReadAgain;
+    }
+}
+
 // Continued mode, not the final call: as far as every mapped track has
 // points, in whole steps from start.
 std::int32_t reachable_end(RuleContext* ctx, const ParameterMap& map, std::int32_t start, std::int32_t end,
@@ -115,21 +145,43 @@ int sample_stream_arrays(RuleContext* ctx, std::int32_t start, std::int32_t end,
     }
     s->range_end = end;
 
-    // 5. The frames.
+    // 5. The frames. Unmapped parameters keep the default frame's values.
+    ParamReading readings[kKlattFrameSize];
+    int mapped = 0;
+    for (int i = 0; i < kKlattFrameSize; ++i) {
+        const std::int32_t track = map.track[i];
+        if (track >= 0 && track < s->cursor_count) readings[mapped++] = {i, track, kReadAgain, {}};
+    }
+    // A frame before the first end of a held segment steps only the sloped
+    // readings (a flat one would not change); other frames pass over all,
+    // in parameter order.
+    KlattFrame f = frame;
+    std::int64_t first_end = kReadAgain;
+    int sloped[kKlattFrameSize];
+    int sloped_count = 0;
     for (std::int64_t t64 = start; t64 >= s->range_start && t64 < s->range_end; t64 += step) {
         const auto t = static_cast<std::int32_t>(t64);
         if (ioStopRequested(ctx) != 0) return 1;
         if (tap) array_tap_frame(t);
-        KlattFrame f = frame;
-        for (int i = 0; i < kKlattFrameSize; ++i) {
-            const std::int32_t track = map.track[i];
-            if (track < 0 || track >= s->cursor_count) continue;
-            TrackCursor& k = s->cursors[track];
-            while (t > k.tb || k.tb == kFresh) {
-                advance(ctx, k, track, s->range_end);
-                if (tap) array_tap_segment(k.ta, track, k.dt, k.va, k.vb);
+        if (t > first_end) {
+            first_end = std::numeric_limits<std::int64_t>::max();
+            sloped_count = 0;
+            for (int j = 0; j < mapped; ++j) {
+                ParamReading& p = readings[j];
+                if (t > p.valid_to)
+                    read_cursor(ctx, *s, p, t, step, tap);
+                else
+                    p.stepper.next();
+                f[p.param] = static_cast<std::int32_t>(p.stepper.value);
+                first_end = std::min(first_end, p.valid_to);
+                if (p.stepper.step_value != 0 || p.stepper.step_rem != 0) sloped[sloped_count++] = j;
             }
-            f[i] = value_at(k, t);
+        } else {
+            for (int j = 0; j < sloped_count; ++j) {
+                ParamReading& p = readings[sloped[j]];
+                p.stepper.next();
+                f[p.param] = static_cast<std::int32_t>(p.stepper.value);
+            }
         }
         f[klatt_param::ui] = t64 + step > s->range_end ? static_cast<std::int32_t>(s->range_end - t64) : step;
         if (!synthesize_frame(ctx, &f)) return 0;

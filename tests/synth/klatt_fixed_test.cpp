@@ -14,6 +14,14 @@
 namespace lorvana {
 namespace {
 
+TEST(KlattFixed, NoiseProductIsTheScaledProductOfSixteenTimesTheSample) {
+    for (const std::int32_t c : {0, 1, -1, 4, -4, 12800, 409600, -409600, 1 << 20, std::numeric_limits<std::int32_t>::max(),
+                                 std::numeric_limits<std::int32_t>::min()}) {
+        for (std::int32_t n = -32768; n <= 32767; ++n)
+            ASSERT_EQ(mul_q15_noise(static_cast<std::int16_t>(n), c), mul_q15(n * 16, c)) << n << " " << c;
+    }
+}
+
 TEST(KlattFixed, NearestRoundsHalvesAwayFromZero) {
     EXPECT_EQ(nearest_shift(3, 1), 2);    // 1.5
     EXPECT_EQ(nearest_shift(-3, 1), -2);  // -1.5

@@ -2,6 +2,7 @@
 // diplophonia, spectral tilt and flutter.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "synth/klatt_glottal.h"
@@ -63,6 +64,25 @@ TEST(KlattPeriod, PulseShape) {
         EXPECT_EQ(glottal_pulse_sample(p.j, 55, p.gain, rate), p.want) << p.j << " " << p.gain;
     // d = q15_div(3 gain, 4 rate) saturates: loud voicing no longer grows.
     EXPECT_EQ(glottal_pulse_sample(10, op, 20000, rate), glottal_pulse_sample(10, op, 40000, rate));
+}
+
+TEST(KlattPeriod, SteppedPulseSamplesAreThePulseValues) {
+    // Pieces of open phases as blocks cut them, short and long phases, and
+    // pieces that run past the phase's end (the quotient saturates there).
+    const struct { std::int32_t op, from, count; } pieces[] = {
+        {1, 0, 1},       {2, 0, 2},        {3, 1, 2},         {55, 0, 55},     {55, 37, 11},
+        {60, 59, 1},     {441, 200, 241},  {32767, 32700, 67}, {65535, 0, 300}, {65536, 65500, 36},
+        {70001, 69000, 1001}, {1 << 20, (1 << 20) - 500, 500}, {55, 50, 11}, {7, -3, 5}, {0, 0, 3},
+    };
+    for (const std::int32_t d : {11146, 32767, -4000}) {
+        for (const auto& p : pieces) {
+            std::vector<std::int32_t> out(static_cast<std::size_t>(p.count));
+            glottal_pulse_samples(out.data(), p.from, p.count, p.op, d);
+            for (std::int32_t j = 0; j < p.count; ++j)
+                ASSERT_EQ(out[static_cast<std::size_t>(j)], glottal_pulse_value(p.from + j, p.op, d))
+                    << "op " << p.op << " sample " << p.from + j << " d " << d;
+        }
+    }
 }
 
 TEST(KlattSource, PeriodsCarryAcrossBlocksAndFrames) {

@@ -246,6 +246,20 @@ TEST(RangeSynthesis, TheWideBandAddsTheUpperBand) {
     EXPECT_EQ(plain.record().extension, nullptr);
 }
 
+// The frames of a frame trace, one row of parameters each.
+std::vector<std::vector<long>> frame_rows(const std::string& frames) {
+    std::ifstream ft(frames);
+    std::string line;
+    std::getline(ft, line);  // header
+    std::vector<std::vector<long>> rows;
+    while (std::getline(ft, line)) {
+        std::istringstream in(line);
+        rows.emplace_back();
+        for (long v; in >> v;) rows.back().push_back(v);
+    }
+    return rows;
+}
+
 // Tracks read by linear interpolation, seen through the array and frame
 // traces of a fresh process: the child's exit status says what differed.
 int traced_range(const std::string& arrays, const std::string& frames) {
@@ -260,15 +274,7 @@ int traced_range(const std::string& arrays, const std::string& frames) {
     q.step = 50;
     if (o.synth(q) == 0) return 1;
     std::fflush(nullptr);
-    std::ifstream ft(frames);
-    std::string line;
-    std::getline(ft, line);  // header
-    std::vector<std::vector<long>> rows;
-    while (std::getline(ft, line)) {
-        std::istringstream in(line);
-        rows.emplace_back();
-        for (long v; in >> v;) rows.back().push_back(v);
-    }
+    const std::vector<std::vector<long>> rows = frame_rows(frames);
     if (rows.size() != 6) return 2;
     const long f1[] = {500, 500, 500, 600, 700, 700};  // flat to 100, then 500 .. 700, then held
     for (std::size_t i = 0; i < 6; ++i) {
@@ -293,6 +299,68 @@ TEST(RangeSynthesisDeathTest, TracksAreInterpolatedAndTraced) {
     const std::string dir = testing::TempDir();
     const std::string arrays = dir + "/lorvana_array_tap.txt", frames = dir + "/lorvana_klatt_tap.txt";
     EXPECT_EXIT(_exit(traced_range(arrays, frames)), testing::ExitedWithCode(0), "");
+}
+
+// The sampler's stepped readings against the plain division, seen through
+// the frame trace: 1 ms and 4 ms frames over slopes that rise and fall
+// unevenly, with three parameters reading one track (one cursor moved by
+// whichever reads it first). The child's exit status says what differed.
+struct Point {
+    std::int32_t t;
+    std::int16_t v;
+};
+
+// Flat to the first point, straight between points (truncating toward
+// zero), held after the last.
+std::int32_t plain_reading(const std::vector<Point>& p, std::int32_t t) {
+    if (t <= p.front().t) return p.front().v;
+    for (std::size_t i = 1; i < p.size(); ++i) {
+        if (t > p[i].t) continue;
+        const std::int32_t dt = p[i].t - p[i - 1].t, dv = p[i].v - p[i - 1].v;
+        return dt == 0 || dv == 0 ? p[i - 1].v : p[i - 1].v + (t - p[i - 1].t) * dv / dt;
+    }
+    return p.back().v;
+}
+
+int traced_shared_track(const std::string& frames) {
+    std::remove(frames.c_str());
+    setenv("QLM_KLATT_TAP", frames.c_str(), 1);
+    const std::vector<Point> points = {{3, 500}, {10, 1210}, {17, 203}, {18, 203}, {19, -7}, {44, -32000}};
+    struct Run {
+        std::int32_t start, end, step;
+    };
+    const Run runs[] = {{0, 50, 1}, {2, 49, 4}};
+    for (const Run& run : runs) {
+        OutputContext o;
+        for (const Point& p : points) o.point("F1", static_cast<std::uint32_t>(p.t), p.v);
+        ParameterMap map{};
+        map.mode = kMapModeTracks;
+        for (std::int32_t& track : map.track) track = -1;
+        const int f1 = findStreamArray(o.ctx, "F1");
+        map.track[klatt_param::f1] = map.track[klatt_param::f2] = map.track[klatt_param::b1] = f1;
+        if (sample_stream_arrays(o.ctx, run.start, run.end, false, true, true, run.step, map, kKlattDefaultFrame) != 1)
+            return 1;
+    }
+    std::fflush(nullptr);
+    const std::vector<std::vector<long>> rows = frame_rows(frames);
+    std::size_t row = 0;
+    for (const Run& run : runs) {
+        for (std::int32_t t = run.start; t < run.end; t += run.step, ++row) {
+            if (row >= rows.size()) return 2;
+            const long want = plain_reading(points, t);
+            for (int param : {klatt_param::f1, klatt_param::f2, klatt_param::b1})
+                if (rows[row][param] != want) return 3;
+            if (rows[row][klatt_param::f3] != kKlattDefaultFrame[klatt_param::f3]) return 4;
+            if (rows[row][klatt_param::ui] != std::min(run.step, run.end - t)) return 5;
+        }
+    }
+    return row == rows.size() ? 0 : 6;
+}
+
+TEST(RangeSynthesisDeathTest, SteppedReadingsMatchTheDivisionAlsoOnASharedTrack) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string frames = testing::TempDir() + "/lorvana_shared_track_tap.txt";
+    EXPECT_EXIT(_exit(traced_shared_track(frames)), testing::ExitedWithCode(0), "");
 }
 
 // ---- callSynthesizeArray --------------------------------------------------

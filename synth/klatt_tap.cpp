@@ -19,6 +19,9 @@ struct FrameTrace {
     // Set while file is open, so that a process without a trace (the usual
     // case) passes every frame without taking the lock.
     std::atomic<bool> open{false};
+    // Set once the environment was read: the usual frame then skips even
+    // call_once, which prepares its callable on every call.
+    std::atomic<bool> env_done{false};
 };
 
 FrameTrace& trace() {
@@ -60,10 +63,13 @@ void klatt_tap_write_frame(std::FILE* f, const KlattFrame& frame) {
 
 void klatt_tap(const KlattFrame& frame) {
     FrameTrace& t = trace();
-    std::call_once(t.env_read, [&t] {
-        std::lock_guard<std::mutex> guard(t.lock);
-        open_from_environment(t);
-    });
+    if (!t.env_done.load(std::memory_order_acquire)) {
+        std::call_once(t.env_read, [&t] {
+            std::lock_guard<std::mutex> guard(t.lock);
+            open_from_environment(t);
+        });
+        t.env_done.store(true, std::memory_order_release);
+    }
     if (!t.open.load(std::memory_order_acquire)) return;
     std::lock_guard<std::mutex> guard(t.lock);
     if (t.file == nullptr) return;

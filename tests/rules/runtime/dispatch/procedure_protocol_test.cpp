@@ -62,7 +62,7 @@ struct Plan {
     // frame's save record, its entry on the backtracking stack, the
     // context's fence words, the running procedure's landing and the
     // parameter cell.
-    std::array<std::uint8_t, sizeof(ProcedureSaveRecord)> saved[kLevels];
+    std::array<std::int64_t, 24> saved[kLevels];  // the save record's fields (its padding is not state)
     std::array<std::uint8_t, 64> entry[kLevels];
     std::array<std::uint32_t, 4> entered_words[kLevels];
     std::array<std::uint8_t, 8> bound[kLevels];
@@ -70,6 +70,17 @@ struct Plan {
     std::int32_t landing_depth[kLevels];
 };
 Plan g_plan;
+
+// Field by field: the bytes between fields are not state, and a record
+// copied one way may hold other bytes there than one copied another.
+std::array<std::int64_t, 24> save_record_fields(const ProcedureSaveRecord& r) {
+    const auto pta = [](const Pta& p) { return std::array<std::int64_t, 4>{p.unit, p.stream, p.move, p.state}; };
+    const auto l = pta(r.lpta);
+    const auto rp = pta(r.rpta);
+    return {r.bytecode_proc, r.loop_bound, r.test_label, r.undo_saving, r.proc_entry, r.stack_top, r.cf_mark,
+            r.fence_count, r.landing, r.scan.scan_unit, r.scan.scan_stream, r.scan.scan_right, r.scan.scan_origin,
+            r.scan.spare, l[0], l[1], l[2], l[3], rp[0], rp[1], rp[2], rp[3], r.cmp_result, r.value_stack_top};
+}
 
 bool same_pta(const Pta& a, const Pta& b) {
     return a.unit == b.unit && a.stream == b.stream && a.move == b.move && a.state == b.state;
@@ -94,7 +105,7 @@ std::int32_t level_body(RuleContext* ctx, const std::uint32_t* args, std::int32_
     void* pointer_local = locals + 8;
     g_plan.argument_word1[L] = frame_argument_words(f, kLocalSize)[1];
     body_bind_parameter(ctx, param, frame_argument_words(f, kLocalSize)[1], kTypeUnitRef);
-    std::memcpy(g_plan.saved[L].data(), &f->save, sizeof f->save);
+    g_plan.saved[L] = save_record_fields(f->save);
     const std::uint32_t entry = rule_state_of(ctx).proc_entry;
     std::memcpy(g_plan.entry[L].data(), region_address(entry),
                 static_cast<std::size_t>(ruvel_of(ctx).entry_sizes[kBsSizeProcedureFrame]));

@@ -47,8 +47,8 @@ class ZPICommand : public MessageBase {
 public:
     ZPICommand(std::int32_t code, ZPIInstance* instance, std::uint32_t sequence)
         : MessageBase(code), instance(instance), sequence(sequence) {}
-    // The handler, then the wait for an audio block it left in flight, so
-    // that no send outlives its command.
+    // The handler, then the wait for the audio blocks it left on their way
+    // to the client, so that none outlives its command.
     void execute() final;
     virtual void handle() = 0;
 

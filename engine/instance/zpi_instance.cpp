@@ -103,7 +103,7 @@ ZPIInstance::~ZPIInstance() {
     mark_slots_reset();
     buffer_ = nullptr;
     buffer_bytes_ = buffer_fill_ = 0;
-    freeStaging();
+    freeBlocks();
     if (phoneme_internal_ != nullptr) ralMemFree(phoneme_internal_);
     phoneme_internal_ = nullptr;
     phoneme_buffer_ = nullptr;

@@ -20,9 +20,9 @@
 // its buffer as it runs each, and the worker waits for them only when the
 // ring is full, before it sends a partial buffer, posts or sends anything
 // else, or ends its command, so the client sees the same messages in the
-// same order, and its buffer the same samples, as with synchronous sends. Marks are timed by input
-// characters (the word callback reports how much input the engine
-// consumed). Phoneme output and phoneme events: zpi_phoneme_output.cpp.
+// same order, and its buffer the same samples, as with synchronous sends.
+// Marks are timed by input characters (the word callback reports how much
+// input the engine consumed). Phoneme output and phoneme events: zpi_phoneme_output.cpp.
 // Device output, where an audio device thread plays the samples and reports
 // each mark once it has played the samples before it: zpi_device_output.cpp.
 //
@@ -407,8 +407,8 @@ private:
     void handOverBuffer(bool deferred);
     // The ring's blocks for a buffer of size_bytes; none when they cannot
     // be had (the samples then go straight into the client's buffer).
-    void reserveStaging(std::uint32_t size_bytes);
-    void freeStaging();
+    void reserveBlocks(std::uint32_t size_bytes);
+    void freeBlocks();
     void readPhonemeOutput();
     void flushPhonemeOutput();
     void copyPhonemeText();

@@ -87,12 +87,12 @@ void ZPIInstance::handOverBuffer(bool deferred) {
     callbacks_->sendCallback(kCbAudio, bytes);
 }
 
-void ZPIInstance::reserveStaging(std::uint32_t size_bytes) {
+void ZPIInstance::reserveBlocks(std::uint32_t size_bytes) {
     if (blocks_.ready() && blocks_.blockBytes() == size_bytes) return;
     blocks_.reserve(callbacks_, kCbAudio, size_bytes);
 }
 
-void ZPIInstance::freeStaging() { blocks_.free(); }
+void ZPIInstance::freeBlocks() { blocks_.free(); }
 
 // ---- Failure reporters (worker) -----------------------------------------------
 
@@ -138,7 +138,7 @@ std::int32_t ZPIInstance::setAudioOutput(std::int16_t* buffer, std::uint32_t siz
     } else if (buffer == nullptr) {
         buffer_ = nullptr;
         buffer_fill_ = 0;
-        freeStaging();
+        freeBlocks();
     } else if (size_bytes == 0 || size_bytes % 2 != 0) {
         status = kZpiBadArgument;
     } else if (f.tag != kDefaultTag || f.bits != kDefaultBits || output_rate_effective(f.rate) == 0) {
@@ -155,7 +155,7 @@ std::int32_t ZPIInstance::setAudioOutput(std::int16_t* buffer, std::uint32_t siz
         buffer_ = buffer;
         buffer_bytes_ = size_bytes;
         buffer_fill_ = 0;
-        reserveStaging(size_bytes);
+        reserveBlocks(size_bytes);
         const std::int32_t rate_status = setupOutputRate(&f);
         installWordCallbacks();
         if (rate_status != 0) status = kZpiEngineRefused;

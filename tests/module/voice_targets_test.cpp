@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,34 +23,36 @@ constexpr const char* kText =
     "P\xC3\xA1. P\xC3\xA9. P\xC3\xAA. Pi. P\xC3\xB3. P\xC3\xB4. Pu. O pato comeu.";
 constexpr int kSentences = 8;
 
+// The rules' reading of the text and what the module spoke for it: made
+// once for the suite, read by every test, changed by none.
+struct SpokenText {
+    std::vector<TimedSentence> reading;
+    TracedSpeech spoken;
+};
+
 class VoiceTargets : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        reading_ = new std::vector<TimedSentence>(rule_reading(kText));
-        spoken_ = new TracedSpeech(speak_traced(std::string("<speak>") + kText + "</speak>"));
+        run_ = std::make_unique<SpokenText>(
+            SpokenText{rule_reading(kText), speak_traced(std::string("<speak>") + kText + "</speak>")});
     }
-    static void TearDownTestSuite() {
-        delete reading_;
-        delete spoken_;
-        reading_ = nullptr;
-        spoken_ = nullptr;
-    }
+    static void TearDownTestSuite() { run_.reset(); }
     void SetUp() override {
-        ASSERT_EQ(reading_->size(), static_cast<std::size_t>(kSentences));
-        ASSERT_EQ(spoken_->frames.step_ms, 1) << "the rules hand over frames of 1 ms";
+        ASSERT_EQ(run_->reading.size(), static_cast<std::size_t>(kSentences));
+        ASSERT_EQ(run_->spoken.frames.step_ms, 1) << "the rules hand over frames of 1 ms";
         double total = 0;
-        for (const TimedSentence& s : *reading_) total += s.total_ms;
-        ASSERT_EQ(spoken_->frames.frames.size(), static_cast<std::size_t>(total));
+        for (const TimedSentence& s : run_->reading) total += s.total_ms;
+        ASSERT_EQ(run_->spoken.frames.frames.size(), static_cast<std::size_t>(total));
     }
 
-    const TimedSentence& sentence(int k) const { return (*reading_)[static_cast<std::size_t>(k)]; }
+    const TimedSentence& sentence(int k) const { return run_->reading[static_cast<std::size_t>(k)]; }
     // The frame trace runs on through the sentences, 1 ms a frame.
     std::size_t frame_index(int k, double ms) const {
         double offset = 0;
         for (int j = 0; j < k; ++j) offset += sentence(j).total_ms;
         return static_cast<std::size_t>(offset + ms);
     }
-    int value(int k, double ms, const char* name) const { return spoken_->frames.value(frame_index(k, ms), name); }
+    int value(int k, double ms, const char* name) const { return run_->spoken.frames.value(frame_index(k, ms), name); }
     // Phone `name` of sentence k, the n-th of that name.
     const TimedPhone& phone(int k, const std::string& name, int n = 0) const {
         for (const TimedPhone& p : sentence(k).phones) {
@@ -59,12 +62,8 @@ protected:
         return sentence(k).phones.front();
     }
 
-    static std::vector<TimedSentence>* reading_;
-    static TracedSpeech* spoken_;
+    static inline std::unique_ptr<SpokenText> run_;
 };
-
-std::vector<TimedSentence>* VoiceTargets::reading_ = nullptr;
-TracedSpeech* VoiceTargets::spoken_ = nullptr;
 
 // Each vowel's F1 to F3 at its start and at its end, Hz. The words stand
 // after p (a labial) and before the sentence's final pause, in the stressed
@@ -110,7 +109,7 @@ TEST_F(VoiceTargets, TheSamplesCarryTheFormantsTheFramesAskFor) {
         const double centre = (p.start + p.end) / 2;
         const std::size_t sample = frame_index(k, centre) * static_cast<std::size_t>(kSamplesPerMs);
         const std::vector<double> formants =
-            lpc_formants(spoken_->speech.samples, sample - at_ms(12.5), sample + at_ms(12.5));
+            lpc_formants(run_->spoken.speech.samples, sample - at_ms(12.5), sample + at_ms(12.5));
         ASSERT_GE(formants.size(), 2u);
         const int traced[2] = {value(k, centre, "f1"), value(k, centre, "f2")};
         for (int n = 0; n < 2; ++n) {

@@ -29,7 +29,7 @@
 
 #include "rules/runtime/context/command_record.h"
 #include "rules/runtime/output/output_record.h"
-#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/core/rule_context.h"
 
 namespace lorvana {
 

@@ -10,7 +10,7 @@
 #include "rules/program/builtin_language.h"
 #include "rules/runtime/context/command_record.h"
 #include "rules/runtime/output/output_record.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 
 namespace lorvana::analise {
 namespace {

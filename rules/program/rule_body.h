@@ -82,7 +82,7 @@
 #include "rules/runtime/pointers/pta_primitives.h"
 #include "rules/runtime/values/resolve_ref.h"
 #include "rules/runtime/context/rule_callbacks.h"
-#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/core/rule_context.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/scans/scan_primitives.h"
 #include "rules/runtime/output/stream_array.h"

@@ -8,7 +8,7 @@
 #include "rules/runtime/logical_files/logical_file_table.h"
 #include "rules/runtime/output/output_record.h"
 #include "rules/runtime/logical_files/text_buffer.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "synth/output_sink.h"
 
 namespace lorvana {

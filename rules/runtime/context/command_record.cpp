@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "rules/runtime/context/context_setup.h"
+#include "rules/runtime/core/rule_abort.h"
 
 namespace lorvana {
 

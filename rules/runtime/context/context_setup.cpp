@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "rules/runtime/context/context_block.h"
+#include "rules/runtime/core/context_block.h"
 #include "rules/runtime/dictionaries/language_data_stores.h"
 #include "rules/runtime/logical_files/logical_file_table.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/language/stream_descriptor.h"
 #include "rules/runtime/structure/unit_pool.h"
@@ -104,8 +104,6 @@ void reset_globals(RuleContext* ctx) {
     clear_values(ctx->short_table, ctx->short_table_length, 2);
     clear_values(ctx->fixed_table, ctx->fixed_table_length, 4);
 }
-
-void clear_abort_flag(RuleContext* ctx) { rule_state_of(ctx).abort_flag.store(0); }
 
 void free_stream_flags(RuleContext* ctx) {
     RuleState& st = rule_state_of(ctx);

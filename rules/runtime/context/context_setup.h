@@ -3,15 +3,14 @@
 // first start (stop hook, the structure's stacks, the dictionary links) and
 // the small operations the engine calls.
 //
-// Threads: the thread that owns the context; only clear_abort_flag touches
-// a word that other threads write (the abort flag, atomic). The arena
-// calls take the arena lock (innermost).
+// Threads: the thread that owns the context. The arena calls take the
+// arena lock (innermost).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/core/rule_context.h"
 
 namespace lorvana {
 
@@ -36,7 +35,6 @@ int reset_rule_state(RuleContext* ctx);
 // reset_rule_state), over all entries of each table.
 void reset_globals(RuleContext* ctx);
 
-void clear_abort_flag(RuleContext* ctx);
 // Give back the non-sequential flag array and stream list / the value
 // stack, clearing the references.
 void free_stream_flags(RuleContext* ctx);

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/region/region.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel_header.h"
 #include "rules/runtime/scans/scan_step.h"
 #include "rules/runtime/logical_files/text_buffer.h"

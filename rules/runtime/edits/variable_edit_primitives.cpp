@@ -9,7 +9,7 @@
 #include "rules/runtime/edits/insert_trace.h"
 #include "rules/runtime/language/language_streams.h"
 #include "rules/runtime/values/resolve_ref.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/edits/span_preparation.h"
 #include "rules/runtime/language/stream_access.h"

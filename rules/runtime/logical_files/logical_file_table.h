@@ -19,7 +19,7 @@
 #include <cstdint>
 
 #include "rules/runtime/logical_files/logical_device.h"
-#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/core/rule_context.h"
 #include "rules/runtime/logical_files/text_buffer.h"
 
 namespace lorvana {

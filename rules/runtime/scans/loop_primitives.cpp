@@ -9,7 +9,7 @@
 #include "rules/runtime/scans/scan_primitives.h"
 #include "rules/runtime/scans/scan_step.h"
 #include "rules/runtime/structure/sync_mark.h"
-#include "rules/runtime/values/typed_value.h"
+#include "rules/runtime/core/typed_value.h"
 #include "rules/runtime/values/value_assign.h"
 #include "rules/runtime/values/value_compare.h"
 

@@ -10,7 +10,7 @@
 #include "rules/runtime/pointers/pta_position.h"
 #include "rules/runtime/pointers/pta_primitives.h"
 #include "rules/runtime/values/resolve_ref.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/scans/scan_step.h"
 #include "rules/runtime/structure/sync_mark.h"

@@ -4,7 +4,7 @@
 
 #include "rules/runtime/language/language_streams.h"
 #include "rules/runtime/pointers/pta_position.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/structure/sync_mark.h"
 #include "rules/runtime/structure/sync_neighbours.h"

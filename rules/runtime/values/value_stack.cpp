@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "rules/runtime/context/context_setup.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel_header.h"
 
 namespace lorvana {

@@ -14,7 +14,7 @@
 #include "rules/program/builtin_language.h"
 #include "rules/runtime/logical_files/buffer_pair.h"
 #include "rules/runtime/context/command_record.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/logical_files/text_buffer.h"
 
 namespace lorvana {

@@ -14,7 +14,7 @@
 #include "rules/program/symbol_rows.h"
 #include "rules/runtime/context/command_record.h"
 #include "rules/runtime/dispatch/procedure_dispatch.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 
 namespace lorvana::test {
 namespace {

@@ -13,7 +13,7 @@
 #include "rules/runtime/logical_files/buffer_pair.h"
 #include "rules/runtime/context/command_record.h"
 #include "rules/runtime/edits/edit_primitives.h"
-#include "rules/runtime/pointers/pta.h"
+#include "rules/runtime/core/pta.h"
 #include "rules/runtime/dictionaries/stream_text.h"
 #include "rules/runtime/logical_files/text_buffer.h"
 

@@ -23,7 +23,7 @@
 #include "rules/runtime/output/durations.h"
 #include "rules/runtime/logical_files/logical_file_table.h"
 #include "rules/runtime/dispatch/procedure_dispatch.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/structure/ruvel_header.h"
 #include "rules/runtime/dictionaries/stream_text.h"

@@ -24,7 +24,7 @@
 #include "rules/runtime/edits/edit_primitives.h"
 #include "rules/runtime/pointers/pta_primitives.h"
 #include "rules/runtime/values/resolve_ref.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/structure/ruvel_header.h"
 #include "rules/runtime/dictionaries/stream_text.h"

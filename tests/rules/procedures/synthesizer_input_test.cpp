@@ -19,7 +19,7 @@
 #include "rules/runtime/context/context_setup.h"
 #include "rules/runtime/logical_files/logical_file_table.h"
 #include "rules/runtime/output/output_record.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/output/stream_array.h"
 #include "rules/runtime/logical_files/text_buffer.h"

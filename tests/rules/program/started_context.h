@@ -12,7 +12,7 @@
 #include "rules/runtime/context/command_record.h"
 #include "rules/runtime/language/language_record.h"
 #include "rules/runtime/logical_files/logical_file_table.h"
-#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/core/rule_context.h"
 
 namespace lorvana::test {
 

@@ -13,7 +13,7 @@
 #include "rules/runtime/output/output_record.h"
 #include "rules/runtime/context/rule_callbacks.h"
 #include "rules/runtime/output/stream_array.h"
-#include "rules/runtime/values/typed_value.h"
+#include "rules/runtime/core/typed_value.h"
 
 namespace lorvana {
 namespace {

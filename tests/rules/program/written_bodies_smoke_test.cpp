@@ -25,7 +25,7 @@
 #include "rules/runtime/dispatch/procedure_dispatch.h"
 #include "rules/runtime/dispatch/procedure_frame.h"
 #include "rules/runtime/values/resolve_ref.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel_header.h"
 #include "rules/runtime/language/stream_descriptor.h"
 #include "started_context.h"

@@ -11,7 +11,7 @@
 #include "rules/runtime/language/stream_access.h"
 #include "rules/runtime/structure_test_support.h"
 #include "rules/runtime/test_language.h"
-#include "rules/runtime/values/typed_value.h"
+#include "rules/runtime/core/typed_value.h"
 #include "rules/runtime/structure/unit_record.h"
 
 namespace lorvana {

@@ -21,7 +21,7 @@
 #include <type_traits>
 
 #include "platform/region/region.h"
-#include "rules/runtime/pointers/pta.h"
+#include "rules/runtime/core/pta.h"
 
 namespace lorvana {
 

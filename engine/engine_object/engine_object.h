@@ -27,7 +27,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/output/output_record.h"
 #include "rules/runtime/core/rule_context.h"
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/core/context_block.h"
 #include "rules/runtime/context/context_setup.h"
 #include "rules/runtime/logical_files/logical_file_table.h"

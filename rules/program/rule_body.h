@@ -67,7 +67,7 @@
 #include "rules/runtime/dispatch/direct_symbol_call.h"
 #include "rules/runtime/values/cell_access.h"
 #include "rules/runtime/scans/chstream.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/context/context_symbols.h"
 #include "rules/runtime/dictionaries/dictionaries.h"
 #include "rules/runtime/output/durations.h"
@@ -88,7 +88,7 @@
 #include "rules/runtime/output/stream_array.h"
 #include "rules/runtime/dispatch/symbol_call.h"
 #include "rules/runtime/values/value_compare.h"
-#include "rules/runtime/logical_files/value_io.h"
+#include "rules/runtime/value_io/value_io.h"
 #include "rules/runtime/values/value_primitives.h"
 #include "rules/runtime/edits/variable_edit_primitives.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/engine_object/engine_object.h"
 #include "rules/program/builtin_language.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/logical_files/logical_file_table.h"
 #include "rules/runtime/output/output_record.h"
 #include "rules/runtime/logical_files/text_buffer.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/threads/thread_runtime.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/core/context_block.h"
 #include "rules/runtime/dictionaries/language_data_stores.h"
 #include "rules/runtime/language/language_in_force.h"

@@ -42,6 +42,14 @@ void free_value_stack(RuleContext* ctx);
 // Ends the process with the status.
 [[noreturn]] void engine_exit(RuleContext* ctx, int status);
 
+// Prepares a context for its first run: registers the stop hook (fails
+// when one is registered), sets the rule state for a fresh structure,
+// defines the language's logical files, binds and opens the standard ones
+// on the null device, and runs the structure's set-up, the begin and end
+// syncs and the dictionary links. 1, or 0 at the first step that fails.
+// The arguments are not used.
+int setup_logical_files(RuleContext* ctx, int argc, const char* const* argv);
+
 // Set-up steps of the engine's first start, run by the logical-file set-up
 // in this order.
 int register_stop_hook(RuleContext* ctx, void (*hook)(RuleContext*));

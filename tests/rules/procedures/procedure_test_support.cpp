@@ -8,7 +8,7 @@
 #include "rules/program/builtin_language.h"
 #include "rules/program/procedure_table.h"
 #include "rules/runtime/values/cell_access.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/core/context_block.h"
 #include "rules/runtime/context/context_lifecycle.h"
 #include "rules/runtime/context/context_setup.h"

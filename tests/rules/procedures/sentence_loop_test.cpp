@@ -19,7 +19,7 @@
 #include "procedure_test_support.h"
 #include "rules/program/procedure_table.h"
 #include "rules/runtime/values/cell_access.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/context/context_setup.h"
 #include "rules/runtime/edits/edit_primitives.h"
 #include "rules/runtime/pointers/pta_primitives.h"

@@ -15,7 +15,7 @@
 #include "../program/track_points.h"
 #include "rules/program/procedure_table.h"
 #include "rules/runtime/logical_files/buffer_pair.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/context/context_setup.h"
 #include "rules/runtime/logical_files/logical_file_table.h"
 #include "rules/runtime/output/output_record.h"

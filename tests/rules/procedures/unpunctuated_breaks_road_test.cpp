@@ -16,7 +16,7 @@
 #include "../program/stream_walk.h"
 #include "rules/program/procedure_table.h"
 #include "rules/runtime/logical_files/buffer_pair.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/context/context_setup.h"
 #include "rules/runtime/logical_files/logical_file_table.h"
 #include "rules/runtime/dispatch/procedure_dispatch.h"

@@ -18,7 +18,7 @@
 #include "rules/program/program_context.h"
 #include "rules/program/stream_schema.h"
 #include "rules/program/symbol_table.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/language/config_text.h"
 #include "rules/runtime/core/context_block.h"
 #include "rules/runtime/core/rule_abort.h"

@@ -15,7 +15,7 @@
 #include "platform/threads/thread_runtime.h"
 #include "rules/program/entry_stubs.h"
 #include "rules/program/global_registry.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/core/context_block.h"
 #include "rules/runtime/values/resolve_ref.h"
 #include "rules/runtime/structure/ruvel_header.h"

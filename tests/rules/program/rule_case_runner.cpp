@@ -20,7 +20,7 @@
 #include "rules/runtime/context/context_setup.h"
 #include "rules/runtime/language/stream_access.h"
 #include "rules/runtime/values/cell_access.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/edits/edit_primitives.h"
 #include "rules/runtime/pointers/pta_primitives.h"
 #include "rules/runtime/values/value_primitives.h"

@@ -9,7 +9,7 @@
 
 #include "platform/region/region.h"
 #include "rules/program/symbol_table.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/output/output_record.h"
 #include "rules/runtime/context/rule_callbacks.h"
 #include "rules/runtime/output/stream_array.h"

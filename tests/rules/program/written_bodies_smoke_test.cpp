@@ -21,7 +21,7 @@
 #include "rules/program/rule_body.h"
 #include "rules/program/stream_layout.h"
 #include "rules/runtime/values/cell_access.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/dispatch/procedure_dispatch.h"
 #include "rules/runtime/dispatch/procedure_frame.h"
 #include "rules/runtime/values/resolve_ref.h"

@@ -1,4 +1,4 @@
-#include "rules/runtime/logical_files/value_io.h"
+#include "rules/runtime/value_io/value_io.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 
 #include <atomic>
 #include <cstring>

@@ -105,15 +105,6 @@ void reset_globals(RuleContext* ctx) {
     clear_values(ctx->fixed_table, ctx->fixed_table_length, 4);
 }
 
-void free_stream_flags(RuleContext* ctx) {
-    RuleState& st = rule_state_of(ctx);
-    region_free(region_address(st.nonseq_flags));
-    st.nonseq_flags = 0;
-    RuvelHeader& h = ruvel_of(ctx);
-    region_free(region_address(h.nonseq_list));
-    h.nonseq_list = 0;
-}
-
 void free_value_stack(RuleContext* ctx) {
     RuvelHeader& h = ruvel_of(ctx);
     region_free(region_address(h.value_stack));

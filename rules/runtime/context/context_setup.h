@@ -35,9 +35,7 @@ int reset_rule_state(RuleContext* ctx);
 // reset_rule_state), over all entries of each table.
 void reset_globals(RuleContext* ctx);
 
-// Give back the non-sequential flag array and stream list / the value
-// stack, clearing the references.
-void free_stream_flags(RuleContext* ctx);
+// Gives back the value stack, clearing its reference.
 void free_value_stack(RuleContext* ctx);
 // Ends the process with the status.
 [[noreturn]] void engine_exit(RuleContext* ctx, int status);

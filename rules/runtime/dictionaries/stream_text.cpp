@@ -5,7 +5,7 @@
 #include "rules/runtime/language/language_in_force.h"
 #include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel.h"
-#include "rules/runtime/language/stream_access.h"
+#include "rules/runtime/structure/stream_access.h"
 #include "rules/runtime/structure/structure_edits.h"
 #include "rules/runtime/structure/sync_mark.h"
 #include "rules/runtime/structure/sync_neighbours.h"

@@ -12,7 +12,7 @@
 #include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/edits/span_preparation.h"
-#include "rules/runtime/language/stream_access.h"
+#include "rules/runtime/structure/stream_access.h"
 #include "rules/runtime/structure/structure_edits.h"
 #include "rules/runtime/values/value_assign.h"
 

@@ -8,6 +8,7 @@
 #include "rules/runtime/context/context_setup.h"
 #include "rules/runtime/logical_files/logical_file_table.h"
 #include "rules/runtime/output/stream_array.h"
+#include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/structure/unit_pool.h"
 
 namespace lorvana {

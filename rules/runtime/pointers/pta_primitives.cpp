@@ -4,7 +4,7 @@
 
 #include "rules/runtime/dispatch/bssave_var.h"
 #include "rules/runtime/language/language_streams.h"
-#include "rules/runtime/pointers/pta_position.h"
+#include "rules/runtime/structure/pta_position.h"
 #include "rules/runtime/values/resolve_ref.h"
 #include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel.h"

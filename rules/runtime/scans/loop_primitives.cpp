@@ -7,7 +7,7 @@
 #include "rules/runtime/values/resolve_ref.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/scans/scan_primitives.h"
-#include "rules/runtime/scans/scan_step.h"
+#include "rules/runtime/structure/scan_step.h"
 #include "rules/runtime/structure/sync_mark.h"
 #include "rules/runtime/core/typed_value.h"
 #include "rules/runtime/values/value_assign.h"

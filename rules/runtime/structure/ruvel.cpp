@@ -54,6 +54,15 @@ int stream_flag_arrays_create(RuleContext* ctx) {
     return 1;
 }
 
+void free_stream_flags(RuleContext* ctx) {
+    RuleState& st = rule_state_of(ctx);
+    region_free(region_address(st.nonseq_flags));
+    st.nonseq_flags = 0;
+    RuvelHeader& h = ruvel_of(ctx);
+    region_free(region_address(h.nonseq_list));
+    h.nonseq_list = 0;
+}
+
 void reset_scan_state(RuleContext* ctx) {
     RuleState& st = rule_state_of(ctx);
     st.scan_unit = 0;

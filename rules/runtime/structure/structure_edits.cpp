@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "rules/runtime/language/language_streams.h"
-#include "rules/runtime/pointers/pta_position.h"
+#include "rules/runtime/structure/pta_position.h"
 #include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/structure/sync_mark.h"

@@ -18,7 +18,7 @@
 #include "rules/program/stream_layout.h"
 #include "rules/runtime/logical_files/buffer_pair.h"
 #include "rules/runtime/context/context_setup.h"
-#include "rules/runtime/language/stream_access.h"
+#include "rules/runtime/structure/stream_access.h"
 #include "rules/runtime/values/cell_access.h"
 #include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/edits/edit_primitives.h"

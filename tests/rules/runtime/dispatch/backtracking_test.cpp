@@ -13,7 +13,7 @@
 #include "rules/runtime/dispatch/procedure_frame.h"
 #include "rules/runtime/values/resolve_ref.h"
 #include "rules/runtime/structure/ruvel_header.h"
-#include "rules/runtime/scans/scan_step.h"
+#include "rules/runtime/structure/scan_step.h"
 #include "rules/runtime/structure/structure_edits.h"
 #include "rules/runtime/structure_test_support.h"
 #include "rules/runtime/structure/sync_mark.h"

@@ -1,4 +1,4 @@
-#include "rules/runtime/pointers/pta_position.h"
+#include "rules/runtime/structure/pta_position.h"
 
 #include "rules/runtime/language/language_streams.h"
 #include "rules/runtime/core/rule_abort.h"

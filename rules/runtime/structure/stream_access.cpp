@@ -1,4 +1,4 @@
-#include "rules/runtime/language/stream_access.h"
+#include "rules/runtime/structure/stream_access.h"
 
 #include <cstring>
 

@@ -62,7 +62,7 @@
 #include "rules/program/rule_constant.h"
 #include "rules/program/stream_layout.h"
 #include "rules/program/symbol_rows.h"
-#include "rules/runtime/dispatch/backtracking_stack.h"
+#include "rules/runtime/backtracking/backtracking_stack.h"
 #include "rules/runtime/dispatch/body_protocol.h"
 #include "rules/runtime/dispatch/direct_symbol_call.h"
 #include "rules/runtime/values/cell_access.h"

@@ -7,7 +7,7 @@
 
 #include "rules/program/entry_stubs.h"
 #include "rules/program/symbol_rows.h"
-#include "rules/runtime/dispatch/backtracking_stack.h"
+#include "rules/runtime/backtracking/backtracking_stack.h"
 #include "rules/runtime/dispatch/cell_adapter.h"
 #include "rules/runtime/scans/chstream.h"
 #include "rules/runtime/logical_files/command_record.h"

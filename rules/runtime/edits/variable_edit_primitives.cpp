@@ -4,7 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "rules/runtime/dispatch/bssave_var.h"
+#include "rules/runtime/backtracking/bssave_var.h"
 #include "rules/runtime/edits/edit_primitives.h"
 #include "rules/runtime/edits/insert_trace.h"
 #include "rules/runtime/language/language_streams.h"

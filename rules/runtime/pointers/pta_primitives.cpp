@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "rules/runtime/dispatch/bssave_var.h"
+#include "rules/runtime/backtracking/bssave_var.h"
 #include "rules/runtime/language/language_streams.h"
 #include "rules/runtime/structure/pta_position.h"
 #include "rules/runtime/values/resolve_ref.h"

@@ -1,6 +1,6 @@
 #include "rules/runtime/scans/chstream.h"
 
-#include "rules/runtime/dispatch/backtracking_stack.h"
+#include "rules/runtime/backtracking/backtracking_stack.h"
 #include "rules/runtime/structure/fence_test.h"
 #include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel.h"

@@ -1,7 +1,7 @@
 #include "rules/runtime/scans/loop_primitives.h"
 
-#include "rules/runtime/dispatch/backtracking_stack.h"
-#include "rules/runtime/dispatch/bssave_var.h"
+#include "rules/runtime/backtracking/backtracking_stack.h"
+#include "rules/runtime/backtracking/bssave_var.h"
 #include "rules/runtime/scans/fences.h"
 #include "rules/runtime/pointers/pta_primitives.h"
 #include "rules/runtime/values/resolve_ref.h"

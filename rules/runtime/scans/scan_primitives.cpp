@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "rules/runtime/dispatch/backtracking_stack.h"
-#include "rules/runtime/dispatch/bssave_var.h"
+#include "rules/runtime/backtracking/backtracking_stack.h"
+#include "rules/runtime/backtracking/bssave_var.h"
 #include "rules/runtime/structure/fence_test.h"
 #include "rules/runtime/scans/fences.h"
 #include "rules/runtime/language/language_streams.h"

@@ -8,8 +8,8 @@
 
 #include "platform/region/region.h"
 #include "platform/threads/thread_runtime.h"
-#include "rules/runtime/dispatch/backtracking_stack.h"
-#include "rules/runtime/dispatch/bssave_var.h"
+#include "rules/runtime/backtracking/backtracking_stack.h"
+#include "rules/runtime/backtracking/bssave_var.h"
 #include "rules/runtime/dispatch/procedure_frame.h"
 #include "rules/runtime/values/resolve_ref.h"
 #include "rules/runtime/structure/ruvel_header.h"

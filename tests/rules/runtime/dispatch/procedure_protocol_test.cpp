@@ -16,7 +16,7 @@
 #include "platform/region/region.h"
 #include "platform/threads/thread_runtime.h"
 #include "rules/program/symbol_table.h"
-#include "rules/runtime/dispatch/backtracking_stack.h"
+#include "rules/runtime/backtracking/backtracking_stack.h"
 #include "rules/runtime/dispatch/body_protocol.h"
 #include "rules/runtime/core/context_block.h"
 #include "rules/runtime/pointers/pointer_registry.h"

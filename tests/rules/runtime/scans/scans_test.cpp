@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "rules/runtime/dispatch/backtracking_stack.h"
+#include "rules/runtime/backtracking/backtracking_stack.h"
 #include "rules/runtime/structure/fence_test.h"
 #include "rules/runtime/scans/fences.h"
 #include "rules/runtime/scans/loop_primitives.h"

@@ -1,4 +1,4 @@
-#include "rules/runtime/dispatch/backtracking_stack.h"
+#include "rules/runtime/backtracking/backtracking_stack.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 //
 // Threads: the thread that creates or destroys the context. The arena calls
 // take the arena lock (innermost); the store copies are process-wide and
-// unlocked (see rules/runtime/dictionaries/language_data_stores.h).
+// unlocked (see rules/runtime/language/language_data_stores.h).
 #pragma once
 
 #include <cstddef>

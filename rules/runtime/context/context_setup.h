@@ -14,9 +14,6 @@
 
 namespace lorvana {
 
-inline constexpr std::int32_t kValueStackSlots = 5;
-inline constexpr std::size_t kValueStackSlotSize = 8;
-
 // Records the program arguments (count less one, the entries after the
 // first when there are two or more), clears program_started, runs the
 // logical-file set-up and then reset_rule_state: 1 started, 0 failed.
@@ -35,8 +32,6 @@ int reset_rule_state(RuleContext* ctx);
 // reset_rule_state), over all entries of each table.
 void reset_globals(RuleContext* ctx);
 
-// Gives back the value stack, clearing its reference.
-void free_value_stack(RuleContext* ctx);
 // Ends the process with the status.
 [[noreturn]] void engine_exit(RuleContext* ctx, int status);
 

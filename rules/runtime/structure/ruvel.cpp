@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "rules/runtime/dictionaries/language_data_stores.h"
+#include "rules/runtime/language/language_data_stores.h"
 #include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/structure_edits.h"
 #include "rules/runtime/structure/sync_mark.h"

@@ -25,7 +25,7 @@
 #include "rules/runtime/context/context_lifecycle.h"
 #include "rules/runtime/context/context_setup.h"
 #include "rules/runtime/context/context_symbols.h"
-#include "rules/runtime/dictionaries/language_data_stores.h"
+#include "rules/runtime/language/language_data_stores.h"
 #include "rules/runtime/logical_files/logical_file_table.h"
 #include "rules/runtime/output/output_record.h"
 #include "rules/runtime/structure/ruvel.h"

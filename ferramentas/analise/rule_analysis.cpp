@@ -8,9 +8,9 @@
 #include "engine/instance/utf8_engine_text.h"
 #include "platform/threads/thread_runtime.h"
 #include "rules/program/builtin_language.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/output/output_record.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 
 namespace lorvana::analise {
 namespace {

@@ -7,10 +7,10 @@
 
 #include "rules/program/entry_stubs.h"
 #include "rules/program/symbol_rows.h"
-#include "rules/runtime/dispatch/backtracking_stack.h"
+#include "rules/runtime/backtracking/backtracking_stack.h"
 #include "rules/runtime/dispatch/cell_adapter.h"
 #include "rules/runtime/scans/chstream.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/context/context_symbols.h"
 #include "rules/runtime/dictionaries/dictionaries.h"
 #include "rules/runtime/output/durations.h"
@@ -31,7 +31,7 @@
 #include "rules/runtime/dispatch/symbol_adapter.h"
 #include "rules/runtime/dictionaries/user_dictionary_calls.h"
 #include "rules/runtime/values/value_compare.h"
-#include "rules/runtime/logical_files/value_io.h"
+#include "rules/runtime/value_io/value_io.h"
 #include "rules/runtime/values/value_primitives.h"
 #include "rules/runtime/edits/variable_edit_primitives.h"
 

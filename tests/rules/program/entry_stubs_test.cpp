@@ -20,8 +20,8 @@
 #include "rules/program/entry_stubs.h"
 #include "rules/program/symbol_table.h"
 #include "rules/runtime/rerun_child.h"
-#include "rules/runtime/dispatch/rule_abort.h"
-#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/core/rule_abort.h"
+#include "rules/runtime/core/rule_context.h"
 #include "rules/runtime/dispatch/symbol_adapter.h"
 
 namespace lorvana {

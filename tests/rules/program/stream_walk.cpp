@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/core/rule_context.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/structure/ruvel_header.h"
 #include "rules/runtime/structure/sync_mark.h"

@@ -81,8 +81,8 @@ inline bool reading_ordinal(RuleBody& b) {
 // word separator, or nothing: 2.000 pessoas, but not 2024/0001234.
 inline bool number_ends_at_word(RuleBody& b, Var at) {
     if (!scan_steps::scan_right_from(b, Stream::inp, at)) return true;
-    while (takes_digit(b) || b.test_string_s(Stream::inp, 1, constant::text_input::period) == 0) {
-    }
+    bool more = true;
+    while (more) more = takes_digit(b) || b.test_string_s(Stream::inp, 1, constant::text_input::period) == 0;
     return b.test_string_s(Stream::inp, 1, constant::text_input::space_tested) == 0 || !scan_steps::passes(b);
 }
 

@@ -73,7 +73,7 @@ TEST(RespelledReadings, KeyNamesAndLoanWordsAreReadAsABrazilianSaysThem) {
         {"pizza", "pissa", "'p i . s a"},
         {"pizzas", "pissas", "'p i . s a s"},
         {"pizzaria", "pissaria", "p i . s a . 'r i . a"},
-        {"WhatsApp", "uassápi", "w a . 's a . p i"},
+        {"WhatsApp", "Uassápi", "w a . 's a . p i"},
         {"Petrobras", "Petrobrás", "p e . t r o . 'b r a s"},
     };
     for (const Respelled& r : rows) expect_read(r);

@@ -748,6 +748,37 @@ TEST_F(NumberReading, NumbersAgreeWithTheNounAfterThem) {
     for (const Reading& r : rows) EXPECT_EQ(words_of(r.text), r.words) << r.text;
 }
 
+// The noun past a written mil gives the number its gender, a million word
+// keeps its own; a number that runs on into other signs has no noun after
+// it; -ite, -ções and -dade are feminine, the masculine nouns that end
+// alike are not; a third before feira is the weekday.
+TEST_F(NumberReading, GenderComesFromTheCountedNounAndItsEnding) {
+    const Reading rows[] = {
+        {"Vi 300 mil pessoas.", "vi trezentas mil pessoas"},
+        {"Vi 2 mil pessoas.", "vi duas mil pessoas"},
+        {"Vi 300 milh\xF5" "es de pessoas.", "vi trezentos milh\xF5" "es de pessoas"},
+        {"Vi 300 mil reais.", "vi trezentos mil reais"},
+        {"O n\xFAmero 2024/0001234.", "o n\xFAmero dois mil e vinte e quatro barra zero zero zero um dois tr\xEAs quatro"},
+        {"Vi 2.000 pessoas.", "vi duas mil pessoas"},
+        {"Foram 2 noites.", "foram duas noites"},
+        {"As 1.001 noites.", "as mil e uma noites"},
+        {"Foram 200 noites.", "foram duzentas noites"},
+        {"Vi 2 esta\xE7\xF5" "es.", "vi duas esta\xE7\xF5" "es"},
+        {"H\xE1 2 op\xE7\xF5" "es.", "h\xE1 duas op\xE7\xF5" "es"},
+        {"Vi 1 esta\xE7\xE3o.", "vi uma esta\xE7\xE3o"},
+        {"S\xE3o 2 cidades.", "s\xE3o duas cidades"},
+        {"Vi 2 vezes.", "vi duas vezes"},
+        {"Tem 2 limites.", "tem dois limites"},
+        {"Vi 2 sites.", "vi dois sites"},
+        {"Vi 2 frades.", "vi dois frades"},
+        {"Vi 2 dias.", "vi dois dias"},
+        {"Vou na 3\xAA feira.", "vou na ter\xE7" "a feira"},
+        {"Vou na 2\xAA feira.", "vou na segunda feira"},
+        {"Ficou em 3\xAA coloca\xE7\xE3o.", "ficou em terceira coloca\xE7\xE3o"},
+    };
+    for (const Reading& r : rows) EXPECT_EQ(words_of(r.text), r.words) << r.text;
+}
+
 // Short tokens said as words, on the road: the square metre agrees with a
 // number one before it (prev_number_is_one), nÂº is nÃºmero, c/ is com.
 TEST_F(NumberReading, ShortTokensAreSaidAsWords) {

@@ -89,6 +89,17 @@ constexpr int built_primitive_index(std::uint32_t symbol) {
     return -1;
 }
 
+// What the row of primitive S holds while it is not built; null for a
+// symbol that is no primitive.
+template <std::uint32_t S>
+constexpr SymbolFunction stand_in_function() {
+    if constexpr (S == 0 || kSymbols[S].procedure != kNoProcedure) {
+        return nullptr;
+    } else {
+        return &unbuilt_primitive<S>;
+    }
+}
+
 template <std::uint32_t S>
 constexpr SymbolFunction symbol_function() {
     constexpr SymbolEntry e = kSymbols[S];
@@ -99,9 +110,16 @@ constexpr SymbolFunction symbol_function() {
     } else if constexpr (built_primitive_index(S) >= 0) {
         return kBuiltPrimitives[built_primitive_index(S)].function;
     } else {
-        return &unbuilt_primitive<S>;
+        return stand_in_function<S>();
     }
 }
+
+template <std::size_t... S>
+constexpr std::array<SymbolFunction, kSymbolCount> make_stand_ins(std::index_sequence<S...>) {
+    return {{stand_in_function<S>()...}};
+}
+
+constexpr std::array<SymbolFunction, kSymbolCount> kStandIns = make_stand_ins(std::make_index_sequence<kSymbolCount>{});
 
 template <std::size_t... S>
 constexpr SymbolArrays make_arrays(std::index_sequence<S...>) {
@@ -126,6 +144,10 @@ std::int32_t symbol_procedure(std::uint32_t symbol) {
 bool primitive_placeholder(std::uint32_t symbol) {
     return symbol != 0 && symbol < kSymbolCount && kSymbols[symbol].procedure == kNoProcedure &&
            built_primitive_index(symbol) < 0;
+}
+
+SymbolFunction unbuilt_primitive_stand_in(std::uint32_t symbol) {
+    return symbol < kSymbolCount ? kStandIns[symbol] : nullptr;
 }
 
 }  // namespace lorvana

@@ -329,28 +329,20 @@ TEST_F(ReadingRoad, ChapterAndFlatBeforeTheirNumber) {
 }
 
 // An abbreviation after a number read as a number: the unit in the plural
-// but after one, the hour and the watt only there. Until the number words
-// are written the digits are no number token, so this waits for them.
+// but after one, the hour and the watt only there.
 TEST_F(ReadingRoad, UnitsAfterANumberAgreeWithIt) {
-    if (!body_written(procedure_numbered("convert_digits_to_words")) ||
-        !body_written(procedure_numbered("convert_por_digits_to_words"))) {
-        GTEST_SKIP() << "the number words are not written yet";
-    }
     const struct {
         const char* text;
         const char* words;
-        bool says_one;  // the word for one is said by por_1_and_2
     } cases[] = {
-        {"Tem 10 km.", "tem dez quil\xF4metros", false},
-        {"Tem 1 km.", "tem um quil\xF4metro", true},
-        {"Em 5 h.", "em cinco horas", false},
-        {"Foram 100 W.", "foram cem watts", false},
-        {"No ap. 12 mora.", "no apartamento doze mora", false},
-        {"Vamos a 80 km/h.", "vamos a oitenta quil\xF4metros por hora", false},
+        {"Tem 10 km.", "tem dez quil\xF4metros"},
+        {"Tem 1 km.", "tem um quil\xF4metro"},
+        {"Em 5 h.", "em cinco horas"},
+        {"Foram 100 W.", "foram cem watts"},
+        {"No ap. 12 mora.", "no apartamento doze mora"},
+        {"Vamos a 80 km/h.", "vamos a oitenta quil\xF4metros por hora"},
     };
-    const bool one_is_said = body_written(procedure_numbered("por_1_and_2"));
     for (const auto& c : cases) {
-        if (c.says_one && !one_is_said) continue;
         sentence_words().clear();
         set_short_global(ctx_, global::abbr_dict_on, 1);
         hand_in(c.text);

@@ -2,9 +2,9 @@
 // subcategories the phrasing reads. Alone, a form that is a noun or a verb
 // is taken as the noun, as a dictionary gives it (Jogo., a menu's Novo),
 // and pelo as the verb pelar, with its open e (Pelo.: pélo), unless it is
-// the plural; inside a longer phrase a
-// word that is no verb may be a form of muito, a word of place or time,
-// a word before a noun phrase, a sentence adverb or an adverb of manner.
+// the plural; inside a longer phrase a word that is no verb may be a form
+// of muito, a word of place or time, a word before a noun phrase, a
+// sentence adverb or an adverb of manner.
 #include <cstdint>
 
 #include "rules/procedures/shared/scan_steps.h"

@@ -14,8 +14,17 @@
 
 namespace lorvana::test {
 
-std::string stream_field_text(RuleContext* ctx, int s, int k, bool run_together) {
-    std::string out;
+namespace {
+
+struct Span {
+    std::uint32_t unit;
+    std::uint32_t left;
+    std::uint32_t right;
+};
+
+// The units of stream s, in order.
+std::vector<Span> units_of(RuleContext* ctx, int s) {
+    std::vector<Span> units;
     const int n = stream_count_of(ctx);
     const std::uint32_t end = ruvel_of(ctx).end_sync;
     std::uint32_t u = ruvel_of(ctx).begin_sync;
@@ -23,12 +32,28 @@ std::string stream_field_text(RuleContext* ctx, int s, int k, bool run_together)
     for (int steps = 0; u != 0 && u != end && steps < 1000000; ++steps) {
         const std::uint32_t next = sync_view(u, n).fwd(s);
         if (is_token(next)) {
-            if (!out.empty() && !run_together) out += ' ';
-            out += value_text(s, next, k);
+            units.push_back({next, token_left(next), token_right(next)});
             u = token_right(next);
         } else {
             u = next;
         }
+    }
+    return units;
+}
+
+// Whether a unit that begins at sync x begins within `span`.
+bool begins_within(RuleContext* ctx, std::uint32_t x, const Span& span) {
+    if (x == span.right) return false;
+    return x == span.left || (sync_precedes(ctx, span.left, x) != 0 && sync_precedes(ctx, x, span.right) != 0);
+}
+
+}  // namespace
+
+std::string stream_field_text(RuleContext* ctx, int s, int k, bool run_together) {
+    std::string out;
+    for (const Span& unit : units_of(ctx, s)) {
+        if (!out.empty() && !run_together) out += ' ';
+        out += value_text(s, unit.unit, k);
     }
     return out;
 }
@@ -92,39 +117,6 @@ std::string stream_cover_text(RuleContext* ctx, int s, int other) {
     return out;
 }
 
-namespace {
-
-struct Span {
-    std::uint32_t unit;
-    std::uint32_t left;
-    std::uint32_t right;
-};
-
-// The units of stream s, in order.
-std::vector<Span> units_of(RuleContext* ctx, int s) {
-    std::vector<Span> units;
-    const int n = stream_count_of(ctx);
-    const std::uint32_t end = ruvel_of(ctx).end_sync;
-    std::uint32_t u = ruvel_of(ctx).begin_sync;
-    for (int steps = 0; u != 0 && u != end && steps < 1000000; ++steps) {
-        const std::uint32_t next = sync_view(u, n).fwd(s);
-        if (is_token(next)) {
-            units.push_back({next, token_left(next), token_right(next)});
-            u = token_right(next);
-        } else {
-            u = next;
-        }
-    }
-    return units;
-}
-
-// Whether a unit that begins at sync x begins within `span`.
-bool begins_within(RuleContext* ctx, std::uint32_t x, const Span& span) {
-    if (x == span.right) return false;
-    return x == span.left || (sync_precedes(ctx, span.left, x) != 0 && sync_precedes(ctx, x, span.right) != 0);
-}
-
-}  // namespace
 
 std::string word_syllable_text(RuleContext* ctx) {
     const std::vector<Span> words = units_of(ctx, kStreamWord);

@@ -1,17 +1,15 @@
 // Rule module f61_23, the root dictionary: por_roots gives a root the
 // phones that the letter rules would get wrong, a word or the stem left
 // once -mente, the plural or -zinho is off (muitos, muitas, ideias,
-// sozinho, dez, fez), or a
-// word the suffix strippers would break wrongly (cozinha). The
-// letters are looked up in the root dictionary (action dictionary 1,
-// rules/data/roots.actd); the action puts the root's phones and one root
-// morph over them and records that the root's phones came from a
-// dictionary. Some roots have two readings, chosen by the word's class or
-// by the words around it: the verb and the noun of gosto and jogo, the
-// verb and the adjective of travesso, the noun and the adjective of
-// travessa. roots_dict_lookup is morph
-// breaking's lookup of a root: the user's root dictionary first, this one
-// second.
+// sozinho, dez, fez), or a word the suffix strippers would break wrongly
+// (cozinha). The letters are looked up in the root dictionary (action
+// dictionary 1, rules/data/roots.actd); the action puts the root's phones
+// and one root morph over them and records that the root's phones came
+// from a dictionary. Some roots have two readings, chosen by the word's
+// class or by the words around it: the verb and the noun of gosto and
+// jogo, the verb and the adjective of travesso, the noun and the
+// adjective of travessa. roots_dict_lookup is morph breaking's lookup of
+// a root: the user's root dictionary first, this one second.
 //
 // por_roots fences the phrase: its context tests read the neighbouring
 // words of the phrase, never those beyond it.

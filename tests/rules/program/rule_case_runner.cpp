@@ -797,17 +797,23 @@ bool CaseRun::recording_statement(const CaseStatement& st) {
 //                                   to its end, each sentence spoken (its words noted)
 //     expect words "W W | W"         the words the last read spoke, one blank between two,
 //                                   " | " between two sentences
+//     expect said "S / S | S"        the same words as they were said: syllables and phones
 // The case's first read starts the rules afresh, as an engine starts them.
 
 // The words of each sentence read, as printouts sees it just before the
-// sentence is taken out.
+// sentence is taken out: their letters, and their syllables and phones.
 std::vector<std::string>& road_sentences() {
     static std::vector<std::string> sentences;
     return sentences;
 }
+std::vector<std::string>& road_said() {
+    static std::vector<std::string> said;
+    return said;
+}
 
 std::int32_t noting_printouts(RuleContext* ctx, const std::uint32_t*, std::int32_t) {
     road_sentences().push_back(stream_cover_text(ctx, kStreamWord, kStreamInp));
+    road_said().push_back(word_syllable_text(ctx));
     return kProcedureSucceeded;
 }
 
@@ -831,6 +837,7 @@ bool CaseRun::road_statement(const CaseStatement& st) {
             set_test_body(printouts, &noting_printouts);
         }
         road_sentences().clear();
+        road_said().clear();
         if (setBufferText(command_of(ctx)->input_pair, w[1].c_str()) != 1) {
             fail(st, "cannot hand in \"" + w[1] + "\"");
             return true;
@@ -850,6 +857,10 @@ bool CaseRun::road_statement(const CaseStatement& st) {
         std::string got;
         for (const std::string& s : road_sentences()) got += (got.empty() ? "" : " | ") + s;
         if (got != w[2]) fail(st, "the words read were \"" + got + "\", not \"" + w[2] + "\"");
+    } else if (w[0] == "expect" && w.size() == 3 && w[1] == "said") {
+        std::string got;
+        for (const std::string& s : road_said()) got += (got.empty() ? "" : " | ") + s;
+        if (got != w[2]) fail(st, "the words were said \"" + got + "\", not \"" + w[2] + "\"");
     } else {
         return false;
     }

@@ -252,6 +252,8 @@ bool ModuleClient::speak_message(std::string_view ssml, Utterance* out, std::str
         if (starts_with(line, "705-sample_rate=")) {
             if (out->sample_rate == 0) out->sample_rate = std::atoi(std::string(line.substr(16)).c_str());
         } else if (starts_with(line, "705-AUDIO") && line.size() >= 10) {
+            if (out->first_audio == std::chrono::steady_clock::time_point{})
+                out->first_audio = std::chrono::steady_clock::now();
             if (keep) {
                 // Unescaped where it arrived, down behind the samples before
                 // it: the line lies at or after kept_, and shrinks.

@@ -12,6 +12,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -29,6 +30,7 @@ struct Utterance {
     std::vector<std::size_t> mark_samples;  // how many samples came before each mark
     std::vector<std::string> events;        // "701 BEGIN", "700 mark", "702 END" ...
     std::string end;                        // the event that ended it: "702 END", "703 STOP", "704 PAUSE"
+    std::chrono::steady_clock::time_point first_audio{};  // when the first "705" block was read whole
 };
 
 class ModuleClient {

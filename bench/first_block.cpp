@@ -10,10 +10,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/piped_module.h"
 #include "ferramentas/cliente/cliente_modulo.h"
 
 namespace lorvana {
@@ -30,11 +30,9 @@ double at_fraction(std::vector<double> sorted_ms, double fraction) {
 }
 
 void BM_FirstBlock(benchmark::State& state, const char* text) {
-    const char* other = std::getenv("LORVANA_BENCH_MODULE");
-    const std::string module = other != nullptr && other[0] != '\0' ? other : LORVANA_SD_LORVANA;
     ModuleClient client;
     std::string error;
-    if (!client.start(module, {}, &error) || !client.init(&error) || !client.audio(&error)) {
+    if (!start_piped_module(&client, &error)) {
         state.SkipWithError(error.c_str());
         return;
     }

@@ -33,6 +33,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -202,15 +203,17 @@ int main(int argc, char** argv) {
     Utterance speech;
     if (!client.start(module, {}, &error) || !client.init(&error) || !client.audio(&error) ||
         (!punctuation.empty() && !client.set({"punctuation_mode=" + punctuation}, &error)) ||
-        !client.speak(ssml_for_text(text), &speech, &error))
+        !client.speak_whole(ssml_for_text(text), &speech, &error))
         return fail(error);
     if (client.quit() != 0) return fail("the module did not end cleanly");
+    // The samples stay where the client read them, until it ends.
+    const std::span<const std::int16_t> samples = client.kept_samples();
     // A silent answer is a failure a user must see at once, not an empty file
     // that looks like speech.
-    if (speech.samples.empty()) return fail("the module sent no audio for this text; " + output + " not written");
+    if (samples.empty()) return fail("the module sent no audio for this text; " + output + " not written");
     const int rate = speech.sample_rate ? speech.sample_rate : 11025;
-    if (!write_wav(output, rate, speech.samples)) return fail("cannot write " + output);
+    if (!write_wav(output, rate, samples)) return fail("cannot write " + output);
     std::printf("wrote %s: %.2f s of speech (%zu samples at %d Hz)\n", output.c_str(),
-                static_cast<double>(speech.samples.size()) / rate, speech.samples.size(), rate);
+                static_cast<double>(samples.size()) / rate, samples.size(), rate);
     return 0;
 }

@@ -301,7 +301,9 @@ TEST(Falar, NoAudioFailsWithoutAFile) {
 
 // The client reads what the pipe holds at a time: a reply cut between two
 // writes, many lines in one read and an audio line cut inside its samples
-// all come out whole, escapes undone. A shell stands in for the module.
+// all come out whole, escapes undone, whether the samples are gathered into
+// the utterance or kept where they were read. A shell stands in for the
+// module.
 TEST(ModuleClientReading, LinesCutBetweenWritesComeOutWhole) {
     const std::string script = R"(read l
 printf '29'; sleep 0.1; printf '9 OK LOADED SUCCESSFULLY\n'
@@ -312,18 +314,25 @@ printf '200 OK SPEAKING\n701 BEGIN\n705-sample_rate=11025\n705-AUDIO\000\001}]}*
 sleep 0.1; printf '705-AUDIO\000\002'; sleep 0.1; printf '\000\n705 AUDIO\n702 END\n'
 read l
 )";
-    ModuleClient client;
-    std::string error;
-    Utterance speech;
-    ASSERT_TRUE(client.start("/bin/sh", {"-c", script}, &error) && client.init(&error) &&
-                client.speak("<speak>x</speak>", &speech, &error))
-        << error;
-    EXPECT_EQ(client.quit(), 0);
-    EXPECT_EQ(speech.sample_rate, 11025);
-    // 01 7D 0A FF and 02 00, little-endian.
-    EXPECT_EQ(speech.samples, (std::vector<std::int16_t>{0x7D01, static_cast<std::int16_t>(0xFF0A), 2}));
-    EXPECT_EQ(speech.events, (std::vector<std::string>{"701 BEGIN", "702 END"}));
-    EXPECT_EQ(speech.end, "702 END");
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "kept" : "gathered");
+        ModuleClient client;
+        std::string error;
+        Utterance speech;
+        ASSERT_TRUE(client.start("/bin/sh", {"-c", script}, &error) && client.init(&error) &&
+                    (whole ? client.speak_whole("<speak>x</speak>", &speech, &error)
+                           : client.speak("<speak>x</speak>", &speech, &error)))
+            << error;
+        EXPECT_EQ(client.quit(), 0);
+        EXPECT_EQ(speech.sample_rate, 11025);
+        // 01 7D 0A FF and 02 00, little-endian.
+        const std::vector<std::int16_t> samples =
+            whole ? std::vector<std::int16_t>(client.kept_samples().begin(), client.kept_samples().end())
+                  : speech.samples;
+        EXPECT_EQ(samples, (std::vector<std::int16_t>{0x7D01, static_cast<std::int16_t>(0xFF0A), 2}));
+        EXPECT_EQ(speech.events, (std::vector<std::string>{"701 BEGIN", "702 END"}));
+        EXPECT_EQ(speech.end, "702 END");
+    }
 }
 
 }  // namespace

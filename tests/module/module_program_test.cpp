@@ -2,6 +2,7 @@
 // exit statuses, the debug switch of the environment and the configuration
 // file, and byte-exact transcripts of the protocol's commands.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <optional>
@@ -112,6 +113,61 @@ TEST(ModuleProgram, UnknownConfigurationKeyIsReported) {
                          "Lorvana: linha desconhecida em " + config + " ignorada: x\n" +
                          "Lorvana: iniciada\n");
     std::remove(config.c_str());
+}
+
+// Only a regular file of at most 1 MiB is read as the configuration.
+// Anything else is said so on the standard error stream and left unread,
+// and the defaults apply (here the environment's debug switch, which each
+// file would turn off): Speech Dispatcher waits for the answer to INIT,
+// which comes as soon as with a regular file.
+TEST(ModuleProgram, OnlyARegularFileOfAtMostOneMebibyteIsRead) {
+    const std::string dir = test::temp_path("lvconfdir");
+    std::remove(dir.c_str());
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    const std::string regular = dir + "/regular", fifo = dir + "/fifo", big = dir + "/big",
+                      limit = dir + "/limit";
+    test::write_file(regular, "Debug 0\n");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string lines;
+    while (lines.size() < 10 * 1000 * 1000) lines += "Debug 0\n";
+    test::write_file(big, lines);
+    // Exactly the limit in comment lines, its last line turning the log off.
+    const std::size_t last = (1u << 20) - 8;
+    std::string comments;
+    while (comments.size() + 64 <= last) comments += "#" + std::string(62, 'x') + "\n";
+    comments += "#" + std::string(last - comments.size() - 2, 'x') + "\n";
+    test::write_file(limit, comments + "Debug 0\n");
+    ASSERT_EQ(test::read_file(limit).size(), 1u << 20);
+    const std::string not_regular = " ignorada: nao e um arquivo comum\n";
+    const struct {
+        const char* name;
+        std::string path;
+        std::string err;
+    } cases[] = {
+        {"a regular file", regular, ""},
+        {"a file of exactly 1 MiB", limit, ""},
+        {"missing", dir + "/missing", "Lorvana: iniciada\n"},
+        {"a directory", dir, "Lorvana: configuracao " + dir + not_regular + "Lorvana: iniciada\n"},
+        {"a FIFO nobody writes", fifo, "Lorvana: configuracao " + fifo + not_regular + "Lorvana: iniciada\n"},
+        {"/dev/zero", "/dev/zero", "Lorvana: configuracao /dev/zero" + not_regular + "Lorvana: iniciada\n"},
+        {"/dev/urandom", "/dev/urandom",
+         "Lorvana: configuracao /dev/urandom" + not_regular + "Lorvana: iniciada\n"},
+        {"a file of 10 MB", big,
+         "Lorvana: configuracao " + big + " ignorada: passa de 1 MiB\nLorvana: iniciada\n"},
+    };
+    std::chrono::duration<double> with_a_file{};
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const ChildResult r = run_module("INIT\nQUIT\n", {c.path}, {"LORVANA_DEPURAR=1"});
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        if (c.path == regular) with_a_file = took;
+        EXPECT_EQ(r.status, 0) << c.name;
+        EXPECT_EQ(r.out, std::string(kGreeting) + "210 OK QUIT\n") << c.name;
+        EXPECT_EQ(r.err, c.err) << c.name;
+        EXPECT_LT(took.count(), with_a_file.count() + 1.0) << c.name;
+    }
+    for (const std::string& file : {regular, fifo, big, limit}) std::remove(file.c_str());
+    rmdir(dir.c_str());
 }
 
 // Messages that start a speech job are in speak_job_test.cpp: a job polls

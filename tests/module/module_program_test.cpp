@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "module/module_session.h"
 #include "process_support.h"
 
 namespace lorvana {
@@ -234,6 +235,43 @@ TEST(ModuleProgram, DebugOnOpensTheFileAndOffClosesIt) {
     EXPECT_EQ(r.out, std::string(kGreeting) + "200 OK DEBUGGING ON\n200 OK DEBUGGING OFF\n210 OK QUIT\n");
     EXPECT_EQ(test::read_file(log), "");  // opened for writing, replaced
     std::remove(log.c_str());
+}
+
+// "DEBUG ON" with a FIFO: one that nobody reads is refused at once, and
+// one whose reader stops reading costs log lines, never the module's
+// answers.
+TEST(ModuleProgram, DebugOnAFifoNeverStopsTheModule) {
+    const std::string fifo = test::temp_path("lvfifo");
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    {
+        const ChildResult r = run_module("INIT\nDEBUG ON " + fifo + "\nLIST VOICES\nQUIT\n");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, std::string(kGreeting) + "303 CANT OPEN CUSTOM DEBUG FILE\n" +
+                             "200-Lorvana\tpt-BR\tnone\n200 OK VOICE LIST SENT\n210 OK QUIT\n");
+    }
+    // A reader that takes nothing, with a pipe of one page.
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    fcntl(reader, F_SETPIPE_SZ, 4096);
+    test::ModuleSession session;
+    session.send("INIT\n");
+    ASSERT_EQ(session.read_until("LOADED SUCCESSFULLY\n"), kGreeting);
+    session.send("DEBUG ON " + fifo + "\n");
+    EXPECT_EQ(session.read_until("\n"), "200 OK DEBUGGING ON\n");
+    // Each job logs two lines, so these fill the page many times over.
+    for (int i = 0; i < 60; ++i) {
+        session.send("SPEAK\nUma frase para o registro de depura\xC3\xA7\xC3\xA3o.\n.\n");
+        const std::string job = session.read_until("702 END\n");
+        ASSERT_TRUE(job.ends_with("702 END\n")) << i;
+    }
+    session.send("QUIT\n");
+    EXPECT_EQ(session.finish(), 0);
+    EXPECT_EQ(session.rest(), "210 OK QUIT\n");
+    char head[16] = {};
+    EXPECT_GT(read(reader, head, sizeof head), 0);  // the log went there while it could
+    close(reader);
+    std::remove(fifo.c_str());
 }
 
 TEST(ModuleProgram, InputEndingInsideABlockGivesNoReply) {

@@ -67,15 +67,17 @@ TEST(SpeakJob, Transcripts) {
         {"volume -100 sends zeros", "volume=-100\n", speak("Uma frase."), "702 END\n",
          "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n"
          "705 512 \"zeros\"\n705 128 \"zeros\"\n702 END\n"},
-        {"STOP: the block in flight, then 703", "", speak("Uma frase bem longa.") + "STOP\n",
-         "703 STOP\n",
-         "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n705 512 \"Uma fras\"\n703 STOP\n"},
+        // The first block waits to leave with the poll's others when the
+        // STOP read after it drops it, unwritten.
+        {"STOP read after the first block: nothing written, then 703", "",
+         speak("Uma frase bem longa.") + "STOP\n", "703 STOP\n",
+         "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n703 STOP\n"},
         {"PAUSE without a server mark stops at once", "",
          speak("Uma <mark name=\"x\"/>frase bem longa.") + "PAUSE\n", "703 STOP\n",
-         "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n705 256 \"Uma \"\n703 STOP\n"},
+         "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n703 STOP\n"},
         {"PAUSE with only other marks ahead stops at once", "",
          speak("Uma frase <mark name=\"x\"/>bem longa.") + "PAUSE\n", "703 STOP\n",
-         "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n705 512 \"Uma fras\"\n703 STOP\n"},
+         "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n703 STOP\n"},
     };
     for (const auto& c : cases) {
         ModuleSession session;
@@ -176,7 +178,7 @@ TEST(SpeakJob, NextJobAfterStopSpeaks) {
     session.send("INIT\n");
     session.read_until("LOADED SUCCESSFULLY\n");
     EXPECT_EQ(job(session, speak("Uma frase bem longa.") + "STOP\n", "703 STOP\n"),
-              "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n705 512 \"Uma fras\"\n703 STOP\n");
+              "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n703 STOP\n");
     EXPECT_EQ(job(session, speak("Outra."), "702 END\n"),
               "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n705 384 \"Outra.\"\n702 END\n");
     // STOP at rest changes nothing for the job after it.
@@ -286,7 +288,7 @@ TEST(SpeakJob, StopDuringAPauseStopsAtOnce) {
     session.read_until("LOADED SUCCESSFULLY\n");
     EXPECT_EQ(job(session, speak("Primeira frase longa. <mark name=\"__spd_1\"/>Fim.") + "PAUSE\nSTOP\n",
                   "703 STOP\n"),
-              "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n705 512 \"Primeira\"\n703 STOP\n");
+              "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n703 STOP\n");
     session.send("QUIT\n");
     EXPECT_EQ(session.finish(), 0);
 }

@@ -8,7 +8,10 @@
 //   speech paused        "704 PAUSE\n"
 //   icon                 "706-NAME\n706 ICON\n"        (nothing without a name)
 //
-// Marks and icons are not written once the output is stopped.
+// A name comes from outside text (a mark's name, a sound icon's): each
+// control character in it goes out as a space (a carriage return with its
+// line feed as one), so the event stays the two lines it is. Marks and
+// icons are not written once the output is stopped.
 //
 // Threads: main thread; each takes the output mutex.
 #pragma once

@@ -18,6 +18,7 @@ using test::render_transcript;
 using test::spoken_text;
 
 const std::string kGreeting = test::kGreeting;
+const std::string kBegun = "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n";
 
 // One job: the command and its data lines, then the output up to the job's
 // end event, rendered.
@@ -78,6 +79,30 @@ TEST(SpeakJob, Transcripts) {
         {"PAUSE with only other marks ahead stops at once", "",
          speak("Uma frase <mark name=\"x\"/>bem longa.") + "PAUSE\n", "703 STOP\n",
          "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n703 STOP\n"},
+        // A mark's or a sound icon's name is outside text: a line break or
+        // another control character in it goes out as a space, so that each
+        // event stays its two lines and nothing in a name passes for a line
+        // of the module's. Read up to the job's own end: a name may hold
+        // those words too.
+        {"a mark's name with a line feed and an event after it", "", speak("<mark name=\"x\n702 END\"/>Um."),
+         "\n702 END\n", kBegun + "700-x 702 END\n700 INDEX MARK\n705 192 \"Um.\"\n702 END\n"},
+        {"a carriage return in a mark's name", "", speak("<mark name='a\rb'/>Um."), "\n702 END\n",
+         kBegun + "700-a b\n700 INDEX MARK\n705 192 \"Um.\"\n702 END\n"},
+        {"a carriage return with its line feed is one space", "",
+         speak("<mark name='a\r\n700 INDEX MARK'/>Um."), "\n702 END\n",
+         kBegun + "700-a 700 INDEX MARK\n700 INDEX MARK\n705 192 \"Um.\"\n702 END\n"},
+        {"a tab, an escape, a delete and a bell in a mark's name", "",
+         speak("<mark name='\t1\x1B" "2\x7F" "3\x07'/>Um."), "\n702 END\n",
+         kBegun + "700- 1 2 3 \n700 INDEX MARK\n705 192 \"Um.\"\n702 END\n"},
+        {"a mark named by a line feed alone", "", speak("<mark name='\n'/>"), "\n702 END\n",
+         kBegun + "700- \n700 INDEX MARK\n702 END\n"},
+        {"two marks with line feeds, two events", "", speak("<mark name='p\n'/>Um.<mark name='\nq'/>"),
+         "\n702 END\n",
+         kBegun + "700-p \n700 INDEX MARK\n705 192 \"Um.\"\n700- q\n700 INDEX MARK\n702 END\n"},
+        {"a sound icon's name with a carriage return", "", "SOUND_ICON\nbe\rll\n.\n", "\n702 END\n",
+         kBegun + "706-be ll\n706 ICON\n702 END\n"},
+        {"other bytes of a mark's name as they are", "", speak("<mark name='n\xC3\xA3o}\x80'/>Um."),
+         "\n702 END\n", kBegun + "700-n\xC3\xA3o}\x80\n700 INDEX MARK\n705 192 \"Um.\"\n702 END\n"},
     };
     for (const auto& c : cases) {
         ModuleSession session;

@@ -37,8 +37,8 @@ struct EngineCalls {
 
 // The table in force: the engine's, or in a test build with
 // LORVANA_TEST_ENGINE=roteiro the scripted engine's ("roteiro-sem-fim",
-// "roteiro-sincronia-N" and "roteiro-lote-N": variants of it,
-// engine_calls.cpp).
+// "roteiro-sincronia-N", "roteiro-lote-N" and "roteiro-parada-N": variants
+// of it, engine_calls.cpp).
 const EngineCalls& engine();
 
 }  // namespace lorvana

@@ -131,6 +131,32 @@ TEST(AudioAfterStop, AtMostTheBlockBeingWrittenAndTheEndAtOnce) {
     }
 }
 
+// The end event does not wait for the engine to let go of the request:
+// with a reset that takes long, as one whose worker is busy, 703 still
+// comes at once, and the next message is spoken whole after it.
+TEST(AudioAfterStop, TheEndDoesNotWaitForTheEngineToDropTheRequest) {
+    constexpr int kResetMs = 400;
+    ModuleSession session({"LORVANA_TEST_ENGINE=roteiro-parada-" + std::to_string(kResetMs)}, kOutputPipe);
+    session.send("INIT\n");
+    ASSERT_EQ(session.read_until("LOADED SUCCESSFULLY\n"), test::kGreeting);
+    for (const std::string command : {"STOP\n", "PAUSE\n"}) {
+        SCOPED_TRACE(command);
+        const Interrupted r = interrupt(session, long_text(), command, "703 STOP\n");
+        ASSERT_NE(r.out.find("703 STOP\n"), std::string::npos) << render_transcript(r.out);
+        EXPECT_LE(r.blocks_after, 1u) << render_transcript(r.out);
+        // Half the reset: a loaded machine's delays stay well inside it.
+        EXPECT_LT(r.to_end.count(), kResetMs / 2.0);
+        session.send(speak("Fim."));
+        const std::string next = session.read_until("702 END\n");
+        const std::string begun = "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n";
+        EXPECT_EQ(next.substr(0, begun.size()), begun) << render_transcript(next);
+        EXPECT_NE(next.find(kBlockEnd), std::string::npos);
+        EXPECT_EQ(next.find("703"), std::string::npos);
+    }
+    session.send("QUIT\n");
+    EXPECT_EQ(session.finish(), 0);
+}
+
 std::size_t samples_of(const std::vector<AudioBlock>& blocks) {
     std::size_t n = 0;
     for (const AudioBlock& block : blocks) n += block.samples.size();

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/piped_module.h"
 #include "ferramentas/cliente/cliente_modulo.h"
 
 namespace lorvana {
@@ -62,13 +63,9 @@ std::string bench_text() {
 }
 
 void BM_ModuleOverPipes(benchmark::State& state) {
-    // LORVANA_BENCH_MODULE names another sd_lorvana (another build's, for
-    // a comparison side by side).
-    const char* other = std::getenv("LORVANA_BENCH_MODULE");
-    const std::string module = other != nullptr && other[0] != '\0' ? other : LORVANA_SD_LORVANA;
     ModuleClient client;
     std::string error;
-    if (!client.start(module, {}, &error) || !client.init(&error) || !client.audio(&error)) {
+    if (!start_piped_module(&client, &error)) {
         state.SkipWithError(error.c_str());
         return;
     }

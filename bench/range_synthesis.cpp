@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/logical_files/logical_file_table.h"
 #include "rules/runtime/output/output_record.h"
 #include "rules/runtime/output/stream_array.h"

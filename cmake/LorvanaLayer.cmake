@@ -70,4 +70,5 @@ function(lorvana_layer_tests name)
                         GTest::gtest GTest::gtest_main)
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300)
+  add_dependencies(lorvana_tests test_${name})
 endfunction()

@@ -6,16 +6,24 @@
 // per word its phones with syllables and stress, per phone its duration,
 // and the F0 points (the form is in ferramentas/analise/analysis_text.h).
 //
-//   falar [-o FILE.wav] [--modulo PATH] TEXT...   writes FILE.wav (fala.wav)
-//   falar --servidor TEXT...                      plays it through the server
-//   falar --analise TEXT...                       prints the analysis
+//   falar [-o FILE.wav] [--modulo PATH] [--pontuacao MODO] TEXT...
+//                                     writes FILE.wav (fala.wav)
+//   falar --servidor TEXT...          plays it through the server
+//   falar --analise [--pontuacao MODO] TEXT...
+//                                     prints the analysis
 //
+// MODO is the server's punctuation mode, none (the server's default, and
+// the module's until the server sets one), some, most or all.
 // TEXT is the words given, or "-f FILE" (the text of FILE) or "-" (standard
 // input), which lift the limit on an argument's length; "--" ends the
 // options, so that a text may begin with "-" ("falar -- -5 graus").
 //
 // The analysis runs the rules in this process, over the engine of the
-// built-in language (ferramentas/analise/rule_analysis.h).
+// built-in language (ferramentas/analise/rule_analysis.h), on the text that
+// sd_lorvana would hand its engine for the same message in that mode: the
+// module's own sanitiser, punctuation blanking and chunking (with the
+// options of the settings file in force), then the escaping of the
+// instance's worker.
 //
 // Exit status: 0 done, 1 the module, server or rules failed, the module
 // sent no audio or the text could not be read, 2 bad usage (also no text).
@@ -25,6 +33,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +41,9 @@
 #include "ferramentas/analise/rule_analysis.h"
 #include "ferramentas/cliente/cliente_modulo.h"
 #include "ferramentas/cliente/wav.h"
+#include "module/module_lifecycle.h"
+#include "module/settings/server_settings.h"
+#include "module/speak_job/speak_job.h"
 
 extern char** environ;
 
@@ -40,11 +52,12 @@ namespace {
 using namespace lorvana::cliente;
 
 int usage() {
-    std::fputs("usage: falar [-o FILE.wav] [--modulo PATH] TEXT...\n"
+    std::fputs("usage: falar [-o FILE.wav] [--modulo PATH] [--pontuacao MODO] TEXT...\n"
                "       falar --servidor TEXT...\n"
-               "       falar --analise TEXT...\n"
+               "       falar --analise [--pontuacao MODO] TEXT...\n"
                "TEXT: words, -f FILE, or - for standard input; -- before a text that\n"
-               "begins with \"-\": falar -- \"-5 graus lá fora\"\n",
+               "begins with \"-\": falar -- \"-5 graus lá fora\"\n"
+               "MODO: the punctuation mode, none (as the server starts), some, most or all\n",
                stderr);
     return 2;
 }
@@ -122,12 +135,50 @@ int play_through_server(const std::string& text) {
     return 0;
 }
 
-int print_analysis(const std::string& text) {
+// The punctuation modes of the server's "SET punctuation_mode".
+bool punctuation_mode_name(const std::string& name) {
+    return name == "none" || name == "some" || name == "most" || name == "all";
+}
+
+void add_chunk(const char* text, std::size_t length, void* user) {
+    static_cast<std::vector<std::string>*>(user)->emplace_back(text, length);
+}
+
+// Latin-1 engine text as UTF-8, for the header.
+std::string latin1_as_utf8(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | byte >> 6);
+            out += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return out;
+}
+
+// The message as the module gets it from falar -o, turned into engine text
+// by the module's own code in the given punctuation mode, then analysed.
+int print_analysis(const std::string& text, const std::string& punctuation) {
+    if (lorvana::module_load_text_tables() != 0) return fail("the character tables could not be loaded");
+    lorvana::set_handler("punctuation_mode", punctuation.c_str());
+    const std::string message = ssml_for_text(text);
+    std::vector<std::string> chunks;
+    if (lorvana::speak_job_engine_text(message.c_str(), message.size(), lorvana::server_settings().punctuation_mode,
+                                       &add_chunk, &chunks) != 0)
+        return fail("the module could not prepare this text");
     lorvana::analise::RuleAnalysis analysis;
     std::vector<lorvana::analise::SentenceReading> sentences;
     std::string error;
-    if (!analysis.analyse(text, &sentences, &error)) return fail(error);
+    if (!analysis.analyse_engine_chunks(chunks, &sentences, &error)) return fail(error);
+    std::string engine_text;
+    for (const std::string& chunk : chunks) engine_text += (engine_text.empty() ? "" : " | ") + latin1_as_utf8(chunk);
     std::fputs(lorvana::analise::analysis_legend().c_str(), stdout);
+    std::printf("# punctuation mode %s: the text as sd_lorvana hands it to the engine in this mode\n"
+                "#   (chunks between \" | \"), before the worker's escaping: %s\n\n",
+                punctuation.c_str(), engine_text.c_str());
     std::fputs(lorvana::analise::analysis_text(text, sentences).c_str(), stdout);
     return 0;
 }
@@ -139,6 +190,7 @@ int main(int argc, char** argv) {
     std::string module = LORVANA_SD_LORVANA;
     bool through_server = false;
     bool analysis = false;
+    std::string punctuation;  // empty: the module's own, none
     std::string text;
     std::string text_file;  // "-": standard input
     int i = 1;
@@ -152,6 +204,8 @@ int main(int argc, char** argv) {
             through_server = true;
         } else if (arg == "--analise") {
             analysis = true;
+        } else if (arg == "--pontuacao" && i + 1 < argc && punctuation_mode_name(argv[i + 1])) {
+            punctuation = argv[++i];
         } else if (arg == "-f" && i + 1 < argc && text_file.empty()) {
             text_file = argv[++i];
         } else if (arg == "-" && text_file.empty()) {
@@ -174,23 +228,26 @@ int main(int argc, char** argv) {
     if (!text_file.empty() && !read_text(text_file, &text))
         return fail("cannot read " + (text_file == "-" ? std::string("standard input") : text_file) + ": " +
                     std::strerror(errno));
-    if (text.empty() || (through_server && analysis)) return usage();
+    if (text.empty() || (through_server && (analysis || !punctuation.empty()))) return usage();
     if (through_server) return play_through_server(text);
-    if (analysis) return print_analysis(text);
+    if (analysis) return print_analysis(text, punctuation.empty() ? "none" : punctuation);
 
     ModuleClient client;
     std::string error;
     Utterance speech;
     if (!client.start(module, {}, &error) || !client.init(&error) || !client.audio(&error) ||
-        !client.speak(ssml_for_text(text), &speech, &error))
+        (!punctuation.empty() && !client.set({"punctuation_mode=" + punctuation}, &error)) ||
+        !client.speak_whole(ssml_for_text(text), &speech, &error))
         return fail(error);
     if (client.quit() != 0) return fail("the module did not end cleanly");
+    // The samples stay where the client read them, until it ends.
+    const std::span<const std::int16_t> samples = client.kept_samples();
     // A silent answer is a failure a user must see at once, not an empty file
     // that looks like speech.
-    if (speech.samples.empty()) return fail("the module sent no audio for this text; " + output + " not written");
+    if (samples.empty()) return fail("the module sent no audio for this text; " + output + " not written");
     const int rate = speech.sample_rate ? speech.sample_rate : 11025;
-    if (!write_wav(output, rate, speech.samples)) return fail("cannot write " + output);
+    if (!write_wav(output, rate, samples)) return fail("cannot write " + output);
     std::printf("wrote %s: %.2f s of speech (%zu samples at %d Hz)\n", output.c_str(),
-                static_cast<double>(speech.samples.size()) / rate, speech.samples.size(), rate);
+                static_cast<double>(samples.size()) / rate, samples.size(), rate);
     return 0;
 }

@@ -116,16 +116,20 @@ const VoiceRecord* const* module_voices() {
     return voices ? voices : kVoiceList + 1;  // before start-up: no voice
 }
 
+int module_load_text_tables() {
+    const EmbeddedText descriptions = embedded_descriptions();
+    const EmbeddedText flags = embedded_flags();
+    const EmbeddedText isolated = embedded_isolated();
+    return load_tables(descriptions.bytes, descriptions.length, flags.bytes, flags.length, isolated.bytes,
+                       isolated.length);
+}
+
 int module_init(char** message) {
     ModuleState& state = module_state();
     sysInit();
     state.platform_initialised = true;
     engine().engine_global_init();
-    const EmbeddedText descriptions = embedded_descriptions();
-    const EmbeddedText flags = embedded_flags();
-    const EmbeddedText isolated = embedded_isolated();
-    if (load_tables(descriptions.bytes, descriptions.length, flags.bytes, flags.length,
-                    isolated.bytes, isolated.length) != 0) {
+    if (module_load_text_tables() != 0) {
         *message = new_text(kTablesFailed);
         return -1;
     }

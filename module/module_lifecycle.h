@@ -35,6 +35,9 @@ struct VoiceRecord {
 // 0 or -1; either way *message is a new text (malloc) that the caller
 // writes and frees, without a line feed of its own.
 int module_init(char** message);
+// Loads the sanitiser's character tables from the texts compiled into the
+// program, as module_init does: 0, or -1, -2 or -3 (no memory).
+int module_load_text_tables();
 // Creates the instance (at most three attempts, pausing 0.2, 0.4 and 0.6 s
 // after the failed ones), registers the callback, selects the 512-sample
 // buffer output and puts the defaults. 0 or -1.

@@ -9,9 +9,9 @@
 #include "engine/user_dictionary/user_dictionary_lookup.h"
 #include "platform/ral/ral.h"
 #include "platform/threads/thread_runtime.h"
-#include "rules/runtime/context/context_block.h"
+#include "rules/runtime/core/context_block.h"
 #include "rules/runtime/context/context_lifecycle.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "synth/output_sink.h"
 
 namespace lorvana {

@@ -3,12 +3,12 @@
 #include <atomic>
 #include <cstring>
 
-#include "rules/runtime/context/command_record.h"
-#include "rules/runtime/context/context_block.h"
+#include "rules/runtime/logical_files/command_record.h"
+#include "rules/runtime/core/context_block.h"
 #include "rules/runtime/context/context_setup.h"
 #include "rules/runtime/logical_files/logical_file_table.h"
 #include "rules/runtime/output/output_record.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "synth/output_sink.h"
 

@@ -20,7 +20,7 @@
 #include "platform/ral/ral.h"
 #include "platform/region/region.h"
 #include "platform/containers/ring_queue.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/output/stream_array.h"
 #include "synth/output_sink.h"
 #include "synth/resampler.h"

@@ -1,6 +1,6 @@
 // The engine's access to the registered language records: the built-in
 // language, registered once, and lookup by code. The context blocks that
-// remember their record are in rules/runtime/context/context_block.h.
+// remember their record are in rules/runtime/core/context_block.h.
 //
 // Threads: the first call happens during the engine's global set-up on
 // the main thread, before any worker exists; afterwards only reads. No lock.

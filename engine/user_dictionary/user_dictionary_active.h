@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "engine/user_dictionary/user_dictionary.h"
-#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/core/rule_context.h"
 
 namespace lorvana {
 

@@ -6,7 +6,7 @@
 #include "engine/user_dictionary/user_dictionary_mixed_case.h"
 #include "engine/user_dictionary/user_dictionary_possessive.h"
 #include "engine/user_dictionary/user_dictionary_span.h"
-#include "rules/runtime/context/context_block.h"
+#include "rules/runtime/core/context_block.h"
 #include "rules/runtime/output/output_record.h"
 #include "rules/runtime/dictionaries/user_dictionary_calls.h"
 

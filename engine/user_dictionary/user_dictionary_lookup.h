@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "rules/runtime/language/language_record.h"
-#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/core/rule_context.h"
 
 namespace lorvana {
 

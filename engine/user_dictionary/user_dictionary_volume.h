@@ -19,7 +19,7 @@
 
 #include "engine/user_dictionary/user_dictionary_hash_table.h"
 #include "rules/runtime/output/output_record.h"
-#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/core/rule_context.h"
 
 namespace lorvana {
 

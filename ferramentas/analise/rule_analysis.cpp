@@ -1,16 +1,18 @@
 #include "ferramentas/analise/rule_analysis.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/engine_object/engine_factory.h"
 #include "engine/engine_object/engine_object.h"
 #include "engine/instance/selection_text.h"
 #include "engine/instance/utf8_engine_text.h"
+#include "engine/romanizer/romanizer_text.h"
 #include "platform/threads/thread_runtime.h"
 #include "rules/program/builtin_language.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/output/output_record.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 
 namespace lorvana::analise {
 namespace {
@@ -18,6 +20,10 @@ namespace {
 // The phoneme event of the sentence mark, the inp character 0xA4 ("¤"):
 // PhonemeIndex places it when the range it hands over closes the sentence.
 constexpr std::int32_t kSentenceMarkEvent = 0xA4;
+
+// The module's instance takes its text without annotations (instance
+// parameter 1 is 0), so the worker escapes every backquote.
+constexpr std::int32_t kModuleAnnotationMode = 0;
 
 // Synthesis that makes no samples and takes no point out of the tracks.
 int keep_attach(RuleContext*, OutputRecord*) { return 1; }
@@ -52,6 +58,10 @@ RuleAnalysis::RuleAnalysis() {
         engine->Release();
         return;
     }
+    // The worker escapes "|" for an engine that grants its third interface.
+    void* granted = nullptr;
+    escapes_bar_ = engine->QueryInterface(3, &granted) != 0;
+    if (granted != nullptr) engine->Release();
     engine_ = engine;
 }
 
@@ -84,9 +94,36 @@ bool RuleAnalysis::analyse(std::string_view text, std::vector<SentenceReading>* 
         *error = "the text is not UTF-8";
         return false;
     }
+    converted.resize(std::strlen(converted.c_str()));
+    return speak_texts({converted}, sentences, error);
+}
+
+bool RuleAnalysis::analyse_engine_chunks(const std::vector<std::string>& chunks,
+                                         std::vector<SentenceReading>* sentences, std::string* error) {
+    if (engine_ == nullptr) {
+        *error = "the engine of the built-in language could not be started";
+        return false;
+    }
+    std::vector<std::string> escaped;
+    for (std::string text : chunks) {
+        romanizer_map_characters(text.data(), nullptr, 0);
+        const auto length = static_cast<std::int32_t>(std::strlen(text.c_str()));
+        const EscapeMode mode{kModuleAnnotationMode, escapes_bar_};
+        std::string out(static_cast<std::size_t>(length + romanizer_escape_room(text.c_str(), length, mode)) + 1, '\0');
+        out.resize(static_cast<std::size_t>(romanizer_escape(text.c_str(), length, out.data(), mode, nullptr)));
+        escaped.push_back(std::move(out));
+    }
+    return speak_texts(escaped, sentences, error);
+}
+
+bool RuleAnalysis::speak_texts(const std::vector<std::string>& texts, std::vector<SentenceReading>* sentences,
+                               std::string* error) {
     sentences->clear();
     sentences_ = sentences;
-    const bool spoken = engine_->addText(converted.c_str()) == 0 && engine_->addTextAndFlush("") == 0;
+    bool spoken = true;
+    for (const std::string& text : texts) {
+        spoken = spoken && engine_->addText(text.c_str()) == 0 && engine_->addTextAndFlush("") == 0;
+    }
     sentences_ = nullptr;
     if (!spoken || get_abort_flag(engine_->context()) != 0) {
         *error = "the rules failed on this text (engine error " +

@@ -49,10 +49,24 @@ public:
     // commands) or a control character, or when the engine failed.
     bool analyse(std::string_view text, std::vector<SentenceReading>* sentences, std::string* error);
 
+    // The sentences of the engine text that the module hands its instance
+    // for a message, chunk by chunk (one-byte engine text, as
+    // speak_job_engine_text gives it): each chunk goes to the engine as the
+    // instance's worker hands on a text the module adds, mapped and
+    // escaped by the romanizer host's default path, and then the end of
+    // the input. False with *error set when the engine failed.
+    bool analyse_engine_chunks(const std::vector<std::string>& chunks, std::vector<SentenceReading>* sentences,
+                               std::string* error);
+
 private:
     static int on_event(std::int32_t event, std::int32_t time, void* user);
+    // Hands each text to the engine, then the end of the input, reading
+    // the sentences as they end.
+    bool speak_texts(const std::vector<std::string>& texts, std::vector<SentenceReading>* sentences,
+                     std::string* error);
 
     EngineObject* engine_ = nullptr;
+    bool escapes_bar_ = false;  // as the worker decides it for this engine
     std::vector<SentenceReading>* sentences_ = nullptr;  // while analyse runs
 };
 

@@ -7,7 +7,7 @@
 #include "rules/program/stream_layout.h"
 #include "rules/runtime/values/cell_access.h"
 #include "rules/runtime/pointers/pta_primitives.h"
-#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/core/rule_context.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/structure/ruvel_header.h"
 #include "rules/runtime/output/stream_array.h"

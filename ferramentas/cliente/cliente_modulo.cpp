@@ -4,12 +4,15 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 extern char** environ;
 
@@ -18,7 +21,19 @@ namespace lorvana::cliente {
 namespace {
 
 constexpr int kLineTimeoutMs = 60000;
+// Free room asked for before each read; the buffer grows in whole steps of
+// kBufferStep (the size of a huge page, where the system gives them).
 constexpr std::size_t kReadBytes = 65536;
+constexpr std::size_t kBufferStep = std::size_t{2} << 20;
+// While gathering: a read that found less than kGatheredBytes is followed
+// by a pause of kGatherPauseNs before the next, and the module's output pipe
+// is widened to kGatherPipeBytes, so that the module writes on meanwhile
+// instead of waiting for the reader. Each wake of the reader costs both
+// processes more than the bytes it brings; the pause costs the message's
+// end at most that long.
+constexpr std::size_t kGatheredBytes = std::size_t{256} << 10;
+constexpr long kGatherPauseNs = 10'000'000;
+constexpr int kGatherPipeBytes = 1 << 20;
 
 // "NNN-..." or "NNN ..." gives NNN; -1 for anything else.
 int reply_code(std::string_view line) {
@@ -38,6 +53,7 @@ bool starts_with(std::string_view line, std::string_view prefix) {
 }  // namespace
 
 ModuleClient::~ModuleClient() {
+    if (input_ != nullptr) munmap(input_, capacity_);
     if (to_module_ >= 0) close(to_module_);
     if (from_module_ >= 0) close(from_module_);
     if (pid_ > 0) {
@@ -107,32 +123,53 @@ bool ModuleClient::send(std::string_view text) {
     return true;
 }
 
+bool ModuleClient::make_room(std::size_t bytes) {
+    if (capacity_ - filled_ >= bytes) return true;
+    std::size_t wanted = std::max(2 * capacity_, filled_ + bytes);
+    wanted = (wanted + kBufferStep - 1) / kBufferStep * kBufferStep;
+    void* grown = input_ == nullptr
+                      ? mmap(nullptr, wanted, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                      : mremap(input_, capacity_, wanted, MREMAP_MAYMOVE);
+    if (grown == MAP_FAILED) return false;
+    // Huge pages where the system gives them: a page fault each 4 KiB of a
+    // long message's audio costs more than the audio's own bytes.
+    madvise(grown, wanted, MADV_HUGEPAGE);
+    input_ = static_cast<char*>(grown);
+    capacity_ = wanted;
+    return true;
+}
+
 bool ModuleClient::read_line(std::string_view* line) {
     for (std::size_t searched = taken_;;) {
-        const void* end =
-            filled_ > searched ? std::memchr(input_.data() + searched, '\n', filled_ - searched) : nullptr;
+        const void* end = filled_ > searched ? std::memchr(input_ + searched, '\n', filled_ - searched) : nullptr;
         if (end != nullptr) {
-            const auto at = static_cast<std::size_t>(static_cast<const char*>(end) - input_.data());
-            *line = std::string_view(input_.data() + taken_, at - taken_);
+            const auto at = static_cast<std::size_t>(static_cast<const char*>(end) - input_);
+            *line = std::string_view(input_ + taken_, at - taken_);
             taken_ = at + 1;
             return true;
         }
-        // The part line not yet ended moves to the front, once per read.
-        if (taken_ > 0 && filled_ > taken_) std::memmove(input_.data(), input_.data() + taken_, filled_ - taken_);
-        filled_ -= taken_;
-        taken_ = 0;
+        // The part line not yet ended moves down behind the kept samples,
+        // once per read.
+        if (taken_ > kept_ && filled_ > taken_) std::memmove(input_ + kept_, input_ + taken_, filled_ - taken_);
+        filled_ = kept_ + (filled_ - taken_);
+        taken_ = kept_;
         searched = filled_;
-        if (input_.size() - filled_ < kReadBytes) input_.resize(filled_ + 2 * kReadBytes);
+        if (!make_room(kReadBytes)) return false;
+        if (gathering_ && short_read_) {
+            const timespec pause{0, kGatherPauseNs};
+            nanosleep(&pause, nullptr);
+        }
         pollfd ready{from_module_, POLLIN, 0};
         const int r = poll(&ready, 1, kLineTimeoutMs);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) return false;
         // Everything the pipe holds (it holds at most what is asked for),
         // straight behind what is kept.
-        const ssize_t n = read(from_module_, input_.data() + filled_, input_.size() - filled_);
+        const ssize_t n = read(from_module_, input_ + filled_, capacity_ - filled_);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         filled_ += static_cast<std::size_t>(n);
+        short_read_ = static_cast<std::size_t>(n) < kGatheredBytes;
     }
 }
 
@@ -165,6 +202,30 @@ bool ModuleClient::set(const std::vector<std::string>& settings, std::string* er
 }
 
 bool ModuleClient::speak(std::string_view ssml, Utterance* out, std::string* error) {
+    return speak_message(ssml, out, error, false);
+}
+
+bool ModuleClient::speak_whole(std::string_view ssml, Utterance* out, std::string* error) {
+    if (!pipe_widened_) {
+        // Refused past the system's limit: the module then waits for the
+        // reader a little more often, nothing else.
+        fcntl(from_module_, F_SETPIPE_SZ, kGatherPipeBytes);
+        pipe_widened_ = true;
+    }
+    gathering_ = true;
+    const bool spoken = speak_message(ssml, out, error, true);
+    gathering_ = false;
+    return spoken;
+}
+
+std::span<const std::int16_t> ModuleClient::kept_samples() const {
+    // kept_ is even (a block's last odd byte makes no sample) and the buffer
+    // begins on a page.
+    return {reinterpret_cast<const std::int16_t*>(input_), kept_ / 2};
+}
+
+bool ModuleClient::speak_message(std::string_view ssml, Utterance* out, std::string* error, bool keep) {
+    kept_ = 0;
     if (!send("SPEAK\n") || !expect(202, error)) return false;
     // Data lines that begin with "." get a second one, as the server sends them.
     std::string data;
@@ -191,12 +252,22 @@ bool ModuleClient::speak(std::string_view ssml, Utterance* out, std::string* err
         if (starts_with(line, "705-sample_rate=")) {
             if (out->sample_rate == 0) out->sample_rate = std::atoi(std::string(line.substr(16)).c_str());
         } else if (starts_with(line, "705-AUDIO") && line.size() >= 10) {
-            append_unescaped_samples(line.substr(10), &out->samples);
+            if (out->first_audio == std::chrono::steady_clock::time_point{})
+                out->first_audio = std::chrono::steady_clock::now();
+            if (keep) {
+                // Unescaped where it arrived, down behind the samples before
+                // it: the line lies at or after kept_, and shrinks.
+                const std::size_t escaped_at = static_cast<std::size_t>(line.data() - input_) + 10;
+                const std::size_t n = unescape_bytes(input_ + escaped_at, line.size() - 10, input_ + kept_);
+                kept_ += n & ~std::size_t{1};
+            } else {
+                append_unescaped_samples(line.substr(10), &out->samples);
+            }
         } else if (starts_with(line, "700-")) {
             mark = line.substr(4);
         } else if (line == "700 INDEX MARK") {
             out->marks.push_back(mark);
-            out->mark_samples.push_back(out->samples.size());
+            out->mark_samples.push_back(keep ? kept_ / 2 : out->samples.size());
             out->events.push_back("700 " + mark);
         } else if (line == "701 BEGIN") {
             out->events.emplace_back(line);
@@ -234,20 +305,37 @@ std::string ssml_for_text(std::string_view text) {
     return out;
 }
 
+std::size_t unescape_bytes(const char* escaped, std::size_t count, char* out) {
+    // Runs between escapes move whole; an escape is rare in speech (two
+    // byte values of 256). Writing never overtakes reading, so `out` may
+    // lie at or before `escaped`.
+    std::size_t n = 0;
+    const char* at = escaped;
+    const char* const end = escaped + count;
+    while (at < end) {
+        const auto* brace = static_cast<const char*>(std::memchr(at, '}', static_cast<std::size_t>(end - at)));
+        const char* run_end = brace != nullptr ? brace : end;
+        std::memmove(out + n, at, static_cast<std::size_t>(run_end - at));
+        n += static_cast<std::size_t>(run_end - at);
+        if (brace == nullptr) break;
+        if (brace + 1 < end) {
+            out[n++] = static_cast<char>(brace[1] ^ 0x20);
+            at = brace + 2;
+        } else {
+            out[n++] = '}';  // a last "}" escapes nothing
+            at = end;
+        }
+    }
+    return n;
+}
+
 void append_unescaped_samples(std::string_view escaped, std::vector<std::int16_t>* samples) {
     // Unescaped straight into the samples' own bytes: at most one byte per
     // escaped byte; a last odd byte makes no sample.
     const std::size_t first = samples->size();
     samples->resize(first + escaped.size() / 2 + 1);
-    auto* bytes = reinterpret_cast<unsigned char*>(samples->data() + first);
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < escaped.size(); ++i) {
-        if (escaped[i] == '}' && i + 1 < escaped.size()) {
-            bytes[n++] = static_cast<unsigned char>(escaped[++i] ^ 0x20);
-        } else {
-            bytes[n++] = static_cast<unsigned char>(escaped[i]);
-        }
-    }
+    const std::size_t n =
+        unescape_bytes(escaped.data(), escaped.size(), reinterpret_cast<char*>(samples->data() + first));
     samples->resize(first + n / 2);
 }
 

@@ -17,7 +17,7 @@ void put_u16(unsigned char* at, std::uint16_t v) {
 
 }  // namespace
 
-bool write_wav(const std::string& path, int sample_rate, const std::vector<std::int16_t>& samples) {
+bool write_wav(const std::string& path, int sample_rate, std::span<const std::int16_t> samples) {
     const std::uint32_t data_bytes = static_cast<std::uint32_t>(samples.size() * 2);
     unsigned char header[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E',
                                 'f', 'm', 't', ' ', 0, 0, 0, 0, 0, 0, 0, 0,

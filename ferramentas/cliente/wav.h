@@ -2,12 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
-#include <vector>
 
 namespace lorvana::cliente {
 
 // False when the file could not be written whole.
-bool write_wav(const std::string& path, int sample_rate, const std::vector<std::int16_t>& samples);
+bool write_wav(const std::string& path, int sample_rate, std::span<const std::int16_t> samples);
 
 }  // namespace lorvana::cliente

@@ -327,6 +327,21 @@ void feed_engine_drop_stopped() {
     if (request_open) drop_request(module_instance());
 }
 
+int feed_engine_chunks(EngineChunkSink chunk, void* user) {
+    FeedBuffers& b = feed_buffers();
+    if (b.engine_text.count == 0) return 0;
+    int chunk_count = 0;
+    const int* ends = split_sentences(b.engine_text.bytes, static_cast<int>(b.engine_text.count),
+                                      &chunk_count);
+    if (!ends) return -1;
+    int start = 0;
+    for (int c = 0; c < chunk_count; ++c) {
+        chunk(b.engine_text.bytes + start, static_cast<std::size_t>(ends[c] - start), user);
+        start = ends[c];
+    }
+    return 0;
+}
+
 int feed_engine(const SegmentList& segments, SettingsOptions options, int punctuation_off,
                 const char* prefix) {
     if (feed_engine_prepare(segments, options, punctuation_off, prefix) != 0) return -1;

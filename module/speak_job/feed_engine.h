@@ -44,6 +44,12 @@ int feed_engine(const SegmentList& segments, SettingsOptions options, int punctu
 // in between.
 void feed_engine_drop_stopped();
 
+// What feed_engine_speak would hand the instance of the text that
+// feed_engine_prepare built, without its marks: `chunk` gets each chunk
+// (text, length) in order. 0, or -1 when memory ran out.
+using EngineChunkSink = void (*)(const char* text, std::size_t length, void* user);
+int feed_engine_chunks(EngineChunkSink chunk, void* user);
+
 // The UTF-16 units of text[0..length) (UTF-8; each malformed sequence, or
 // stray byte, becomes U+FFFD), appended to out; false when memory ran out.
 bool utf8_to_utf16(const char* text, std::size_t length, JobArray<char16_t, 256>& out);

@@ -97,6 +97,11 @@ int build_segments(const char* text, std::size_t length, MessageKind kind, Segme
     return 0;
 }
 
+// Only a "SPEAK" in punctuation mode "none" has its punctuation blanked.
+int punctuation_off_for(MessageKind kind, int punctuation_mode) {
+    return kind == MessageKind::speak && punctuation_mode == kPunctuationNone ? 1 : 0;
+}
+
 // cut_short: the engine could not speak the whole message.
 void end_job(bool cut_short) {
     const SpeechState& state = speech_state();
@@ -112,6 +117,24 @@ void end_job(bool cut_short) {
 }  // namespace
 
 bool pause_mark_ahead() { return job_active && marks_server_mark_ahead(); }
+
+int speak_job_engine_text(const char* text, std::size_t length, int punctuation_mode, EngineChunkSink chunk,
+                          void* user) {
+    SettingsRecord record;
+    if (!settings_load(record)) return -1;
+    marks_clear();
+    SegmentList segments;
+    std::string_view spoken;
+    int answer = build_segments(text, length, MessageKind::speak, segments, spoken);
+    if (answer == 0) {
+        answer = feed_engine_prepare(segments, settings_options_word(record),
+                                     punctuation_off_for(MessageKind::speak, punctuation_mode), nullptr);
+    }
+    if (answer == 0) answer = feed_engine_chunks(chunk, user);
+    segments_free(segments);
+    marks_clear();
+    return answer;
+}
 
 void speak_job(const char* text, std::size_t length, MessageKind kind) {
     SpeechState& state = speech_state();
@@ -167,8 +190,7 @@ void speak_job(const char* text, std::size_t length, MessageKind kind) {
         if (server.capital_mode == kCapitalSpell) prefix = kCapitalPrefix;
         if (server.capital_mode == kCapitalIcon) prefix = "";
     }
-    const int punctuation_off =
-        kind == MessageKind::speak && server.punctuation_mode == kPunctuationNone ? 1 : 0;
+    const int punctuation_off = punctuation_off_for(kind, server.punctuation_mode);
     const int text_mode = kind == MessageKind::speak && server.spelling_mode == 1 ? 1 : 0;
 
     // The engine text is built before the message is accepted, so that a

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "module/speak_job/engine_seam.h"
+#include "module/speak_job/feed_engine.h"
 #include "module/speak_job/mark_table.h"
 
 namespace lorvana {
@@ -34,6 +35,16 @@ enum class MessageKind : int {
 // Speaks text[0..length) (NUL-terminated after length) of the kind; writes
 // "200 OK SPEAKING" or "301 ERROR CANT SPEAK" itself, then the job's events.
 void speak_job(const char* text, std::size_t length, MessageKind kind);
+
+// The engine text that speak_job hands the instance for the "SPEAK"
+// message text[0..length) (NUL-terminated after length) under the server's
+// punctuation mode `punctuation_mode` (as ServerSettings holds it) and the
+// options of the settings file in force: `chunk` gets each chunk in order,
+// without the marks. Needs the character tables (module_load_text_tables);
+// speaks nothing and needs no instance. 0, or -1 when the settings or the
+// text could not be stored.
+int speak_job_engine_text(const char* text, std::size_t length, int punctuation_mode, EngineChunkSink chunk,
+                          void* user);
 
 // Registered with the instance at creation; runs inside the instance's
 // speaking test on the main thread. Answers 1 (handled), also once the job

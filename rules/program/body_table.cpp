@@ -15,9 +15,8 @@ namespace {
 
 inline constexpr std::int32_t kFailed = 94;
 
-// Once-flags of the placeholders' trace line, one per procedure (unused
-// while every procedure has its written body).
-[[maybe_unused]] std::array<std::atomic<bool>, kProcedureCount> g_placeholder_said{};
+// Once-flags of the placeholders' trace line, one per procedure.
+std::array<std::atomic<bool>, kProcedureCount> g_placeholder_said{};
 
 using Needs = std::array<std::uint32_t, kMostNeededProcedures>;
 
@@ -125,6 +124,11 @@ std::int32_t placeholder() {
     return kFailed;
 }
 
+template <std::uint32_t P>
+std::int32_t placeholder_entry(RuleContext*, const std::uint32_t*, std::int32_t) {
+    return placeholder<P>();
+}
+
 // What the dispatcher runs for procedure P: a test's stand-in when one is
 // set, else the written body (a guarded one only while every procedure it
 // needs has a body), else the placeholder, which fails.
@@ -150,6 +154,14 @@ constexpr std::array<BodyFunction, kProcedureCount> make_bodies(std::index_seque
 
 constexpr std::array<BodyFunction, kProcedureCount> kBodies =
     make_bodies(std::make_index_sequence<kProcedureCount>{});
+
+template <std::size_t... P>
+constexpr std::array<BodyFunction, kProcedureCount> make_placeholders(std::index_sequence<P...>) {
+    return {{&placeholder_entry<P>...}};
+}
+
+constexpr std::array<BodyFunction, kProcedureCount> kPlaceholders =
+    make_placeholders(std::make_index_sequence<kProcedureCount>{});
 
 // Procedure n stands in bucket n % 32: 17 buckets of 25 and 15 of 24, each
 // ascending. The buckets lie one after the other in one slot array, each
@@ -192,6 +204,10 @@ constexpr BucketList kBucketList = make_bucket_list(std::make_index_sequence<kBu
 
 BodyFunction procedure_body(std::uint32_t number) {
     return number < kProcedureCount ? kBodies[number] : nullptr;
+}
+
+BodyFunction placeholder_body(std::uint32_t number) {
+    return number < kProcedureCount ? kPlaceholders[number] : nullptr;
 }
 
 bool body_written(std::uint32_t number) {

@@ -44,6 +44,12 @@ bool body_written(std::uint32_t number);
 // procedures each have a body, written or a test's.
 bool body_in_effect(std::uint32_t number);
 
+// The placeholder of procedure `number`: the body it runs while it has no
+// written body (it fails, and says so the first time it runs when the trace
+// is on). Null for a number outside the table. A test puts it in place with
+// set_test_body to see a procedure as if its body were missing.
+BodyFunction placeholder_body(std::uint32_t number);
+
 // Test-only: procedure `number` runs `body` in place of its own, written
 // or placeholder (null gives it its own back). Answers false and changes
 // nothing for a number outside the table. Any thread; set it before the

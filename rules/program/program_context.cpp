@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "rules/program/language_stores.h"
-#include "rules/runtime/dictionaries/language_data_stores.h"
+#include "rules/runtime/language/language_data_stores.h"
 #include "rules/runtime/logical_files/logical_file_table.h"
 
 namespace lorvana {

@@ -5,13 +5,13 @@
 //
 // Threads: the thread that creates or destroys the context. The arena calls
 // take the arena lock (innermost); the store copies are process-wide and
-// unlocked (see rules/runtime/dictionaries/language_data_stores.h).
+// unlocked (see rules/runtime/language/language_data_stores.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/core/rule_context.h"
 
 namespace lorvana {
 

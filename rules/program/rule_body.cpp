@@ -10,7 +10,7 @@
 #include "rules/runtime/values/cell_access.h"
 #include "rules/runtime/language/language_in_force.h"
 #include "rules/runtime/dispatch/body_protocol.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/values/resolve_ref.h"
 #include "rules/runtime/dispatch/symbol_call.h"
 

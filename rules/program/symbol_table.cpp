@@ -7,10 +7,10 @@
 
 #include "rules/program/entry_stubs.h"
 #include "rules/program/symbol_rows.h"
-#include "rules/runtime/dispatch/backtracking_stack.h"
+#include "rules/runtime/backtracking/backtracking_stack.h"
 #include "rules/runtime/dispatch/cell_adapter.h"
 #include "rules/runtime/scans/chstream.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/context/context_symbols.h"
 #include "rules/runtime/dictionaries/dictionaries.h"
 #include "rules/runtime/output/durations.h"
@@ -31,7 +31,7 @@
 #include "rules/runtime/dispatch/symbol_adapter.h"
 #include "rules/runtime/dictionaries/user_dictionary_calls.h"
 #include "rules/runtime/values/value_compare.h"
-#include "rules/runtime/logical_files/value_io.h"
+#include "rules/runtime/value_io/value_io.h"
 #include "rules/runtime/values/value_primitives.h"
 #include "rules/runtime/edits/variable_edit_primitives.h"
 
@@ -89,6 +89,17 @@ constexpr int built_primitive_index(std::uint32_t symbol) {
     return -1;
 }
 
+// What the row of primitive S holds while it is not built; null for a
+// symbol that is no primitive.
+template <std::uint32_t S>
+constexpr SymbolFunction stand_in_function() {
+    if constexpr (S == 0 || kSymbols[S].procedure != kNoProcedure) {
+        return nullptr;
+    } else {
+        return &unbuilt_primitive<S>;
+    }
+}
+
 template <std::uint32_t S>
 constexpr SymbolFunction symbol_function() {
     constexpr SymbolEntry e = kSymbols[S];
@@ -99,9 +110,16 @@ constexpr SymbolFunction symbol_function() {
     } else if constexpr (built_primitive_index(S) >= 0) {
         return kBuiltPrimitives[built_primitive_index(S)].function;
     } else {
-        return &unbuilt_primitive<S>;
+        return stand_in_function<S>();
     }
 }
+
+template <std::size_t... S>
+constexpr std::array<SymbolFunction, kSymbolCount> make_stand_ins(std::index_sequence<S...>) {
+    return {{stand_in_function<S>()...}};
+}
+
+constexpr std::array<SymbolFunction, kSymbolCount> kStandIns = make_stand_ins(std::make_index_sequence<kSymbolCount>{});
 
 template <std::size_t... S>
 constexpr SymbolArrays make_arrays(std::index_sequence<S...>) {
@@ -126,6 +144,10 @@ std::int32_t symbol_procedure(std::uint32_t symbol) {
 bool primitive_placeholder(std::uint32_t symbol) {
     return symbol != 0 && symbol < kSymbolCount && kSymbols[symbol].procedure == kNoProcedure &&
            built_primitive_index(symbol) < 0;
+}
+
+SymbolFunction unbuilt_primitive_stand_in(std::uint32_t symbol) {
+    return symbol < kSymbolCount ? kStandIns[symbol] : nullptr;
 }
 
 }  // namespace lorvana

@@ -55,4 +55,10 @@ std::int32_t symbol_procedure(std::uint32_t symbol);
 // placeholder.
 bool primitive_placeholder(std::uint32_t symbol);
 
+// The stand-in of primitive `symbol`: what its row holds while it is not
+// built (it aborts the rules, saying so when the trace is on). Null for
+// symbol 0, a procedure symbol or a number outside the table. A test puts
+// it in a replaced row to see a primitive as if it were missing.
+SymbolFunction unbuilt_primitive_stand_in(std::uint32_t symbol);
+
 }  // namespace lorvana

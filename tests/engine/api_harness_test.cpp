@@ -174,8 +174,7 @@ TEST_F(ApiHarnessTest, SpeakStopRestoreCyclesLeaveNothingBehind) {
     EXPECT_LT(arena_census().used_bytes, bytes_before + 200 * 16 / 2) << bytes_before;
 }
 
-// The same calls over the rule program's own entry procedures, once they
-// start an engine and speak.
+// The same calls over the rule program's own entry procedures.
 TEST(ApiHarnessRuleProgramTest, AJobSpeaksWithItsMark) {
     ApiHarness harness(ApiHarness::Entries::kRuleProgram);
     ASSERT_TRUE(harness.create());
@@ -183,10 +182,10 @@ TEST(ApiHarnessRuleProgramTest, AJobSpeaksWithItsMark) {
     job.chunks = {{text_item("Bom dia. "), mark_item(1)}};
     const JobOutcome out = harness.speak(job);
     EXPECT_FALSE(out.gave_up);
-    // The road runs through the sentence loop without an engine failure;
-    // what it says waits for the Portuguese rule procedures.
+    // The road runs through the sentence loop without an engine failure,
+    // and the sentence is spoken before its mark.
     EXPECT_EQ(harness.instance()->error_flags & kApiErrEngine, 0u);
-    if (out.audio.empty()) GTEST_SKIP() << "the rule program speaks nothing yet";
+    EXPECT_FALSE(out.audio.empty());
     EXPECT_EQ(out.marks, (std::vector<std::uint32_t>{1}));
 }
 

@@ -7,7 +7,7 @@
 #include "engine/engine_object/engine_factory.h"
 #include "engine/engine_object/engine_object.h"
 #include "platform/threads/thread_runtime.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "scripted_language.h"
 
 namespace lorvana {

@@ -4,11 +4,11 @@
 
 #include "engine/engine_object/engine_object.h"
 #include "rules/program/builtin_language.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/logical_files/logical_file_table.h"
 #include "rules/runtime/output/output_record.h"
 #include "rules/runtime/logical_files/text_buffer.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "synth/output_sink.h"
 
 namespace lorvana {

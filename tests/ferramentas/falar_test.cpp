@@ -45,13 +45,27 @@ std::string read_file(const fs::path& path) {
 
 void write_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-// What falar --analise prints for the text, as the analysis library reads it.
+// What the analysis library reads of a plain text handed to the engine
+// directly: for a text the module's preparation leaves as it is, the
+// analysis that falar --analise prints after its header.
 std::string analysis_of(const std::string& text) {
     lorvana::analise::RuleAnalysis analysis;
     std::vector<lorvana::analise::SentenceReading> sentences;
     std::string error;
     if (!analysis.analyse(text, &sentences, &error)) return "error: " + error;
-    return lorvana::analise::analysis_legend() + lorvana::analise::analysis_text(text, sentences);
+    return lorvana::analise::analysis_text(text, sentences);
+}
+
+// falar --analise's output: the legend, the lines that say the punctuation
+// mode and the text sent, a blank line, then the analysis.
+struct PrintedAnalysis {
+    std::string header;
+    std::string analysis;
+};
+PrintedAnalysis split_printed(const std::string& printed) {
+    const std::size_t text = printed.find("\ntext: ");
+    if (text == std::string::npos) return {printed, ""};
+    return {printed.substr(0, text + 1), printed.substr(text + 1)};
 }
 
 std::uint32_t le32(const std::string& b, std::size_t at) {
@@ -102,7 +116,9 @@ TEST(Falar, BadCallsFail) {
         {{"-o", "/nao/existe/fala.wav", "texto"}, 1},     // the file cannot be written
         {{"--analise"}, 2},                               // no text to analyse
         {{"--analise", "--servidor", "texto"}, 2},        // print or play, not both
-        {{"--analise", "Bom `v2 dia"}, 1},                // an annotation for the engine
+        {{"--pontuacao", "nenhuma", "texto"}, 2},         // no such punctuation mode
+        {{"--analise", "--pontuacao"}, 2},                // a mode without its name
+        {{"--servidor", "--pontuacao", "all", "texto"}, 2},  // the server keeps its own mode
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -150,7 +166,7 @@ TEST(Falar, TheTextComesFromTheWordsStandardInputOrAFile) {
         if (c.input != nullptr) write_file(file, c.input);
         EXPECT_EQ(run_falar(c.args, out.string(), from_stdin ? file.string() : ""), c.status);
         if (c.spoken != nullptr) {
-            EXPECT_EQ(read_file(out), analysis_of(c.spoken));
+            EXPECT_EQ(split_printed(read_file(out)).analysis, analysis_of(c.spoken));
         }
     }
     fs::remove(out);
@@ -176,24 +192,103 @@ TEST(Falar, StandardInputIsSpokenAsTheWordsAre) {
 }
 
 // The analysis mode prints what the rule program makes of the text, as
-// the analysis library reads it, and speaks nothing.
+// the analysis library reads it, and speaks nothing; its header says the
+// punctuation mode (none unless one is given) and the text sent.
 TEST(Falar, AnalysisPrintsWhatTheRulesMadeOfTheText) {
     const fs::path out = fs::temp_directory_path() / ("falar_analise_" + std::to_string(getpid()) + ".txt");
     const fs::path wav = fs::temp_directory_path() / ("falar_analise_" + std::to_string(getpid()) + ".wav");
     ASSERT_EQ(run_falar({"--analise", "-o", wav.string(), "Bom", "dia,", "tudo", "bem?"}, out.string()), 0);
-    std::ifstream in(out);
-    std::ostringstream printed;
-    printed << in.rdbuf();
-    fs::remove(out);
+    const PrintedAnalysis printed = split_printed(read_file(out));
     EXPECT_FALSE(fs::exists(wav));
+    EXPECT_EQ(printed.header,
+              lorvana::analise::analysis_legend() +
+                  "# punctuation mode none: the text as sd_lorvana hands it to the engine in this mode\n"
+                  "#   (chunks between \" | \"), before the worker's escaping: Bom dia, tudo bem?\n\n");
+    EXPECT_EQ(printed.analysis, analysis_of("Bom dia, tudo bem?"));
+    EXPECT_NE(printed.analysis.find("\n  word   bom "), std::string::npos) << printed.analysis;
 
-    lorvana::analise::RuleAnalysis analysis;
-    std::vector<lorvana::analise::SentenceReading> sentences;
+    ASSERT_EQ(run_falar({"--analise", "--pontuacao", "most", "Bom", "dia"}, out.string()), 0);
+    EXPECT_NE(read_file(out).find("\n# punctuation mode most: "), std::string::npos);
+    fs::remove(out);
+}
+
+// The module's audio for a text, with the real engine, in a punctuation
+// mode.
+std::vector<std::int16_t> module_audio(const std::string& text, const std::string& mode) {
+    ModuleClient client;
     std::string error;
-    ASSERT_TRUE(analysis.analyse("Bom dia, tudo bem?", &sentences, &error)) << error;
-    EXPECT_EQ(printed.str(),
-              lorvana::analise::analysis_legend() + lorvana::analise::analysis_text("Bom dia, tudo bem?", sentences));
-    EXPECT_NE(printed.str().find("\n  word   bom "), std::string::npos) << printed.str();
+    Utterance speech;
+    EXPECT_TRUE(client.start(SD_LORVANA_PATH, {}, &error, {"LORVANA_TEST_ENGINE="}) && client.init(&error) &&
+                client.audio(&error) && client.set({"punctuation_mode=" + mode}, &error) &&
+                client.speak(lorvana::cliente::ssml_for_text(text), &speech, &error))
+        << error;
+    EXPECT_EQ(client.quit(), 0);
+    return speech.samples;
+}
+
+// What falar --analise printed of each sentence: its words, and its
+// length in ms (the gaps and phones of its phone lines added up).
+struct AnalysedSentence {
+    std::vector<std::string> words;
+    int ms = 0;
+};
+std::vector<AnalysedSentence> analysed_sentences(const std::string& printed) {
+    std::vector<AnalysedSentence> out;
+    std::istringstream lines(printed);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string kind, name, word;
+        int before = 0, own = 0;
+        fields >> kind;
+        if (kind == "sentence") out.emplace_back();
+        if (out.empty()) continue;
+        if (kind == "word" && fields >> name) out.back().words.push_back(name);
+        if (kind == "phone" && fields >> name >> word >> before >> own) out.back().ms += before + own;
+    }
+    return out;
+}
+
+// The analysis reads the text the module speaks, not the text as typed: a
+// backslash is blanked in punctuation mode none and named in mode all, and
+// the letter after it is kept in both; "%" is blanked in mode none and read
+// in the others; an emoji is named. Each text's sentences last, added up,
+// as long as the module's audio of the same text in the same mode, within
+// 2 ms a sentence (the synthesizer makes 11 samples of each 1 ms frame).
+TEST(Falar, AnalysisMatchesTheModulesSpeech) {
+    const fs::path out = fs::temp_directory_path() / ("falar_modos_" + std::to_string(getpid()) + ".txt");
+    const struct {
+        const char* text;
+        const char* mode;
+        std::vector<std::string> words;   // words the analysis holds
+        std::vector<std::string> absent;  // words it does not hold
+    } cases[] = {
+        {"Digite a\\b agora.", "none", {"a", "b\xC3\xAA", "agora"}, {"barra", "invertida"}},
+        {"Digite a\\b agora.", "all", {"a", "barra", "invertida", "b\xC3\xAA", "agora"}, {}},
+        {"Subiu 45% hoje.", "none", {"cinco", "hoje"}, {"por", "cento"}},
+        {"Subiu 45% hoje.", "some", {"cinco", "por", "cento", "hoje"}, {}},
+        {"Subiu 45% hoje.", "most", {"cinco", "por", "cento", "hoje"}, {}},
+        {"Subiu 45% hoje.", "all", {"cinco", "por", "cento", "hoje"}, {}},
+        {"Bom dia \xF0\x9F\x98\x80 para todos.", "none", {"rosto", "risonho", "para"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " / " + c.mode);
+        ASSERT_EQ(run_falar({"--analise", "--pontuacao", c.mode, "--", c.text}, out.string()), 0);
+        const std::vector<AnalysedSentence> sentences = analysed_sentences(split_printed(read_file(out)).analysis);
+        ASSERT_FALSE(sentences.empty());
+        int ms = 0;
+        std::vector<std::string> words;
+        for (const AnalysedSentence& s : sentences) {
+            ms += s.ms;
+            words.insert(words.end(), s.words.begin(), s.words.end());
+        }
+        auto holds = [&](const std::string& w) { return std::find(words.begin(), words.end(), w) != words.end(); };
+        for (const std::string& w : c.words) EXPECT_TRUE(holds(w)) << w << "\n" << read_file(out);
+        for (const std::string& w : c.absent) EXPECT_FALSE(holds(w)) << w << "\n" << read_file(out);
+        const double audio_ms = static_cast<double>(module_audio(c.text, c.mode).size()) / 11.0;
+        EXPECT_NEAR(audio_ms, ms, 2.0 * static_cast<double>(sentences.size())) << read_file(out);
+    }
+    fs::remove(out);
 }
 
 // The server's client takes the text as one argument, which the system
@@ -257,7 +352,9 @@ TEST(Falar, NoAudioFailsWithoutAFile) {
 
 // The client reads what the pipe holds at a time: a reply cut between two
 // writes, many lines in one read and an audio line cut inside its samples
-// all come out whole, escapes undone. A shell stands in for the module.
+// all come out whole, escapes undone, whether the samples are gathered into
+// the utterance or kept where they were read. A shell stands in for the
+// module.
 TEST(ModuleClientReading, LinesCutBetweenWritesComeOutWhole) {
     const std::string script = R"(read l
 printf '29'; sleep 0.1; printf '9 OK LOADED SUCCESSFULLY\n'
@@ -268,18 +365,25 @@ printf '200 OK SPEAKING\n701 BEGIN\n705-sample_rate=11025\n705-AUDIO\000\001}]}*
 sleep 0.1; printf '705-AUDIO\000\002'; sleep 0.1; printf '\000\n705 AUDIO\n702 END\n'
 read l
 )";
-    ModuleClient client;
-    std::string error;
-    Utterance speech;
-    ASSERT_TRUE(client.start("/bin/sh", {"-c", script}, &error) && client.init(&error) &&
-                client.speak("<speak>x</speak>", &speech, &error))
-        << error;
-    EXPECT_EQ(client.quit(), 0);
-    EXPECT_EQ(speech.sample_rate, 11025);
-    // 01 7D 0A FF and 02 00, little-endian.
-    EXPECT_EQ(speech.samples, (std::vector<std::int16_t>{0x7D01, static_cast<std::int16_t>(0xFF0A), 2}));
-    EXPECT_EQ(speech.events, (std::vector<std::string>{"701 BEGIN", "702 END"}));
-    EXPECT_EQ(speech.end, "702 END");
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "kept" : "gathered");
+        ModuleClient client;
+        std::string error;
+        Utterance speech;
+        ASSERT_TRUE(client.start("/bin/sh", {"-c", script}, &error) && client.init(&error) &&
+                    (whole ? client.speak_whole("<speak>x</speak>", &speech, &error)
+                           : client.speak("<speak>x</speak>", &speech, &error)))
+            << error;
+        EXPECT_EQ(client.quit(), 0);
+        EXPECT_EQ(speech.sample_rate, 11025);
+        // 01 7D 0A FF and 02 00, little-endian.
+        const std::vector<std::int16_t> samples =
+            whole ? std::vector<std::int16_t>(client.kept_samples().begin(), client.kept_samples().end())
+                  : speech.samples;
+        EXPECT_EQ(samples, (std::vector<std::int16_t>{0x7D01, static_cast<std::int16_t>(0xFF0A), 2}));
+        EXPECT_EQ(speech.events, (std::vector<std::string>{"701 BEGIN", "702 END"}));
+        EXPECT_EQ(speech.end, "702 END");
+    }
 }
 
 }  // namespace

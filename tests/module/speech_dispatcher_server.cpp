@@ -109,6 +109,12 @@ SpeechDispatcherServer::~SpeechDispatcherServer() {
 
 bool SpeechDispatcherServer::start(const std::string& module, const std::vector<std::string>& env,
                                    std::string* error) {
+    module_ = module;
+    return start_with_modules("", env, error);
+}
+
+bool SpeechDispatcherServer::start_with_modules(const std::string& modules, const std::vector<std::string>& env,
+                                                std::string* error) {
     std::string pattern = (fs::temp_directory_path() / "lvspdXXXXXX").string();
     if (!mkdtemp(pattern.data())) {
         *error = "mkdtemp failed";
@@ -128,8 +134,10 @@ bool SpeechDispatcherServer::start(const std::string& module, const std::vector<
     std::ofstream(dir_ + "/conf/speechd.conf")
         << "LogDir \"" << dir_ << "/log\"\nLogLevel 3\n"
         << "AudioOutputMethod \"alsa\"\nAudioALSADevice \"lorvana_file\"\n"
-        << "DefaultVolume 100\nDefaultLanguage \"pt-BR\"\nDefaultModule \"lorvana\"\n"
-        << "AddModule \"lorvana\" \"" << module << "\" \"" << dir_ << "/conf/modules/lorvana.conf\"\n";
+        << "DefaultVolume 100\nDefaultLanguage \"pt-BR\"\n"
+        << (modules.empty() ? "DefaultModule \"lorvana\"\nAddModule \"lorvana\" \"" + module_ + "\" \"" + dir_ +
+                                  "/conf/modules/lorvana.conf\"\n"
+                            : modules);
 
     pid_ = spawn({"speech-dispatcher", "-s", "-C", dir_ + "/conf", "-S", socket_, "-t", "0"},
                  environment(dir_, socket_, env), dir_ + "/server.out");
@@ -156,6 +164,12 @@ bool SpeechDispatcherServer::start(const std::string& module, const std::vector<
 int SpeechDispatcherServer::say(const std::string& text) const {
     const int pid = spawn({"spd-say", "-w", "-o", "lorvana", "-l", "pt-BR", "--", text},
                           environment(dir_, socket_, {}), dir_ + "/spd-say.out");
+    return pid < 0 ? -1 : wait_for(pid, std::chrono::seconds(60));
+}
+
+int SpeechDispatcherServer::say_in(const std::string& language, const std::string& text) const {
+    const int pid = spawn({"spd-say", "-w", "-l", language, "--", text}, environment(dir_, socket_, {}),
+                          dir_ + "/spd-say.out");
     return pid < 0 ? -1 : wait_for(pid, std::chrono::seconds(60));
 }
 

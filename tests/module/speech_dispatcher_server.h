@@ -30,9 +30,16 @@ public:
     // `env` ("NAME=value") is added to the server's environment, which its
     // modules inherit. False with *error set when it did not come up.
     bool start(const std::string& module, const std::vector<std::string>& env, std::string* error);
+    // The same with `modules` as the lines of its configuration that load
+    // and choose the output modules (AddModule, DefaultModule ...); empty:
+    // the lines of start.
+    bool start_with_modules(const std::string& modules, const std::vector<std::string>& env, std::string* error);
 
-    // spd-say -w with the text, through this server: its exit status, or -1.
+    // spd-say -w with the text in pt-BR, through this server, to the
+    // module "lorvana": its exit status, or -1.
     int say(const std::string& text) const;
+    // The same in `language`, to the module the server chooses for it.
+    int say_in(const std::string& language, const std::string& text) const;
     // The samples the server played so far (16-bit, the machine's order).
     std::vector<std::int16_t> played() const;
     // The server's and the module's logs, for a failure's message.
@@ -42,6 +49,7 @@ public:
 
 private:
     std::string dir_;
+    std::string module_;  // start's module
     std::string socket_;
     std::string audio_file_;
     int pid_ = -1;

@@ -93,16 +93,25 @@ inline std::vector<TimedSentence> rule_reading(const std::string& text) {
 }
 
 // The synthesizer's frames: the frame step in ms and, per frame, the
-// parameters the tests read.
+// parameters the tests read most, and every value of the frame by its
+// trace name (`value`).
 struct Frame {
     int f0 = 0;  // tenths of a hertz
     int av = 0;
     int f1 = 0;
     int f2 = 0;
+    std::vector<int> values;  // the trace's row, in its columns' order
 };
 struct FrameTrace {
     int step_ms = 0;
     std::vector<Frame> frames;
+    std::map<std::string, int> column;  // trace name -> column
+    // Parameter `name` of frame i; -1 names no parameter of the trace.
+    int value(std::size_t i, const std::string& name) const {
+        const auto c = column.find(name);
+        if (c == column.end() || i >= frames.size()) return -1;
+        return frames[i].values[static_cast<std::size_t>(c->second)];
+    }
 };
 
 inline FrameTrace read_frame_trace(const std::string& text) {
@@ -110,7 +119,7 @@ inline FrameTrace read_frame_trace(const std::string& text) {
     std::istringstream lines(text);
     std::string line;
     std::getline(lines, line);
-    std::map<std::string, int> column;
+    std::map<std::string, int>& column = t.column;
     {
         std::istringstream names(line);
         std::string name;
@@ -124,7 +133,7 @@ inline FrameTrace read_frame_trace(const std::string& text) {
         if (v.size() < column.size()) continue;
         t.step_ms = v[static_cast<std::size_t>(column["step"])];
         t.frames.push_back({v[static_cast<std::size_t>(column["f0"])], v[static_cast<std::size_t>(column["av"])],
-                            v[static_cast<std::size_t>(column["f1"])], v[static_cast<std::size_t>(column["f2"])]});
+                            v[static_cast<std::size_t>(column["f1"])], v[static_cast<std::size_t>(column["f2"])], v});
     }
     return t;
 }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/region/region.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/logical_files/logical_file_table.h"
 #include "rules/runtime/output/output_record.h"
 #include "rules/runtime/output/stream_array.h"

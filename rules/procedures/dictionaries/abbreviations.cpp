@@ -3,12 +3,13 @@
 // written in the abbreviation dictionary (action dictionary 4,
 // rules/data/abbreviations.actd; Av and av are two keys of one action), and
 // the action puts the expansion in their place on inp. Most say one fixed
-// text (kPlainExpansions); a title also keeps the period after it from
-// ending the sentence (Sr. Silva, kTitles); a unit takes the plural after a
-// number other than one (10 km, kUnits). The others read their context: a
-// litre, a gram, an hour, a metre and a watt only after a number (or, for
-// the hour and the metre, after a slash: km/h), the chapter and the flat
-// only where their period ends no sentence, presidente only after vice.
+// text (kPlainExpansions); a title, and the avenue, also keep the period
+// after them from ending the sentence (Sr. Silva, Av. Paulista, kTitles);
+// a unit takes the plural after a number other than one (10 km, kUnits).
+// The others read their context: a litre, a gram, an hour, a metre and a
+// watt only after a number (or, for the hour and the metre, after a
+// slash: km/h), the chapter and the flat only where their period ends no
+// sentence, presidente only after vice.
 //
 // The built-in abbreviations are read only when the dictionary switch is
 // on (abbreviation tests it before it reaches here).
@@ -49,7 +50,6 @@ using Expansion = action_dictionary::ActionText;
 constexpr Expansion kPlainExpansions[] = {
     {1, kd::abbr_voces, 5},                   // vcs: vocês
     {2, kd::abbr_pagina, 6},                  // pág Pág: página
-    {3, kd::abbr_avenida, 7},                 // av Av: avenida
     {5, kd::abbr_et_cetera, 9},               // etc: et cetera
     {6, kd::abbr_apartamento, 11},            // apto: apartamento
     {7, kd::abbr_volume, 6},                  // vol: volume
@@ -101,9 +101,12 @@ constexpr Expansion kPlainExpansions[] = {
     {93, kd::abbr_aproximadamente, 15},       // aprox: aproximadamente
 };
 
-// Titles: the period after them ends no sentence.
+// Titles, and the avenue before its name: the period after them ends no
+// sentence (Sr. Silva, Av. Paulista).
 // judgement: por_abbr professora (10 units) fits no title's expansion, so Profa has action 92 of its own
+// judgement: por_abbr action 3 (avenida) marks its period as the titles do: Av. stands before the avenue's name, and a plain expansion let its period end the sentence before that capital
 constexpr Expansion kTitles[] = {
+    {3, kd::abbr_avenida, 7},                 // av Av: avenida
     {4, kd::abbr_senhorita, 9},               // Srta: senhorita
     {13, kd::abbr_senhora, 7},                // Sra sra: senhora
     {14, kd::abbr_doutora, 7},                // Dra dra: doutora

@@ -1,16 +1,15 @@
 // Rule module f61_23, the root dictionary: por_roots gives a root the
 // phones that the letter rules would get wrong, a word or the stem left
-// once -mente, the plural or -zinho is off (muitos, sozinho, dez, fez), or a
-// word the suffix strippers would break wrongly (cozinha). The
-// letters are looked up in the root dictionary (action dictionary 1,
-// rules/data/roots.actd); the action puts the root's phones and one root
-// morph over them and records that the root's phones came from a
-// dictionary. Some roots have two readings, chosen by the word's class or
-// by the words around it: the verb and the noun of gosto and jogo, the
-// verb and the adjective of travesso, the noun and the adjective of
-// travessa. roots_dict_lookup is morph
-// breaking's lookup of a root: the user's root dictionary first, this one
-// second.
+// once -mente, the plural or -zinho is off (muitos, muitas, ideias,
+// sozinho, dez, fez), or a word the suffix strippers would break wrongly
+// (cozinha). The letters are looked up in the root dictionary (action
+// dictionary 1, rules/data/roots.actd); the action puts the root's phones
+// and one root morph over them and records that the root's phones came
+// from a dictionary. Some roots have two readings, chosen by the word's
+// class or by the words around it: the verb and the noun of gosto and
+// jogo, the verb and the adjective of travesso, the noun and the
+// adjective of travessa. roots_dict_lookup is morph breaking's lookup of
+// a root: the user's root dictionary first, this one second.
 //
 // por_roots fences the phrase: its context tests read the neighbouring
 // words of the phrase, never those beyond it.
@@ -47,6 +46,8 @@ constexpr std::uint8_t kPossessive = value_of(Stream::word, "subcat", "poss");
 constexpr std::uint8_t kProperName = value_of(Stream::word, "subcat", "prop_name");
 constexpr std::uint8_t kNumeral = value_of(Stream::word, "subcat", "num");
 constexpr std::uint8_t kTer = value_of(Stream::word, "subcat", "ter");
+constexpr std::uint8_t kNumber = field_of(Stream::word, "number");
+constexpr std::uint8_t kSingular = value_of(Stream::word, "number", "sg");
 constexpr std::uint8_t kMorphName = field_of(Stream::morph, "name");
 constexpr std::uint8_t kRootMorph = value_of(Stream::morph, "name", "root");
 constexpr std::uint8_t kSuffixMorph = value_of(Stream::morph, "name", "suf");
@@ -71,8 +72,8 @@ constexpr Local kAfterVowel = kRootsFrame[6];
 using RootPhones = action_dictionary::ActionText;
 constexpr RootPhones kOneReading[] = {
     {1, km::root_dez, 3},       // dez
-    {4, km::root_sagui, 5},     // sagui
-    {5, km::root_pinguim, 5},   // pinguim
+    {4, km::root_muita, 5},     // muita
+    {5, km::root_ideia, 5},     // ideia
     {6, km::root_sozinho, 6},   // sozinho
     {7, km::root_sozinha, 6},   // sozinha
     {15, km::root_fez, 3},      // fez
@@ -147,18 +148,27 @@ bool noun_context(RuleBody& b) {
            (word_left_has(b, kFirst, kCategory, kNounAdj) && masculine_singular_before(b));
 }
 
+// The word-class rules made the root's word a singular noun (tenho jogo,
+// or Jogo said alone). The plural (jogos) keeps the verb's open o, which
+// the plural noun shares.
+// judgement: por_roots actions 9 and 10 give the noun's text to a word its class rules made a singular noun: without a determiner before it, the noun jogo or gosto was read with the verb's open o
+bool singular_noun(RuleBody& b) {
+    return word_right_has(b, kFirst, kCategory, kNounAdj) && unit_has(b, Stream::word, kNumber, kSingular);
+}
+
 // Text B of action 9 (gosto): the noun, by the word's own class, the words
 // before it or the name after it; otherwise the verb.
 bool gosto_reads_b(RuleBody& b) {
     if (word_right_has(b, kFirst, kCategory, kVerb)) return false;
     if (word_right_has(b, kFirst, kSubcat, kProperName)) return true;
-    return noun_context(b) || preposition_before_name(b);
+    return singular_noun(b) || noun_context(b) || preposition_before_name(b);
 }
 
-// Text B of action 10 (jogo): the noun, by the words before it.
+// Text B of action 10 (jogo): the noun, by the word's own class or the
+// words before it.
 bool jogo_reads_b(RuleBody& b) {
     if (word_right_has(b, kFirst, kCategory, kVerb)) return false;
-    return noun_context(b);
+    return singular_noun(b) || noun_context(b);
 }
 
 // Text B of action 11: its word ends the phrase or comes before a

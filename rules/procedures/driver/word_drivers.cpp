@@ -245,9 +245,11 @@ std::int32_t reset_word_vals_steps(RuleBody& b) {
     constexpr Local kPosition = kResetWordValsFrame[0];  // parameter 1 (not read)
     b.bind(kPosition, 1);
     b.no_fence();
-    // The next word is read as written again.
+    // The next word is read as written again, and takes its classes from
+    // its own rules.
+    // judgement: reset_word_vals restores category and subcat under Portuguese too: otherwise the letter-name classes of a spelled acronym (INSS) carry on to every later word of the sentence, which are then stressed and long
     carry_word_field(b, global::word_template, kWordReproc);
-    if (language_is(b, global::lang_code_1)) {
+    if (language_is(b, global::lang_code_1) || language_is(b, global::lang_portuguese)) {
         carry_word_field(b, global::word_template, kWordCategory);
         carry_word_field(b, global::word_template, kWordSubcat);
     }

@@ -14,6 +14,7 @@ namespace lorvana {
 namespace {
 
 using namespace fixed_point;
+using place_tests::different_places;
 using place_tests::same_place;
 
 constexpr std::uint8_t kPhoneClass = field_of(Stream::phone, "class");
@@ -42,6 +43,7 @@ std::int32_t set_f0_range_ptrs_steps(RuleBody& b) {
     constexpr Label kWalked = 11;
     constexpr Label kDone = 12;
     constexpr Label kNoSpan = 13;
+    constexpr Label kVowelOnset = 14;
     b.bind(kAnchor, 1);
     b.bind(kSpanStart, 2);
     b.bind(kSpanEnd, 3);
@@ -55,10 +57,26 @@ std::int32_t set_f0_range_ptrs_steps(RuleBody& b) {
                     step = kSyllableEdges;
                     break;
                 }
+                // judgement: set_f0_range_ptrs a t1 at the syllable's start, an onset between it and the nucleus, puts its point where the nucleus begins, whatever its time
+                if (same_place(b, kAnchor, global::intonation::syll_start) &&
+                    different_places(b, kAnchor, global::intonation::nucleus_start)) {
+                    step = kVowelOnset;
+                    break;
+                }
                 step = b.call<"in_syllable">(kAnchor, global::intonation::syll_start,
                                              global::intonation::nucleus_start) == 0
                            ? kCurrent
                            : kPrevious;
+                break;
+            case kVowelOnset:  // The shared rules time such a t1 late (98, 100)
+                               // for the syllable before and early (0, 10) for
+                               // this one: either way it is where the onset
+                               // gives way to the vowel, and a late time on
+                               // this nucleus would squeeze the accent into
+                               // its last few ms.
+                b.copyvar(kSpanStart, global::intonation::acoustic_nucleus_start);
+                b.copyvar(kSpanEnd, global::intonation::acoustic_nucleus_start);
+                step = kNucleusHeld;
                 break;
             case kSyllableEdges:  // The syllable's start or its nucleus start:
                                   // this syllable's nucleus.

@@ -212,15 +212,6 @@ std::int32_t por_nucl_low_tone_steps(RuleBody& b) {
             case kPoints:  // Low at t1 unless t1 is the nucleus's start; low
                            // early in the nucleus.
                 first_time_on_vowel(b);
-                // judgement: por_nucl_low_tone on the phrase's last syllable a
-                // t1 at the syllable's start times the low on this nucleus, where
-                // 98 % would drop the phrase tone (70 %) and leave the boundary
-                // rise 2 ms at the end of voicing: a final-stress question
-                // ("você?") heard as a statement. The low goes to the vowel's
-                // start, so the rise runs through the stressed vowel.
-                if (same_value(b, g::phrase_final_syll, g::pos_final) && same_place(b, g::t1_ptr, g::syll_start)) {
-                    b.move_i(kFirstTime, 0);
-                }
                 if (different_places(b, g::nucleus_start, g::t1_ptr)) {
                     b.call<"insert_f0">(g::t1_ptr, kFirstTime, kFirstHeight);
                 }

@@ -5,6 +5,7 @@
 // writes um, uma, dois or duas.
 #include <cstdint>
 
+#include "rules/procedures/numbers/number_words.h"
 #include "rules/procedures/shared/place_tests.h"
 #include "rules/procedures/shared/rule_list.h"
 #include "rules/procedures/shared/scan_steps.h"
@@ -198,6 +199,10 @@ bool lone_thousand(RuleBody& b) {
 
 bool millions_ahead(RuleBody& b) { return b.test_var_gt(gm::digit_count, 6) == 0; }
 bool thousands_ahead(RuleBody& b) { return b.test_var_gt(gm::digit_count, 3) == 0; }
+// Before mil, a noun may follow only a number that ends at a word.
+bool thousands_before_word(RuleBody& b) {
+    return thousands_ahead(b) && number_words::number_ends_at_word(b, kDigitEnd);
+}
 
 // The word right after the digit leaves its gender open: the word
 // separator or a fraction follows, or nothing does.
@@ -215,7 +220,8 @@ constexpr Label kSaid = 31;
 // the currency's gender, but not before a million word: dois milhões de
 // libras. Before a thousands word the gender is the noun's, as it is for
 // a lone number (duas mil pessoas): only the million words are nouns of
-// their own.
+// their own. A number that runs on into other signs has no noun after it
+// and stays masculine (2024/0001234: dois mil e vinte e quatro barra).
 constexpr ListRule kOneOrTwoRules[] = {
     // judgement: por_1_and_2 the lone thousand comes first, so that money says mil too (R$ 1.500)
     {lone_thousand},
@@ -230,7 +236,8 @@ constexpr ListRule kOneOrTwoRules[] = {
     {[](RuleBody& b) { return kind_is(b, gm::date_kind); }, masculine},
     {millions_ahead, masculine},
     // judgement: por_1_and_2 before mil the gender is left to the noun, as for a lone number
-    {thousands_ahead, nullptr, kOpenGender},
+    {thousands_before_word, nullptr, kOpenGender},
+    {thousands_ahead, masculine},
     {[](RuleBody& b) { return kind_is(b, gm::fraction_kind); }, masculine},
     {[](RuleBody& b) { return !open_after(b); }, masculine},
 };

@@ -28,6 +28,8 @@ constexpr std::uint8_t kNounVerb = value_of(Stream::word, "category", "noun_verb
 constexpr std::uint8_t kUndefined = value_of(Stream::word, "category", "undef");
 constexpr std::uint8_t kCat2 = field_of(Stream::word, "cat2");
 constexpr std::uint8_t kInfinitive = value_of(Stream::word, "cat2", "inf");
+constexpr std::uint8_t kCharacterType = field_of(Stream::inp, "character_type");
+constexpr std::uint8_t kLetter = value_of(Stream::inp, "character_type", "letter");
 
 constexpr std::int16_t kMasculineStems = 57;  // set dictionary
 // Both procedures stay in the phrase: the gender comes from its next words.
@@ -58,11 +60,11 @@ bool stem_ends(RuleBody& b, Constant last, Constant before, Constant further) {
     return stem_ends(b, last, before) && b.test_string_s(Stream::inp, 1, further) == 0;
 }
 
-// The feminine endings after the exceptions: -ez, -iz, -ice, -ise,
-// -tude, -a, -gem and -gen (viagen- of viagens).
+// The feminine endings after the exceptions: -ez, -iz, -ite, -ise,
+// -dade, -a, -gem and -gen (viagen- of viagens).
 bool feminine_ending(RuleBody& b) {
-    return stem_ends(b, kp::z, kp::e) || stem_ends(b, kp::z, kp::i) || stem_ends(b, kp::e, kp::c, kp::i) ||
-           stem_ends(b, kp::e, kp::s, kp::i) || stem_ends(b, kp::e, kn::before_e_tud, 3) ||
+    return stem_ends(b, kp::z, kp::e) || stem_ends(b, kp::z, kp::i) || stem_ends(b, kp::e, kp::t, kp::i) ||
+           stem_ends(b, kp::e, kp::s, kp::i) || stem_ends(b, kp::e, kn::before_e_dad, 3) ||
            string_before(b, Stream::inp, kStemEnd, kp::a) || stem_ends(b, kp::m, kn::before_m_n_ge, 2) ||
            stem_ends(b, kp::n, kn::before_m_n_ge, 2);
 }
@@ -85,10 +87,11 @@ std::int32_t get_gender_number_steps(RuleBody& b) {
         // The endings are read on the stem, without a plural ending.
         b.copyvar(kStemEnd, kEnd);
         if (b.call<"strip_plural">(kStart, kStemEnd, kEnd) == 0) b.copyvar(kNumber, gm::plural_number);
+        // -ção and the stem of -ções are feminine whatever the stem.
         bool feminine = string_before(b, Stream::inp, kStemEnd, kn::ending_cao, 3) ||
-                        string_before(b, Stream::inp, kStemEnd, kn::ending_ade, 3);
+                        string_before(b, Stream::inp, kStemEnd, kn::ending_coes, 3);
         if (!feminine) {
-            // Masculine nouns that look feminine: dia, problema, juiz, índice.
+            // Masculine nouns that look feminine: dia, problema, juiz, limite.
             b.lpta_rpta_loadp(kStart, kStemEnd);
             feminine = b.setd_lookup(Stream::inp, kMasculineStems) != 0 && feminine_ending(b);
         }
@@ -122,6 +125,11 @@ void say_digit(RuleBody& b, std::int16_t digit, Label label) {
     number_words::say_one_or_two(b, kWordStart, kWordEnd, kNounGender, kDigit, digit, kSpaceEnd, label);
 }
 
+// Is the word at `at` mil, and nothing more?
+bool word_is_mil(RuleBody& b, Var at) {
+    return string_after(b, Stream::inp, at, kn::scale_thousand, 3) && !unit_has(b, Stream::inp, kCharacterType, kLetter);
+}
+
 bool first_letters_are(RuleBody& b, Constant letters, std::uint8_t length) {
     return string_after(b, Stream::inp, kWordStart, letters, length);
 }
@@ -134,6 +142,7 @@ std::int32_t assign_gender_to_por_number_steps(RuleBody& b) {
     constexpr Label kWord = 6;
     constexpr Label kNextWord = 7;
     constexpr Label kDone = 8;
+    constexpr Label kPastThousand = 9;
     b.bind(kNumberStart, 1);
     b.bind(kNumberEnd, 2);
     b.pointer_local(kNounStart);
@@ -155,7 +164,20 @@ std::int32_t assign_gender_to_por_number_steps(RuleBody& b) {
                 b.copyvar(kNounGender, gm::masculine_gender);
                 b.starttest(kNumberWords);
                 b.lpta_loadp(kNumberEnd);
-                step = b.setscan_r(Stream::word) == 0 && b.advanc() == 0 ? kNoun : b.backtrack();
+                step = b.setscan_r(Stream::word) == 0 && b.advanc() == 0 ? kPastThousand : b.backtrack();
+                break;
+            case kPastThousand:  // mil does not inflect: the noun is the word
+                                 // after it (trezentas mil pessoas). The
+                                 // million words are nouns of their own.
+                // judgement: assign_gender_to_por_number a written mil right after the number is stepped over to the noun
+                scan_steps::keep_scan_place(b, kPastThousand, kNounStart);
+                if (word_is_mil(b, kNounStart)) {
+                    b.lpta_loadp(kNounStart);
+                    step = b.setscan_r(Stream::word) == 0 && passes(b) && b.advanc() == 0 ? kNoun : b.backtrack();
+                    break;
+                }
+                b.lpta_loadp(kNounStart);
+                step = b.setscan_r(Stream::word) == 0 ? kNoun : b.backtrack();
                 break;
             case kNoun:  // Only a noun, an adjective or a word of no known
                          // class there gives its gender; whatever else

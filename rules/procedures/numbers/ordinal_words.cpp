@@ -22,13 +22,20 @@ using rule_lists::ListRule;
 using rule_lists::rule_list;
 using rule_lists::RuleList;
 using rule_lists::run_listed_rule;
+using scan_steps::keep_scan_place;
 using scan_steps::passes;
+using scan_steps::scan_left_from;
 using scan_steps::scan_right_from;
+using scan_steps::string_after;
 using scan_steps::unit_has;
 
 constexpr Word kOrdinalSuffix{kn::ordinal_suffix, 5};              // ésim
 constexpr Word kWordEnd{constant::driver::space_inserted, 2};       // the space after every ordinal word
 constexpr Word kPluralEnding{kn::plural_ending, 2};                 // s
+constexpr Word kTerca{kn::ordinal_3_weekday, 5};                    // terça
+
+constexpr std::uint8_t kCharacterType = field_of(Stream::inp, "character_type");
+constexpr std::uint8_t kLetter = value_of(Stream::inp, "character_type", "letter");
 
 // insert_ordinal_stem: the places around the digit.
 constexpr auto kStemFrame = frame(kPointer, kPointer);
@@ -87,8 +94,13 @@ std::int32_t insert_ordinal_ending_steps(RuleBody& b) {
     return b.succeed();
 }
 
-// adjust_num_in_por_ordinal: the end of the ordinal's word.
-constexpr auto kAdjustFrame = frame(kPointer);
+// adjust_num_in_por_ordinal: the end of the ordinal's word; the start of
+// that word, the end of its letters and the start of the word after it.
+constexpr auto kAdjustFrame = frame(kPointer, kPointer, kPointer, kPointer);
+constexpr Local kOrdinalEnd = kAdjustFrame[0];   // parameter 1
+constexpr Local kOrdinalStart = kAdjustFrame[1];
+constexpr Local kLettersEnd = kAdjustFrame[2];
+constexpr Local kNextStart = kAdjustFrame[3];
 
 constexpr std::uint8_t kCategory = field_of(Stream::word, "category");
 constexpr std::uint8_t kNounAdj = value_of(Stream::word, "category", "nounadj");
@@ -96,19 +108,51 @@ constexpr std::uint8_t kNounVerb = value_of(Stream::word, "category", "noun_verb
 constexpr std::uint8_t kNumber = field_of(Stream::word, "number");
 constexpr std::uint8_t kPlural = value_of(Stream::word, "number", "pl");
 
+// The letters matched end a word: no letter follows them. `kLettersEnd`
+// keeps where they end.
+bool word_ends_here(RuleBody& b, Label label) {
+    keep_scan_place(b, label, kLettersEnd);
+    return !unit_has(b, Stream::inp, kCharacterType, kLetter);
+}
+
+// A third before feira is the day of the week: 3ª feira is terça-feira.
+// judgement: adjust_num_in_por_ordinal the third before feira is said terça, the weekday's name
+bool third_before_feira(RuleBody& b, Label label) {
+    // The word after the ordinal is feira ...
+    if (!scan_right_from(b, Stream::word, kOrdinalEnd) || b.advanc() != 0) return false;
+    keep_scan_place(b, label, kNextStart);
+    if (!string_after(b, Stream::inp, kNextStart, kn::word_feira, 5) || !word_ends_here(b, label)) return false;
+    // ... and the ordinal is terceira.
+    if (!scan_left_from(b, Stream::word, kOrdinalEnd) || !passes(b)) return false;
+    keep_scan_place(b, label, kOrdinalStart);
+    return string_after(b, Stream::inp, kOrdinalStart, kn::ordinal_3, 7) &&
+           b.test_string_s(Stream::inp, 1, constant::phonology::a) == 0 && word_ends_here(b, label);
+}
+
 std::int32_t adjust_num_in_por_ordinal_steps(RuleBody& b) {
-    constexpr Local kEnd = kAdjustFrame[0];  // parameter 1
+    constexpr Local kEnd = kOrdinalEnd;
+    constexpr Label kWeekday = 5;
     constexpr Label kNounAdjWord = 1;
     constexpr Label kNounVerbWord = 2;
     constexpr Label kPluralWord = 3;
     constexpr Label kNoChange = 4;
     b.bind(kEnd, 1);
+    b.pointer_local(kOrdinalStart);
+    b.pointer_local(kLettersEnd);
+    b.pointer_local(kNextStart);
     b.no_fence();
     // A phrase boundary ends the search: a word of the next phrase is not
     // the ordinal's noun.
     b.fence(1, constant::text_input::number_run_fence);
-    for (Label step = kNounAdjWord;;) {
+    for (Label step = kWeekday;;) {
         switch (step) {
+            case kWeekday:
+                if (third_before_feira(b, kWeekday)) {
+                    put_between(b, kOrdinalStart, kLettersEnd, kTerca);
+                    return b.succeed();
+                }
+                step = kNounAdjWord;
+                break;
             case kNounAdjWord:  // Only the word right after the ordinal counts:
                                 // a plural noun or adjective, or (from the same
                                 // place) a plural word of the noun-verb class.

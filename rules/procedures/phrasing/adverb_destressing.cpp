@@ -8,6 +8,7 @@
 #include "rules/procedures/phrasing/word_stress_tests.h"
 #include "rules/procedures/shared/place_tests.h"
 #include "rules/procedures/shared/scan_steps.h"
+#include "rules/procedures/shared/word_tests.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -17,7 +18,7 @@ using namespace phrasing;
 using scan_steps::passes;
 using scan_steps::scan_left_from;
 using scan_steps::scan_right_from;
-using scan_steps::unit_has;
+using word_tests::has;
 namespace gp = global::phrasing;
 
 constexpr std::uint8_t kCategory = field_of(Stream::word, "category");
@@ -31,8 +32,6 @@ consteval std::uint8_t cat2(const char* v) { return value_of(Stream::word, "cat2
 constexpr auto kDestressAdverbsFrame = frame(kPointer, kPointer);
 constexpr Local kWordStart = kDestressAdverbsFrame[0];  // parameter 1
 constexpr Local kWordEnd = kDestressAdverbsFrame[1];    // parameter 2
-
-bool has(RuleBody& b, std::uint8_t field, std::uint8_t value) { return unit_has(b, Stream::word, field, value); }
 
 // mais after a pre-nominal word and before a noun.
 bool mais_before_noun(RuleBody& b) {

@@ -9,6 +9,7 @@
 #include "rules/procedures/shared/place_tests.h"
 #include "rules/procedures/shared/scan_steps.h"
 #include "rules/procedures/shared/set_lookup.h"
+#include "rules/procedures/shared/word_tests.h"
 #include "rules/program/rule_body.h"
 
 namespace lorvana {
@@ -44,8 +45,6 @@ constexpr std::uint8_t kNucHigh = value_of(Stream::inton_phr, "nuc_tone", "H");
 
 constexpr std::int16_t kOneWordTags = 45;  // set dictionary
 constexpr std::int16_t kTwoWordTags = 46;  // set dictionary
-
-bool word_has(RuleBody& b, std::uint8_t f, std::uint8_t v) { return unit_has(b, Stream::word, f, v); }
 
 // tag_phrase: the phrase's bounds, and the bounds of the phrase before it.
 constexpr auto kTagFrame = frame(kPointer, kPointer, kPointer, kPointer);
@@ -128,14 +127,14 @@ std::int32_t por_said_phrase_steps(RuleBody& b) {
                 step = kWords;
                 break;
             case kWords:  // A pronoun or a name, then a verb, and nothing else.
-                if (!scan_right_from(b, Stream::word, kStart) || !word_has(b, kCat2, kPronoun) ||
-                    !(word_has(b, kSubcat, kSubject) || word_has(b, kSubcat, kObject) ||
-                      word_has(b, kSubcat, kProperName)) ||
+                if (!scan_right_from(b, Stream::word, kStart) || !word_tests::has(b, kCat2, kPronoun) ||
+                    !(word_tests::has(b, kSubcat, kSubject) || word_tests::has(b, kSubcat, kObject) ||
+                      word_tests::has(b, kSubcat, kProperName)) ||
                     !passes(b) || b.advanc() != 0) {
                     return b.fail();
                 }
                 keep_scan_place(b, kWords, kVerbStart);
-                if (!(word_has(b, kCat2, kInflected) || word_has(b, kCategory, kNounVerb)) || !passes(b)) {
+                if (!(word_tests::has(b, kCat2, kInflected) || word_tests::has(b, kCategory, kNounVerb)) || !passes(b)) {
                     return b.fail();
                 }
                 keep_scan_place(b, kWords, kVerbEnd);

@@ -17,6 +17,7 @@
 
 #include "rules/procedures/shared/place_tests.h"
 #include "rules/procedures/shared/scan_steps.h"
+#include "rules/procedures/shared/word_tests.h"
 #include "rules/procedures/word_classes/word_letters.h"
 #include "rules/program/rule_body.h"
 
@@ -51,10 +52,7 @@ inline bool at_word(RuleBody& b, Var start) { return scan_steps::scan_right_from
 inline bool at_previous(RuleBody& b, Var start) { return scan_steps::scan_left_from(b, Stream::word, start); }
 inline bool at_next(RuleBody& b, Var end) { return scan_steps::scan_right_from(b, Stream::word, end); }
 
-// Does the unit at the scan have `value` of `field`?
-inline bool has(RuleBody& b, std::uint8_t field, std::uint8_t value) {
-    return scan_steps::unit_has(b, Stream::word, field, value);
-}
+using word_tests::has;
 
 // Field tests of one neighbour.
 inline bool previous_has(RuleBody& b, Var start, std::uint8_t field, std::uint8_t value) {

@@ -1,9 +1,10 @@
 // Rule module f61_31: a word that is a major phrase on its own, and the
 // subcategories the phrasing reads. Alone, a form that is a noun or a verb
-// is taken as the verb (Conta.), and pelo as the verb pelar, with its
-// open e (Pelo.: pélo), unless it is the plural; inside a longer phrase a
-// word that is no verb may be a form of muito, a word of place or time,
-// a word before a noun phrase, a sentence adverb or an adverb of manner.
+// is taken as the noun, as a dictionary gives it (Jogo., a menu's Novo),
+// and pelo as the verb pelar, with its open e (Pelo.: pélo), unless it is
+// the plural; inside a longer phrase a word that is no verb may be a form
+// of muito, a word of place or time, a word before a noun phrase, a
+// sentence adverb or an adverb of manner.
 #include <cstdint>
 
 #include "rules/procedures/shared/scan_steps.h"
@@ -22,6 +23,8 @@ using scan_steps::takes;
 using set_lookup::span_in_set;
 
 constexpr std::uint8_t kVerb = value_of(Stream::word, "category", "verb");
+constexpr std::uint8_t kNounAdj = value_of(Stream::word, "category", "nounadj");
+constexpr std::uint8_t kNotDetermined = value_of(Stream::word, "cat2", "nondef");
 constexpr std::uint8_t kNounVerb = value_of(Stream::word, "category", "noun_verb");
 constexpr std::uint8_t kPelo = value_of(Stream::word, "subcat", "pelo");
 
@@ -41,9 +44,13 @@ std::int32_t disambig_por_single_word_steps(RuleBody& b) {
     b.pointer_local(kAfterFirst);
     b.pointer_local(kAfterSecond);
     b.fence(0, kc::empty_fence);
-    // A noun or a verb, alone, is the verb.
+    // A noun or a verb, alone, is the noun: a word said on its own (a menu
+    // item, a word read by itself) is named, not said as a command or of
+    // oneself, and names take the noun's vowel (jogo, olho closed).
+    // judgement: disambig_por_single_word takes a noun-or-verb form alone as the noun, as noun_vs_verb marks a noun: taken as the verb, every lone noun or adjective that the ending rules leave noun_verb (novo, bolo, medo) got a verb's vowel
     if (scan_right_from(b, Stream::word, kStart) && takes(b, Stream::word, kCategory, kNounVerb) &&
-        mark_word(b, kStart, kEnd, kCategory, kVerb)) {
+        mark_word(b, kStart, kEnd, kCategory, kNounAdj)) {
+        mark_word(b, kStart, kEnd, kCat2, kNotDetermined);
         return b.succeed();
     }
     // pelo and its forms: pelos stays the contraction; the others are

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "platform/threads/thread_runtime.h"
-#include "rules/runtime/context/command_record.h"
-#include "rules/runtime/context/context_block.h"
-#include "rules/runtime/dictionaries/language_data_stores.h"
+#include "rules/runtime/logical_files/command_record.h"
+#include "rules/runtime/core/context_block.h"
+#include "rules/runtime/language/language_data_stores.h"
 #include "rules/runtime/language/language_in_force.h"
 #include "rules/runtime/logical_files/logical_file_table.h"
 #include "rules/runtime/output/output_record.h"

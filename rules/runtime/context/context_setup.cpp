@@ -3,13 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "rules/runtime/context/context_block.h"
-#include "rules/runtime/dictionaries/language_data_stores.h"
+#include "rules/runtime/core/context_block.h"
+#include "rules/runtime/language/language_data_stores.h"
 #include "rules/runtime/logical_files/logical_file_table.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/language/stream_descriptor.h"
 #include "rules/runtime/structure/unit_pool.h"
+#include "rules/runtime/values/value_stack.h"
 
 namespace lorvana {
 namespace {
@@ -103,23 +104,6 @@ void reset_globals(RuleContext* ctx) {
     clear_values(ctx->int_table, ctx->int_table_length, 4);
     clear_values(ctx->short_table, ctx->short_table_length, 2);
     clear_values(ctx->fixed_table, ctx->fixed_table_length, 4);
-}
-
-void clear_abort_flag(RuleContext* ctx) { rule_state_of(ctx).abort_flag.store(0); }
-
-void free_stream_flags(RuleContext* ctx) {
-    RuleState& st = rule_state_of(ctx);
-    region_free(region_address(st.nonseq_flags));
-    st.nonseq_flags = 0;
-    RuvelHeader& h = ruvel_of(ctx);
-    region_free(region_address(h.nonseq_list));
-    h.nonseq_list = 0;
-}
-
-void free_value_stack(RuleContext* ctx) {
-    RuvelHeader& h = ruvel_of(ctx);
-    region_free(region_address(h.value_stack));
-    h.value_stack = 0;
 }
 
 void engine_exit(RuleContext* /*ctx*/, int status) { std::exit(status); }

@@ -3,20 +3,16 @@
 // first start (stop hook, the structure's stacks, the dictionary links) and
 // the small operations the engine calls.
 //
-// Threads: the thread that owns the context; only clear_abort_flag touches
-// a word that other threads write (the abort flag, atomic). The arena
-// calls take the arena lock (innermost).
+// Threads: the thread that owns the context. The arena calls take the
+// arena lock (innermost).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/core/rule_context.h"
 
 namespace lorvana {
-
-inline constexpr std::int32_t kValueStackSlots = 5;
-inline constexpr std::size_t kValueStackSlotSize = 8;
 
 // Records the program arguments (count less one, the entries after the
 // first when there are two or more), clears program_started, runs the
@@ -36,13 +32,16 @@ int reset_rule_state(RuleContext* ctx);
 // reset_rule_state), over all entries of each table.
 void reset_globals(RuleContext* ctx);
 
-void clear_abort_flag(RuleContext* ctx);
-// Give back the non-sequential flag array and stream list / the value
-// stack, clearing the references.
-void free_stream_flags(RuleContext* ctx);
-void free_value_stack(RuleContext* ctx);
 // Ends the process with the status.
 [[noreturn]] void engine_exit(RuleContext* ctx, int status);
+
+// Prepares a context for its first run: registers the stop hook (fails
+// when one is registered), sets the rule state for a fresh structure,
+// defines the language's logical files, binds and opens the standard ones
+// on the null device, and runs the structure's set-up, the begin and end
+// syncs and the dictionary links. 1, or 0 at the first step that fails.
+// The arguments are not used.
+int setup_logical_files(RuleContext* ctx, int argc, const char* const* argv);
 
 // Set-up steps of the engine's first start, run by the logical-file set-up
 // in this order.

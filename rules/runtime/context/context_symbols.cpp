@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "rules/runtime/context/context_block.h"
+#include "rules/runtime/core/context_block.h"
 #include "rules/runtime/output/output_record.h"
 #include "rules/runtime/structure/ruvel_header.h"
 #include "rules/runtime/language/stream_descriptor.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "rules/runtime/dispatch/cell_adapter.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/language/language_streams.h"
 #include "rules/runtime/output/output_record.h"
 #include "rules/runtime/structure/ruvel.h"

@@ -5,7 +5,7 @@
 #include "rules/runtime/dictionaries/dictionary_search.h"
 #include "rules/runtime/language/language_streams.h"
 #include "rules/runtime/pointers/pta_primitives.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/structure/sync_mark.h"
 

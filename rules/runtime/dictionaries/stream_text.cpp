@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "rules/runtime/language/language_in_force.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel.h"
-#include "rules/runtime/language/stream_access.h"
+#include "rules/runtime/structure/stream_access.h"
 #include "rules/runtime/structure/structure_edits.h"
 #include "rules/runtime/structure/sync_mark.h"
 #include "rules/runtime/structure/sync_neighbours.h"
-#include "rules/runtime/values/typed_value.h"
+#include "rules/runtime/core/typed_value.h"
 #include "rules/runtime/structure/unit_record.h"
 #include "rules/runtime/values/value_text.h"
 

@@ -5,7 +5,7 @@
 #include "platform/region/region.h"
 #include "platform/threads/thread_runtime.h"
 #include "rules/runtime/language/language_in_force.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/dispatch/direct_symbol_call.h"
 
 namespace lorvana {

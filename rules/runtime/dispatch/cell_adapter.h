@@ -16,9 +16,9 @@
 
 #include "rules/runtime/language/language_record.h"
 #include "rules/runtime/values/resolve_ref.h"
-#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/core/rule_context.h"
 #include "rules/runtime/dispatch/symbol_adapter.h"
-#include "rules/runtime/values/typed_value.h"
+#include "rules/runtime/core/typed_value.h"
 
 namespace lorvana {
 

@@ -8,7 +8,7 @@
 #include "platform/threads/landing.h"
 #include "platform/region/region.h"
 #include "platform/threads/thread_runtime.h"
-#include "rules/runtime/context/context_block.h"
+#include "rules/runtime/core/context_block.h"
 #include "rules/runtime/language/language_in_force.h"
 #include "rules/runtime/language/language_record.h"
 #include "rules/runtime/dispatch/procedure_frame.h"

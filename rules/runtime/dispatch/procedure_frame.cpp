@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "platform/region/region.h"
-#include "rules/runtime/dispatch/backtracking_stack.h"
+#include "rules/runtime/backtracking/backtracking_stack.h"
 #include "rules/runtime/pointers/pointer_registry.h"
 #include "rules/runtime/values/resolve_ref.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel_header.h"
 #include "rules/runtime/language/stream_descriptor.h"
 

@@ -16,8 +16,8 @@
 #include <type_traits>
 
 #include "platform/region/region.h"
-#include "rules/runtime/pointers/pta.h"
-#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/core/pta.h"
+#include "rules/runtime/core/rule_context.h"
 
 namespace lorvana {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "rules/runtime/dispatch/procedure_record.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 
 namespace lorvana {
 

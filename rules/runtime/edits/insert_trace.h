@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "rules/runtime/values/typed_value.h"
+#include "rules/runtime/core/typed_value.h"
 
 namespace lorvana {
 

@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "rules/runtime/pointers/pta.h"
-#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/core/pta.h"
+#include "rules/runtime/core/rule_context.h"
 
 namespace lorvana {
 

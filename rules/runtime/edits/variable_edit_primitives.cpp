@@ -4,15 +4,15 @@
 #include <cstring>
 #include <type_traits>
 
-#include "rules/runtime/dispatch/bssave_var.h"
+#include "rules/runtime/backtracking/bssave_var.h"
 #include "rules/runtime/edits/edit_primitives.h"
 #include "rules/runtime/edits/insert_trace.h"
 #include "rules/runtime/language/language_streams.h"
 #include "rules/runtime/values/resolve_ref.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/edits/span_preparation.h"
-#include "rules/runtime/language/stream_access.h"
+#include "rules/runtime/structure/stream_access.h"
 #include "rules/runtime/structure/structure_edits.h"
 #include "rules/runtime/values/value_assign.h"
 

@@ -1,6 +1,6 @@
 // The engine's binding of its logical files to the command record's
 // buffer pairs, and their release.
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/logical_files/logical_file_table.h"
 
 namespace lorvana {

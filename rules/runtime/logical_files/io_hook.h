@@ -5,7 +5,7 @@
 // Threads: the thread that starts the engine; no state.
 #pragma once
 
-#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/core/rule_context.h"
 
 namespace lorvana {
 

@@ -19,7 +19,7 @@
 #include <cstdint>
 
 #include "rules/runtime/logical_files/logical_device.h"
-#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/core/rule_context.h"
 #include "rules/runtime/logical_files/text_buffer.h"
 
 namespace lorvana {
@@ -151,15 +151,5 @@ int writeLogicalFile(RuleContext* ctx, int row, const char* text, int flush);
 void clearLogicalFileBuffer(RuleContext* ctx, int row);
 TextBuffer* logicalFileBuffer(RuleContext* ctx, int row);
 int logicalFileAtEnd(RuleContext* ctx, int row);
-
-// --- First start -----------------------------------------------------------------
-
-// Prepares a context for its first run: registers the stop hook (fails
-// when one is registered), sets the rule state for a fresh structure,
-// defines the language's logical files, binds and opens the standard ones
-// on the null device, and runs the structure's set-up, the begin and end
-// syncs and the dictionary links. 1, or 0 at the first step that fails.
-// The arguments are not used.
-int setup_logical_files(RuleContext* ctx, int argc, const char* const* argv);
 
 }  // namespace lorvana

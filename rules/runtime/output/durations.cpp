@@ -9,11 +9,11 @@
 #include "rules/runtime/edits/span_preparation.h"
 #include "rules/runtime/structure/structure_edits.h"
 #include "rules/runtime/values/value_assign.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/structure/sync_mark.h"
 #include "rules/runtime/structure/sync_neighbours.h"
-#include "rules/runtime/values/typed_value.h"
+#include "rules/runtime/core/typed_value.h"
 
 namespace lorvana {
 namespace {

@@ -5,10 +5,11 @@
 #include <ctime>
 
 #include "platform/ral/ral.h"
-#include "rules/runtime/context/context_setup.h"
 #include "rules/runtime/logical_files/logical_file_table.h"
 #include "rules/runtime/output/stream_array.h"
+#include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/structure/unit_pool.h"
+#include "rules/runtime/values/value_stack.h"
 
 namespace lorvana {
 namespace {

@@ -28,7 +28,7 @@
 #include <type_traits>
 
 #include "platform/containers/counted_list.h"
-#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/core/rule_context.h"
 
 namespace lorvana {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/ral/ral.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/output/output_record.h"
 
 namespace lorvana {

@@ -23,8 +23,8 @@
 #include <type_traits>
 
 #include "platform/containers/int_ring.h"
-#include "rules/runtime/context/rule_context.h"
-#include "rules/runtime/values/typed_value.h"
+#include "rules/runtime/core/rule_context.h"
+#include "rules/runtime/core/typed_value.h"
 
 namespace lorvana {
 

@@ -1,6 +1,6 @@
 #include "rules/runtime/pointers/pta_compare.h"
 
-#include "rules/runtime/pointers/pta_position.h"
+#include "rules/runtime/structure/pta_position.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/structure/structure_edits.h"
 #include "rules/runtime/structure/sync_mark.h"

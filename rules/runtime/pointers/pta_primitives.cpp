@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "rules/runtime/dispatch/bssave_var.h"
+#include "rules/runtime/backtracking/bssave_var.h"
 #include "rules/runtime/language/language_streams.h"
-#include "rules/runtime/pointers/pta_position.h"
+#include "rules/runtime/structure/pta_position.h"
 #include "rules/runtime/values/resolve_ref.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/structure/structure_edits.h"
 #include "rules/runtime/structure/sync_mark.h"

@@ -1,10 +1,10 @@
 #include "rules/runtime/scans/chstream.h"
 
-#include "rules/runtime/dispatch/backtracking_stack.h"
-#include "rules/runtime/scans/fence_test.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/backtracking/backtracking_stack.h"
+#include "rules/runtime/structure/fence_test.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel.h"
-#include "rules/runtime/scans/scan_step.h"
+#include "rules/runtime/structure/scan_step.h"
 #include "rules/runtime/structure/sync_mark.h"
 
 namespace lorvana {

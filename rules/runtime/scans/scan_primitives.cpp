@@ -2,17 +2,17 @@
 
 #include <cstring>
 
-#include "rules/runtime/dispatch/backtracking_stack.h"
-#include "rules/runtime/dispatch/bssave_var.h"
-#include "rules/runtime/scans/fence_test.h"
+#include "rules/runtime/backtracking/backtracking_stack.h"
+#include "rules/runtime/backtracking/bssave_var.h"
+#include "rules/runtime/structure/fence_test.h"
 #include "rules/runtime/scans/fences.h"
 #include "rules/runtime/language/language_streams.h"
-#include "rules/runtime/pointers/pta_position.h"
+#include "rules/runtime/structure/pta_position.h"
 #include "rules/runtime/pointers/pta_primitives.h"
 #include "rules/runtime/values/resolve_ref.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel.h"
-#include "rules/runtime/scans/scan_step.h"
+#include "rules/runtime/structure/scan_step.h"
 #include "rules/runtime/structure/sync_mark.h"
 #include "rules/runtime/values/value_assign.h"
 #include "rules/runtime/values/value_compare.h"

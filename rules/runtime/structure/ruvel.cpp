@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "rules/runtime/dictionaries/language_data_stores.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/language/language_data_stores.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/structure_edits.h"
 #include "rules/runtime/structure/sync_mark.h"
 #include "rules/runtime/structure/sync_neighbours.h"
@@ -52,6 +52,15 @@ int stream_flag_arrays_create(RuleContext* ctx) {
     std::memset(flags, 0, static_cast<std::size_t>(n));
     list[0] = 255;
     return 1;
+}
+
+void free_stream_flags(RuleContext* ctx) {
+    RuleState& st = rule_state_of(ctx);
+    region_free(region_address(st.nonseq_flags));
+    st.nonseq_flags = 0;
+    RuvelHeader& h = ruvel_of(ctx);
+    region_free(region_address(h.nonseq_list));
+    h.nonseq_list = 0;
 }
 
 void reset_scan_state(RuleContext* ctx) {

@@ -23,7 +23,7 @@
 
 #include <cstdint>
 
-#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/core/rule_context.h"
 #include "rules/runtime/structure/ruvel_header.h"
 
 namespace lorvana {
@@ -37,6 +37,9 @@ void ruvel_header_free(RuleContext* ctx);
 // The rule state's non-sequential flags (all 0) and the header's list
 // (empty); 1, or 0 when an allocation failed.
 int stream_flag_arrays_create(RuleContext* ctx);
+// Gives back the non-sequential flag array and stream list, clearing the
+// references.
+void free_stream_flags(RuleContext* ctx);
 // Rebuilds the structure as the begin and end syncs only; 1, or 0.
 int create_begin_end_syncs(RuleContext* ctx, int reset);
 // Resets the listed streams (count 0: every stream one by one; count equal

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "rules/runtime/language/language_streams.h"
-#include "rules/runtime/pointers/pta_position.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/structure/pta_position.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/structure/sync_mark.h"
 #include "rules/runtime/structure/sync_neighbours.h"

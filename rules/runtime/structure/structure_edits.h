@@ -10,9 +10,9 @@
 
 #include <cstdint>
 
-#include "rules/runtime/pointers/pta.h"
-#include "rules/runtime/context/rule_context.h"
-#include "rules/runtime/values/typed_value.h"
+#include "rules/runtime/core/pta.h"
+#include "rules/runtime/core/rule_context.h"
+#include "rules/runtime/core/typed_value.h"
 
 namespace lorvana {
 

@@ -1,6 +1,6 @@
 #include "rules/runtime/structure/sync_neighbours.h"
 
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/structure/sync_mark.h"
 #include "rules/runtime/structure/unit_pool.h"

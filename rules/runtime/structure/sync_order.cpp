@@ -1,6 +1,6 @@
 // Whether one sync lies before another: along the ordered sync chain with a
 // cache of answers, or along a shared stream while the chain is not kept.
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/structure/sync_mark.h"
 #include "rules/runtime/structure/sync_neighbours.h"

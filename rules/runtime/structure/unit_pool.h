@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/core/rule_context.h"
 #include "rules/runtime/structure/ruvel_header.h"
 #include "rules/runtime/language/stream_descriptor.h"
 

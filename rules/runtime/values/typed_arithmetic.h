@@ -7,7 +7,7 @@
 // Threads: any; no lock.
 #pragma once
 
-#include "rules/runtime/values/typed_value.h"
+#include "rules/runtime/core/typed_value.h"
 
 namespace lorvana {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "rules/runtime/values/typed_value.h"
+#include "rules/runtime/core/typed_value.h"
 
 namespace lorvana {
 

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "rules/runtime/dispatch/bssave_var.h"
+#include "rules/runtime/backtracking/bssave_var.h"
 #include "rules/runtime/language/language_streams.h"
 #include "rules/runtime/values/resolve_ref.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/unit_record.h"
 #include "rules/runtime/values/value_assign.h"
 #include "rules/runtime/values/value_compare.h"

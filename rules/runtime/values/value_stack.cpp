@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include "rules/runtime/context/context_setup.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel_header.h"
 
 namespace lorvana {
@@ -54,6 +53,12 @@ void vpop(RuleContext* ctx, TypedValue& out) {
     out.type = slot.type;
     out.flag = 0;
     if (is_scalar_type(slot.type)) out.data = slot.value;
+}
+
+void free_value_stack(RuleContext* ctx) {
+    RuvelHeader& h = ruvel_of(ctx);
+    region_free(region_address(h.value_stack));
+    h.value_stack = 0;
 }
 
 }  // namespace lorvana

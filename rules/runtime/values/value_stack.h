@@ -7,13 +7,17 @@
 // Threads: the thread that runs the context's rules; no lock.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
-#include "rules/runtime/context/rule_context.h"
-#include "rules/runtime/values/typed_value.h"
+#include "rules/runtime/core/rule_context.h"
+#include "rules/runtime/core/typed_value.h"
 
 namespace lorvana {
+
+inline constexpr std::int32_t kValueStackSlots = 5;
+inline constexpr std::size_t kValueStackSlotSize = 8;
 
 struct ValueSlot {
     std::uint8_t value[4];
@@ -34,5 +38,8 @@ void vpop(RuleContext* ctx, TypedValue& out);
 
 // Scalar types that the stack (and a scratch value) carry in place.
 inline bool is_scalar_type(std::int16_t type) { return type >= kTypeFixed && type <= kTypeByteEnum; }
+
+// Gives back the value stack, clearing its reference.
+void free_value_stack(RuleContext* ctx);
 
 }  // namespace lorvana

@@ -9,9 +9,9 @@
 
 #include "rules/runtime/language/language_in_force.h"
 #include "rules/runtime/structure/ruvel_header.h"
-#include "rules/runtime/language/stream_access.h"
+#include "rules/runtime/structure/stream_access.h"
 #include "rules/runtime/structure/sync_mark.h"
-#include "rules/runtime/values/typed_value.h"
+#include "rules/runtime/core/typed_value.h"
 #include "rules/runtime/structure/unit_record.h"
 
 namespace lorvana {

@@ -13,8 +13,8 @@
 #include "platform/threads/thread_runtime.h"
 #include "rules/program/builtin_language.h"
 #include "rules/runtime/logical_files/buffer_pair.h"
-#include "rules/runtime/context/command_record.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/logical_files/command_record.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/logical_files/text_buffer.h"
 
 namespace lorvana {

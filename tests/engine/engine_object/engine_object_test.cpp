@@ -11,7 +11,7 @@
 #include "engine/engine_test_support.h"
 #include "rules/runtime/logical_files/buffer_pair.h"
 #include "rules/runtime/logical_files/logical_file_table.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 
 namespace lorvana {
 namespace {

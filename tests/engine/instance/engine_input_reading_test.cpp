@@ -29,7 +29,7 @@
 #include "rules/runtime/dispatch/procedure_frame.h"
 #include "rules/runtime/pointers/pta_primitives.h"
 #include "rules/runtime/values/resolve_ref.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/language/stream_descriptor.h"
 #include "rules/runtime/structure_test_support.h"
 #include "rules/runtime/structure/sync_mark.h"

@@ -11,7 +11,7 @@
 #include "engine/engine_object/engine_object.h"
 #include "engine/instance/instance_shared_setup.h"
 #include "platform/region/region.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/output/output_record.h"
 #include "engine/thread_test_support.h"
 #include "engine/zpi_test_support.h"

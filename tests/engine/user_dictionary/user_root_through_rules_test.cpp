@@ -21,9 +21,9 @@
 #include "rules/runtime/values/cell_access.h"
 #include "rules/runtime/edits/edit_primitives.h"
 #include "rules/runtime/dispatch/procedure_dispatch.h"
-#include "rules/runtime/pointers/pta.h"
+#include "rules/runtime/core/pta.h"
 #include "rules/runtime/values/resolve_ref.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/dictionaries/stream_text.h"
 #include "rules/runtime/structure_test_support.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "module/settings/settings_record.h"
+#include "module/settings/voice_mapping.h"
 
 namespace lorvana {
 namespace {
@@ -16,6 +17,35 @@ SettingsRecord parse(const std::string& text) {
     SettingsRecord record;
     settings_parse_text(text, record);
     return record;
+}
+
+// The README's example file: a speed of its own slower than the server's
+// normal 50, the full volume whatever the server asks, the word fixes on.
+TEST(SettingsParse, TheReadmesExampleIsReadAsItSays) {
+    std::ifstream in(std::string(LORVANA_SOURCE_DIR) + "/README.md");
+    std::string line, example;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (line == "```ini") {
+            inside = true;
+        } else if (inside && line == "```") {
+            break;
+        } else if (inside) {
+            example += line + "\n";
+        }
+    }
+    ASSERT_FALSE(example.empty());
+    const SettingsRecord record = parse(example);
+    EXPECT_EQ(record.UsarVelocidadePropria, 1);
+    EXPECT_EQ(record.Velocidade, 5);
+    EXPECT_EQ(record.UsarVolumeProprio, 1);
+    EXPECT_EQ(record.Volume, 92);
+    EXPECT_EQ(record.FalaMelhorada, 1);
+    EXPECT_EQ(record.NumerosPorDigitos, 0);
+    const VoiceValues quiet_server = voice_values(record, 0, 0, -50);
+    EXPECT_LT(quiet_server.speed, voice_values(SettingsRecord(parse("")), 0, 0, 100).speed);
+    EXPECT_EQ(quiet_server.volume, 92);
+    EXPECT_EQ(quiet_server.options, kOptionFalaMelhorada);
 }
 
 TEST(SettingsParse, EmptyTextGivesTheDefaults) {

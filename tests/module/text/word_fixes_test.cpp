@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include "latin1_test_support.h"
+#include "sanitizer_build.h"
 
 namespace lorvana {
 namespace {
@@ -207,11 +208,7 @@ TEST(WordFixes, PassesRunInOrderOverEachOther) {
 
 // A pass whose buffer cannot grow answers -1, in a child with little
 // address space. The sanitizers reserve address space of their own.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+using test::kSanitized;
 
 long address_space_bytes() {
     long pages = 0;

@@ -8,6 +8,7 @@
 #include "platform/ral/ral.h"
 #include "platform/sys/sys.h"
 #include "platform/ral_test_support.h"
+#include "sanitizer_build.h"
 
 namespace lorvana {
 namespace {
@@ -27,11 +28,7 @@ std::size_t own_stack_size() {
 // system default is megabytes). The thread sanitizer raises small stacks
 // to its own minimum, so there only the lower bound is checked.
 constexpr std::size_t kCacheSlack = 4;
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kUpperBoundHolds = false;
-#else
-constexpr bool kUpperBoundHolds = true;
-#endif
+constexpr bool kUpperBoundHolds = !test::kThreadSanitizer;
 
 struct StackCase {
     std::int32_t requested;

@@ -1,6 +1,7 @@
 #include "platform/region/region.h"
 #include "platform/child_check.h"
 #include "platform/ral_test_support.h"
+#include "sanitizer_build.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -237,9 +238,7 @@ TEST(RegionDeathTest, DamagedHeaderIsReportedWithTheBlockInFront) {
 }
 
 TEST(RegionDeathTest, FallsBackToASmallerRegionWhenAddressSpaceIsShort) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "sanitizers reserve more address space than a limit allows";
-#endif
+    if (test::kSanitized) GTEST_SKIP() << "sanitizers reserve more address space than a limit allows";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto limit_address_space = [](unsigned long spare) {
         unsigned long pages = 0;

@@ -14,7 +14,7 @@
 #include "rules/procedures/text_input/text_input.h"
 #include "rules/program/procedure_table.h"
 #include "rules/runtime/logical_files/buffer_pair.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/context/context_setup.h"
 #include "rules/runtime/language/language_streams.h"
 #include "rules/runtime/logical_files/logical_file_table.h"

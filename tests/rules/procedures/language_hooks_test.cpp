@@ -12,9 +12,9 @@
 #include "rules/program/procedure_table.h"
 #include "rules/program/body_table.h"
 #include "rules/program/symbol_rows.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/dispatch/procedure_dispatch.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 
 namespace lorvana::test {
 namespace {

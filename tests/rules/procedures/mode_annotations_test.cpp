@@ -18,7 +18,7 @@
 #include "rules/program/procedure_table.h"
 #include "rules/program/rule_body.h"
 #include "rules/runtime/values/cell_access.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/values/resolve_ref.h"
 #include "rules/runtime/structure/ruvel_header.h"
 #include "rules/runtime/dictionaries/stream_text.h"

@@ -11,9 +11,9 @@
 #include "rules/program/procedure_table.h"
 #include "rules/program/rule_body.h"
 #include "rules/runtime/logical_files/buffer_pair.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/edits/edit_primitives.h"
-#include "rules/runtime/pointers/pta.h"
+#include "rules/runtime/core/pta.h"
 #include "rules/runtime/dictionaries/stream_text.h"
 #include "rules/runtime/logical_files/text_buffer.h"
 

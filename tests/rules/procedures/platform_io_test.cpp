@@ -11,15 +11,15 @@
 #include "procedure_test_support.h"
 #include "rules/program/procedure_table.h"
 #include "rules/runtime/logical_files/buffer_pair.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/logical_files/logical_file_table.h"
 #include "rules/runtime/output/output_record.h"
 #include "rules/runtime/pointers/pta_primitives.h"
-#include "rules/runtime/dispatch/rule_abort.h"
-#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/core/rule_abort.h"
+#include "rules/runtime/core/rule_context.h"
 #include "rules/runtime/dictionaries/stream_text.h"
 #include "rules/runtime/logical_files/text_buffer.h"
-#include "rules/runtime/logical_files/value_io.h"
+#include "rules/runtime/value_io/value_io.h"
 
 namespace lorvana::test {
 namespace {

@@ -16,7 +16,7 @@
 #include "rules/program/rule_body.h"
 #include "rules/program/symbol_table.h"
 #include "rules/runtime/language/language_record.h"
-#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/core/rule_context.h"
 
 namespace lorvana::test {
 

@@ -18,12 +18,12 @@
 #include "rules/program/procedure_table.h"
 #include "rules/runtime/logical_files/buffer_pair.h"
 #include "rules/runtime/values/cell_access.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/context/context_setup.h"
 #include "rules/runtime/output/durations.h"
 #include "rules/runtime/logical_files/logical_file_table.h"
 #include "rules/runtime/dispatch/procedure_dispatch.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/structure/ruvel_header.h"
 #include "rules/runtime/dictionaries/stream_text.h"
@@ -329,28 +329,20 @@ TEST_F(ReadingRoad, ChapterAndFlatBeforeTheirNumber) {
 }
 
 // An abbreviation after a number read as a number: the unit in the plural
-// but after one, the hour and the watt only there. Until the number words
-// are written the digits are no number token, so this waits for them.
+// but after one, the hour and the watt only there.
 TEST_F(ReadingRoad, UnitsAfterANumberAgreeWithIt) {
-    if (!body_written(procedure_numbered("convert_digits_to_words")) ||
-        !body_written(procedure_numbered("convert_por_digits_to_words"))) {
-        GTEST_SKIP() << "the number words are not written yet";
-    }
     const struct {
         const char* text;
         const char* words;
-        bool says_one;  // the word for one is said by por_1_and_2
     } cases[] = {
-        {"Tem 10 km.", "tem dez quil\xF4metros", false},
-        {"Tem 1 km.", "tem um quil\xF4metro", true},
-        {"Em 5 h.", "em cinco horas", false},
-        {"Foram 100 W.", "foram cem watts", false},
-        {"No ap. 12 mora.", "no apartamento doze mora", false},
-        {"Vamos a 80 km/h.", "vamos a oitenta quil\xF4metros por hora", false},
+        {"Tem 10 km.", "tem dez quil\xF4metros"},
+        {"Tem 1 km.", "tem um quil\xF4metro"},
+        {"Em 5 h.", "em cinco horas"},
+        {"Foram 100 W.", "foram cem watts"},
+        {"No ap. 12 mora.", "no apartamento doze mora"},
+        {"Vamos a 80 km/h.", "vamos a oitenta quil\xF4metros por hora"},
     };
-    const bool one_is_said = body_written(procedure_numbered("por_1_and_2"));
     for (const auto& c : cases) {
-        if (c.says_one && !one_is_said) continue;
         sentence_words().clear();
         set_short_global(ctx_, global::abbr_dict_on, 1);
         hand_in(c.text);
@@ -744,6 +736,37 @@ TEST_F(NumberReading, NumbersAgreeWithTheNounAfterThem) {
         {"Vi 2.000.000 de casas.", "vi dois milh\xF5" "es de casas"},
         {"Vi 1 casa.", "vi uma casa"},
         {"Os 3\xBA colocados.", "os terceiros colocados"},
+    };
+    for (const Reading& r : rows) EXPECT_EQ(words_of(r.text), r.words) << r.text;
+}
+
+// The noun past a written mil gives the number its gender, a million word
+// keeps its own; a number that runs on into other signs has no noun after
+// it; -ite, -ções and -dade are feminine, the masculine nouns that end
+// alike are not; a third before feira is the weekday.
+TEST_F(NumberReading, GenderComesFromTheCountedNounAndItsEnding) {
+    const Reading rows[] = {
+        {"Vi 300 mil pessoas.", "vi trezentas mil pessoas"},
+        {"Vi 2 mil pessoas.", "vi duas mil pessoas"},
+        {"Vi 300 milh\xF5" "es de pessoas.", "vi trezentos milh\xF5" "es de pessoas"},
+        {"Vi 300 mil reais.", "vi trezentos mil reais"},
+        {"O n\xFAmero 2024/0001234.", "o n\xFAmero dois mil e vinte e quatro barra zero zero zero um dois tr\xEAs quatro"},
+        {"Vi 2.000 pessoas.", "vi duas mil pessoas"},
+        {"Foram 2 noites.", "foram duas noites"},
+        {"As 1.001 noites.", "as mil e uma noites"},
+        {"Foram 200 noites.", "foram duzentas noites"},
+        {"Vi 2 esta\xE7\xF5" "es.", "vi duas esta\xE7\xF5" "es"},
+        {"H\xE1 2 op\xE7\xF5" "es.", "h\xE1 duas op\xE7\xF5" "es"},
+        {"Vi 1 esta\xE7\xE3o.", "vi uma esta\xE7\xE3o"},
+        {"S\xE3o 2 cidades.", "s\xE3o duas cidades"},
+        {"Vi 2 vezes.", "vi duas vezes"},
+        {"Tem 2 limites.", "tem dois limites"},
+        {"Vi 2 sites.", "vi dois sites"},
+        {"Vi 2 frades.", "vi dois frades"},
+        {"Vi 2 dias.", "vi dois dias"},
+        {"Vou na 3\xAA feira.", "vou na ter\xE7" "a feira"},
+        {"Vou na 2\xAA feira.", "vou na segunda feira"},
+        {"Ficou em 3\xAA coloca\xE7\xE3o.", "ficou em terceira coloca\xE7\xE3o"},
     };
     for (const Reading& r : rows) EXPECT_EQ(words_of(r.text), r.words) << r.text;
 }

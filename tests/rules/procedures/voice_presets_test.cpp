@@ -14,7 +14,7 @@
 #include "procedure_test_support.h"
 #include "rules/program/procedure_table.h"
 #include "rules/program/rule_body.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/dictionaries/stream_text.h"
 
 namespace lorvana::test {

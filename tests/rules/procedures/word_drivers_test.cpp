@@ -97,11 +97,15 @@ TEST_F(WordDrivers, EachWordTakesTheRecordAndTheNextCarriesItsReadingAndCategory
     // New words start with the template's stress.
     EXPECT_EQ(word_fields(kStressLevel), std::to_string(short_of(global::stress_1)) + " " +
                                              std::to_string(short_of(global::stress_1)));
-    // After the span the reading is reset; the category stays for the next span.
+    // After the span the reading, the category and the subcategory are the
+    // template's again: the next span's words (those after a spelled
+    // acronym) take their own classes.
     EXPECT_EQ(record_field(kName), 3);
     EXPECT_EQ(record_field(kReproc), value_of(Stream::word, "reproc", "no"));
-    EXPECT_EQ(record_field(kCategory), kNoun);
-    EXPECT_EQ(record_field(kSubcat), kDefinite);
+    EXPECT_EQ(record_field(kCategory), field_of_token(global::word_template, kCategory));
+    EXPECT_EQ(record_field(kSubcat), field_of_token(global::word_template, kSubcat));
+    EXPECT_NE(record_field(kCategory), kNoun);
+    EXPECT_NE(record_field(kSubcat), kDefinite);
 }
 
 TEST_F(WordDrivers, ARunOfLettersLongerThanTheBacktrackingStackHoldsIsOneWord) {
@@ -113,7 +117,7 @@ TEST_F(WordDrivers, ARunOfLettersLongerThanTheBacktrackingStackHoldsIsOneWord) {
     EXPECT_EQ(word_fields(kName), "1 2");
 }
 
-TEST_F(WordDrivers, InitWordNumbersOnFromTheRecordAndResetWordValsResetsTheReadingOnly) {
+TEST_F(WordDrivers, InitWordNumbersOnFromTheRecordAndResetWordValsResetsTheReadingAndClasses) {
     start_sentence("a");
     constexpr std::uint8_t kVerb = value_of(Stream::word, "category", "verb");
     constexpr std::uint8_t kNumber = value_of(Stream::word, "reproc", "numbr");
@@ -132,7 +136,8 @@ TEST_F(WordDrivers, InitWordNumbersOnFromTheRecordAndResetWordValsResetsTheReadi
     const std::uint32_t unused = place_after(0);
     ASSERT_EQ(run(procedure_numbered("reset_word_vals"), {unused}), kProcedureSucceeded);
     EXPECT_EQ(record_field(kReproc), value_of(Stream::word, "reproc", "no"));
-    EXPECT_EQ(record_field(kCategory), kVerb);
+    EXPECT_EQ(record_field(kCategory), field_of_token(global::word_template, kCategory));
+    EXPECT_NE(record_field(kCategory), kVerb);
     EXPECT_EQ(record_field(kName), 2);
 }
 

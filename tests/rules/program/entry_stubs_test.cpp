@@ -2,7 +2,9 @@
 // placeholders of unwritten bodies and unbuilt primitives. The real
 // dispatcher runs every call; what a stub handed on shows in the rule
 // trace, read from a fresh process (the trace level is decided once per
-// process).
+// process). Every body is written and every primitive built, so a body or
+// primitive is made absent for a test by putting its placeholder in its
+// place.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -18,10 +20,13 @@
 #include "rules/program/builtin_language.h"
 #include "rules/program/entry_points.h"
 #include "rules/program/entry_stubs.h"
+#include "rules/program/procedure_table.h"
+#include "rules/program/symbol_rows.h"
 #include "rules/program/symbol_table.h"
+#include "rules/procedures/procedure_test_support.h"
 #include "rules/runtime/rerun_child.h"
-#include "rules/runtime/dispatch/rule_abort.h"
-#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/core/rule_abort.h"
+#include "rules/runtime/core/rule_context.h"
 #include "rules/runtime/dispatch/symbol_adapter.h"
 
 namespace lorvana {
@@ -46,15 +51,19 @@ private:
 // remaining text, main.
 constexpr std::uint32_t kEntryProcedures[] = {271, 285, 66, 274, 272, 270};
 
-// The last symbol that calls a procedure of two arguments still without a
-// written body: its placeholder answers without a context.
-std::uint32_t unwritten_procedure_symbol() {
+// The last symbol that calls a procedure of two arguments (three words,
+// the context first).
+std::uint32_t two_argument_procedure_symbol() {
     for (std::uint32_t s = kSymbolCount; s-- > 0;) {
         const std::int32_t p = symbol_procedure(s);
-        if (p >= 0 && !body_written(static_cast<std::uint32_t>(p)) && kProcedureTable[p].argument_count == 3) return s;
+        if (p >= 0 && kProcedureTable[p].argument_count == 3) return s;
     }
     return kSymbolCount;
 }
+
+// The stand-in of every procedure in the stub test: it fails without
+// touching the context, which the stubs are called without.
+std::int32_t failing_body(RuleContext*, const std::uint32_t*, std::int32_t) { return 94; }
 
 std::string words_text(const std::uint32_t* words, std::uint32_t count) {
     std::string text;
@@ -73,47 +82,38 @@ constexpr std::array<SymbolFunction, kProcedureCount> all_stub_adapters(std::ind
     return {{typed_adapter<entry_stub<P>>...}};
 }
 
-// In the child: without a context (word 0 is 0), every stub of a procedure
-// still unwritten reaches its placeholder body through the dispatcher and
-// fails. (A written body needs a context.)
+// In the child: without a context (word 0 is 0), every stub reaches its
+// procedure's stand-in through the dispatcher and fails. (A written body
+// needs a context.) The child ends with its process, stand-ins and all.
 TEST(EntryStubsChild, EveryStubDispatches) {
     if (!in_rerun()) GTEST_SKIP();
     LanguageInForce language;
+    for (std::uint32_t n = 0; n < kProcedureCount; ++n) ASSERT_TRUE(set_test_body(n, &failing_body));
     static constexpr auto kAdapters = all_stub_adapters(std::make_index_sequence<kProcedureCount>{});
     std::uint64_t words[12];
     for (std::uint32_t n = 0; n < kProcedureCount; ++n) {
-        if (body_written(n)) continue;
         words[0] = 0;
         for (std::uint64_t i = 1; i < 12; ++i) words[i] = 100 * n + i;
         ASSERT_EQ(kAdapters[n](words), 94u) << n;
     }
-    // Named stubs (while their procedure is unwritten), a procedure symbol
-    // and the entry points.
-    if (!body_written(156)) {
-        EXPECT_EQ(stubs::do_fric_amps(0, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21), 94);
-    }
+    // A named stub, a procedure symbol and the entry points, in the order
+    // of kEntryProcedures.
+    EXPECT_EQ(stubs::do_fric_amps(0, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21), 94);
     const std::uint64_t symbol_words[] = {0, 0xFFFFFFFFu, 7};
-    ASSERT_LT(unwritten_procedure_symbol(), kSymbolCount);
-    EXPECT_EQ(symbol_table().functions[unwritten_procedure_symbol()](symbol_words), 94u);
-    // The entry points whose procedures are still unwritten (a written
-    // body needs a context), in the order of kEntryProcedures.
+    ASSERT_LT(two_argument_procedure_symbol(), kSymbolCount);
+    EXPECT_EQ(symbol_table().functions[two_argument_procedure_symbol()](symbol_words), 94u);
     const LanguageRecord& r = builtin_language();
     const decltype(r.entry_start) entries[] = {r.entry_start,           r.entry_end,
                                                r.entry_flush,           r.entry_process_sentences,
                                                r.entry_process_remaining, r.entry_main};
     for (std::size_t k = 0; k < std::size(entries); ++k) {
         ASSERT_NE(entries[k], nullptr);
-        if (!body_written(kEntryProcedures[k])) {
-            EXPECT_EQ(entries[k](nullptr), 94);
-        }
+        EXPECT_EQ(entries[k](nullptr), 94) << kEntryProcedures[k];
     }
     std::exit(::testing::Test::HasFailure() ? 1 : 0);
 }
 
 TEST(EntryStubs, EveryStubHandsItsOwnRecordAndArgumentsInOrder) {
-    // A written body needs a context, so only placeholders can be reached
-    // this way; once every procedure is written there is none left.
-    if (unwritten_procedure_symbol() == kSymbolCount) GTEST_SKIP() << "every procedure has its written body";
     const std::string trace = rerun_alone("EntryStubsChild.EveryStubDispatches", "1");
     ASSERT_EQ(trace.find("<child failed>"), std::string::npos) << trace.substr(trace.size() > 400 ? trace.size() - 400 : 0);
     std::size_t at = 0;
@@ -129,21 +129,16 @@ TEST(EntryStubs, EveryStubHandsItsOwnRecordAndArgumentsInOrder) {
         at = left + closing.size();
     };
     for (std::uint32_t n = 0; n < kProcedureCount; ++n) {
-        if (body_written(n)) continue;
         std::uint32_t words[12] = {0};
         for (std::uint32_t i = 1; i < 12; ++i) words[i] = 100 * n + i;
         expect_rule(kProcedureTable[n].name, words, kProcedureTable[n].argument_count);
     }
     const std::uint32_t fric[12] = {0, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
-    if (!body_written(156)) {
-        expect_rule("do_fric_amps", fric, 12);
-    }
+    expect_rule("do_fric_amps", fric, 12);
     const std::uint32_t through_symbol[3] = {0, 0xFFFFFFFFu, 7};
-    expect_rule(kProcedureTable[symbol_procedure(unwritten_procedure_symbol())].name, through_symbol, 3);
+    expect_rule(kProcedureTable[symbol_procedure(two_argument_procedure_symbol())].name, through_symbol, 3);
     const std::uint32_t none[1] = {0};
-    for (std::uint32_t p : kEntryProcedures) {
-        if (!body_written(p)) expect_rule(kProcedureTable[p].name, none, 1);
-    }
+    for (std::uint32_t p : kEntryProcedures) expect_rule(kProcedureTable[p].name, none, 1);
     EXPECT_NE(trace.find("rules run: " + std::to_string(rule) + ", steps: 0\n", at), std::string::npos);
 }
 
@@ -189,29 +184,12 @@ TEST(TestBodies, EveryWrittenBodyIsThere) {
 }
 
 TEST(TestBodies, StandInUntilTakenBack) {
-    std::uint32_t unwritten = kProcedureCount;
-    std::uint32_t written = kProcedureCount;
-    for (std::uint32_t n = kProcedureCount; n-- > 0;) {
-        (body_written(n) ? written : unwritten) = n;
-    }
-    ASSERT_LT(written, kProcedureCount);
+    const std::uint32_t written = kProcedureCount - 1;
+    ASSERT_TRUE(body_written(written));
     const std::uint32_t args[2] = {7, 0};
 
-    // A placeholder gives way to the stand-in and fails again once it is
-    // taken back (while a procedure is still unwritten).
-    if (unwritten < kProcedureCount) {
-        const BodyFunction placeholder = procedure_body(unwritten);
-        ASSERT_TRUE(set_test_body(unwritten, &answer_the_count));
-        EXPECT_EQ(procedure_body(unwritten), placeholder);
-        g_test_body_count = -1;
-        EXPECT_EQ(procedure_body(unwritten)(nullptr, args, 2), 7);
-        EXPECT_EQ(g_test_body_count, 2);
-        ASSERT_TRUE(set_test_body(unwritten, nullptr));
-        EXPECT_EQ(procedure_body(unwritten)(nullptr, args, 2), 94);
-    }
-
-    // A written body gives way too, and is the one that runs again once
-    // the stand-in is taken back.
+    // A written body gives way to the stand-in, and is the one that runs
+    // again once the stand-in is taken back.
     const BodyFunction own = procedure_body(written);
     ASSERT_TRUE(set_test_body(written, &answer_the_count));
     EXPECT_EQ(procedure_body(written), own);
@@ -224,55 +202,61 @@ TEST(TestBodies, StandInUntilTakenBack) {
     EXPECT_FALSE(set_test_body(kProcedureCount, &answer_the_count));
 }
 
-// The last procedure still without a written body other than `but`: the
-// bodies are written from the lowest numbers up, so it stays unwritten
-// longest.
-std::uint32_t last_unwritten(std::uint32_t but = kProcedureCount) {
-    for (std::uint32_t n = kProcedureCount; n-- > 0;) {
-        if (n != but && !body_written(n)) return n;
-    }
-    return kProcedureCount;
-}
+// The two procedures made absent in the placeholder test.
+constexpr std::uint32_t kTwiceAbsent = kProcedureCount - 1;
+constexpr std::uint32_t kOnceAbsent = kProcedureCount - 2;
 
 TEST(PlaceholdersChild, UnwrittenBodies) {
     if (!in_rerun()) GTEST_SKIP();
-    // One unwritten procedure twice, another once.
+    // One absent procedure twice, another once, through the dispatcher's
+    // own entries.
+    ASSERT_TRUE(set_test_body(kTwiceAbsent, placeholder_body(kTwiceAbsent)));
+    ASSERT_TRUE(set_test_body(kOnceAbsent, placeholder_body(kOnceAbsent)));
     const std::uint32_t args[3] = {0, 0, 0};
-    for (std::uint32_t n : {last_unwritten(), last_unwritten(), last_unwritten(last_unwritten())}) {
-        ASSERT_LT(n, kProcedureCount);
-        EXPECT_FALSE(body_written(n));
-        EXPECT_EQ(procedure_body(n)(nullptr, args, 3), 94);
+    for (std::uint32_t n : {kTwiceAbsent, kTwiceAbsent, kOnceAbsent}) {
+        EXPECT_EQ(procedure_body(n)(nullptr, args, 3), 94) << n;
     }
     std::exit(::testing::Test::HasFailure() ? 1 : 0);
 }
 
 TEST(Placeholders, UnwrittenBodyFailsAndSaysSoOnceWhenTraced) {
-    if (last_unwritten(last_unwritten()) == kProcedureCount) GTEST_SKIP() << "fewer than two procedures are unwritten";
     EXPECT_EQ(rerun_alone("PlaceholdersChild.UnwrittenBodies", ""),
-              std::string("# ") + kProcedureTable[last_unwritten()].name + " has no body yet: fails\n# " +
-                  kProcedureTable[last_unwritten(last_unwritten())].name + " has no body yet: fails\n");
+              std::string("# ") + kProcedureTable[kTwiceAbsent].name + " has no body yet: fails\n# " +
+                  kProcedureTable[kOnceAbsent].name + " has no body yet: fails\n");
     EXPECT_EQ(rerun_alone("PlaceholdersChild.UnwrittenBodies", nullptr), "");
+    EXPECT_NE(placeholder_body(kTwiceAbsent), placeholder_body(kOnceAbsent));
+    EXPECT_EQ(placeholder_body(kProcedureCount), nullptr);
 }
 
-// The first primitive still standing in, or 0 when every one is built.
-std::uint32_t first_placeholder() {
-    for (std::uint32_t s = 1; s < kSymbolCount; ++s) {
-        if (primitive_placeholder(s)) return s;
-    }
+// The registration of the language's voices, with the voice primitive
+// made absent in its row: the rules are aborted at its first call, so the
+// outermost procedure is left at once and no phoneme is registered.
+constexpr std::uint32_t kRegisterLanguages = procedure_numbered("RuvelProc_registerLanguages");
+constexpr std::uint32_t kVoiceCall = primitive_symbol("registerVoice");
+constexpr std::uint32_t kPhonemeCall = primitive_symbol("registerPhoneme");
+
+int g_phonemes_registered = 0;
+std::uint64_t count_phoneme(const std::uint64_t*) {
+    ++g_phonemes_registered;
     return 0;
 }
 
-TEST(PlaceholdersChild, UnbuiltPrimitive) {
+class UnbuiltPrimitiveChild : public test::RowReplacingTest {
+protected:
+    void SetUp() override {
+        RowReplacingTest::SetUp();
+        if (HasFatalFailure()) return;
+        replace_row(kVoiceCall, unbuilt_primitive_stand_in(kVoiceCall));
+        replace_row(kPhonemeCall, &count_phoneme);
+        g_phonemes_registered = 0;
+    }
+};
+
+TEST_F(UnbuiltPrimitiveChild, AbortsTheRegistration) {
     if (!in_rerun()) GTEST_SKIP();
-    // A context with only its rule state: no rules run, so the abort sets
-    // the flag and returns.
-    auto* ctx = static_cast<RuleContext*>(region_calloc(1, sizeof(RuleContext)));
-    auto* state = static_cast<RuleState*>(region_calloc(1, sizeof(RuleState)));
-    ctx->rule_state = region_value(state);
-    std::uint64_t words[32] = {static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(ctx))};
-    const std::uint32_t s = first_placeholder();
-    EXPECT_EQ(symbol_table().functions[s](words), 1u);
-    EXPECT_EQ(get_abort_flag(ctx), 1);
+    EXPECT_EQ(run(kRegisterLanguages), 94);
+    EXPECT_EQ(get_abort_flag(ctx_), 1);
+    EXPECT_EQ(g_phonemes_registered, 0);
     std::exit(::testing::Test::HasFailure() ? 1 : 0);
 }
 
@@ -281,11 +265,18 @@ TEST(Placeholders, UnbuiltPrimitiveAbortsTheRulesAndSaysSoWhenTraced) {
     EXPECT_FALSE(primitive_placeholder(1));  // ventproc is built
     EXPECT_FALSE(primitive_placeholder(6));  // a procedure symbol
     EXPECT_FALSE(primitive_placeholder(kSymbolCount));
-    const std::uint32_t s = first_placeholder();
-    if (s == 0) GTEST_SKIP() << "every primitive is built";
-    EXPECT_EQ(rerun_alone("PlaceholdersChild.UnbuiltPrimitive", ""),
-              std::string("# ") + symbol_table().names[s] + " is not built yet: the rules are aborted\n");
-    EXPECT_EQ(rerun_alone("PlaceholdersChild.UnbuiltPrimitive", nullptr), "");
+    EXPECT_EQ(unbuilt_primitive_stand_in(0), nullptr);
+    EXPECT_EQ(unbuilt_primitive_stand_in(6), nullptr);
+    EXPECT_EQ(unbuilt_primitive_stand_in(kSymbolCount), nullptr);
+    EXPECT_NE(unbuilt_primitive_stand_in(kVoiceCall), symbol_table().functions[kVoiceCall]);
+    const std::string traced = rerun_alone("UnbuiltPrimitiveChild.AbortsTheRegistration", "");
+    EXPECT_NE(traced.find("# register_voices\n"
+                          "# registerVoice is not built yet: the rules are aborted\n"
+                          "# RuvelProc_registerLanguages left with 0000005e\n"),
+              std::string::npos)
+        << traced;
+    EXPECT_EQ(traced.find("<child failed>"), std::string::npos) << traced;
+    EXPECT_EQ(rerun_alone("UnbuiltPrimitiveChild.AbortsTheRegistration", nullptr), "");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/region/arena_test_hooks.h"
 #include "platform/threads/thread_runtime.h"
 #include "rules/program/builtin_language.h"
+#include "rules/runtime/context/context_setup.h"
 #include "rules/runtime/logical_files/buffer_pair.h"
 #include "rules/runtime/logical_files/logical_file_table.h"
 #include "rules/runtime/structure/ruvel.h"

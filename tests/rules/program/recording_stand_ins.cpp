@@ -12,7 +12,7 @@
 #include "rules/runtime/dispatch/procedure_frame.h"
 #include "rules/runtime/pointers/pta_primitives.h"
 #include "rules/runtime/values/resolve_ref.h"
-#include "rules/runtime/language/stream_access.h"
+#include "rules/runtime/structure/stream_access.h"
 #include "rules/runtime/values/value_text.h"
 
 namespace lorvana::test {

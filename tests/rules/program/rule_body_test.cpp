@@ -15,8 +15,8 @@
 #include "platform/threads/thread_runtime.h"
 #include "rules/program/entry_stubs.h"
 #include "rules/program/global_registry.h"
-#include "rules/runtime/context/command_record.h"
-#include "rules/runtime/context/context_block.h"
+#include "rules/runtime/logical_files/command_record.h"
+#include "rules/runtime/core/context_block.h"
 #include "rules/runtime/values/resolve_ref.h"
 #include "rules/runtime/structure/ruvel_header.h"
 #include "rules/runtime/language/stream_descriptor.h"
@@ -24,7 +24,7 @@
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/structure/structure_edits.h"
 #include "rules/runtime/structure/sync_mark.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "started_context.h"
 
 namespace lorvana::test {

@@ -18,9 +18,9 @@
 #include "rules/program/stream_layout.h"
 #include "rules/runtime/logical_files/buffer_pair.h"
 #include "rules/runtime/context/context_setup.h"
-#include "rules/runtime/language/stream_access.h"
+#include "rules/runtime/structure/stream_access.h"
 #include "rules/runtime/values/cell_access.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/edits/edit_primitives.h"
 #include "rules/runtime/pointers/pta_primitives.h"
 #include "rules/runtime/values/value_primitives.h"
@@ -30,13 +30,13 @@
 #include "rules/runtime/dispatch/procedure_frame.h"
 #include "rules/runtime/pointers/pta_primitives.h"
 #include "rules/runtime/values/resolve_ref.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/structure/ruvel_header.h"
 #include "rules/runtime/output/stream_array.h"
 #include "rules/runtime/dictionaries/stream_text.h"
 #include "rules/runtime/structure/sync_mark.h"
-#include "rules/runtime/values/typed_value.h"
+#include "rules/runtime/core/typed_value.h"
 #include "rules/runtime/values/value_text.h"
 #include "started_context.h"
 #include "stream_walk.h"
@@ -797,17 +797,23 @@ bool CaseRun::recording_statement(const CaseStatement& st) {
 //                                   to its end, each sentence spoken (its words noted)
 //     expect words "W W | W"         the words the last read spoke, one blank between two,
 //                                   " | " between two sentences
+//     expect said "S / S | S"        the same words as they were said: syllables and phones
 // The case's first read starts the rules afresh, as an engine starts them.
 
 // The words of each sentence read, as printouts sees it just before the
-// sentence is taken out.
+// sentence is taken out: their letters, and their syllables and phones.
 std::vector<std::string>& road_sentences() {
     static std::vector<std::string> sentences;
     return sentences;
 }
+std::vector<std::string>& road_said() {
+    static std::vector<std::string> said;
+    return said;
+}
 
 std::int32_t noting_printouts(RuleContext* ctx, const std::uint32_t*, std::int32_t) {
     road_sentences().push_back(stream_cover_text(ctx, kStreamWord, kStreamInp));
+    road_said().push_back(word_syllable_text(ctx));
     return kProcedureSucceeded;
 }
 
@@ -831,6 +837,7 @@ bool CaseRun::road_statement(const CaseStatement& st) {
             set_test_body(printouts, &noting_printouts);
         }
         road_sentences().clear();
+        road_said().clear();
         if (setBufferText(command_of(ctx)->input_pair, w[1].c_str()) != 1) {
             fail(st, "cannot hand in \"" + w[1] + "\"");
             return true;
@@ -850,6 +857,10 @@ bool CaseRun::road_statement(const CaseStatement& st) {
         std::string got;
         for (const std::string& s : road_sentences()) got += (got.empty() ? "" : " | ") + s;
         if (got != w[2]) fail(st, "the words read were \"" + got + "\", not \"" + w[2] + "\"");
+    } else if (w[0] == "expect" && w.size() == 3 && w[1] == "said") {
+        std::string got;
+        for (const std::string& s : road_said()) got += (got.empty() ? "" : " | ") + s;
+        if (got != w[2]) fail(st, "the words were said \"" + got + "\", not \"" + w[2] + "\"");
     } else {
         return false;
     }

@@ -35,6 +35,12 @@
 //                                   spoke: the letters under each word unit,
 //                                   one blank between two words, " | " between
 //                                   two sentences
+//     expect said "A / B | C"       the same words as they were said: per word
+//                                   its syllables, " . " between two, ' before
+//                                   a syllable of primary stress and , before
+//                                   one of secondary stress, its phones one
+//                                   blank apart; " / " between two words,
+//                                   " | " between two sentences ("o / 'b o . l u")
 //     end                           ends the case
 //
 // A case fails when a call aborts the rules and no `expect abort` follows
@@ -106,6 +112,8 @@
 //     expect words "W W | W"        the words the last read spoke: the
 //                                   letters under each word unit, one blank
 //                                   between two, " | " between two sentences
+//     expect said "S / S | S"       the same words as they were said, their
+//                                   syllables, stress and phones
 //
 // Globals are named by their canonical names, or as FAMILY:NAME by the
 // name a rule family gives them (acoustics:phone_end_time). Each case runs on a context

@@ -15,7 +15,7 @@
 #include "rule_case_runner.h"
 #include "rules/program/body_table.h"
 #include "rules/runtime/dispatch/procedure_frame.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 
 namespace lorvana::test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "platform/threads/thread_runtime.h"
 #include "rules/program/builtin_language.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/context/context_lifecycle.h"
 #include "rules/runtime/context/context_setup.h"
 #include "rules/runtime/output/output_record.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/language/language_record.h"
 #include "rules/runtime/logical_files/logical_file_table.h"
-#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/core/rule_context.h"
 
 namespace lorvana::test {
 

@@ -9,11 +9,11 @@
 
 #include "platform/region/region.h"
 #include "rules/program/symbol_table.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/output/output_record.h"
 #include "rules/runtime/context/rule_callbacks.h"
 #include "rules/runtime/output/stream_array.h"
-#include "rules/runtime/values/typed_value.h"
+#include "rules/runtime/core/typed_value.h"
 
 namespace lorvana {
 namespace {

@@ -5,7 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/core/rule_context.h"
+#include "rules/runtime/language/stream_descriptor.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/structure/ruvel_header.h"
 #include "rules/runtime/structure/sync_mark.h"
@@ -13,8 +14,17 @@
 
 namespace lorvana::test {
 
-std::string stream_field_text(RuleContext* ctx, int s, int k, bool run_together) {
-    std::string out;
+namespace {
+
+struct Span {
+    std::uint32_t unit;
+    std::uint32_t left;
+    std::uint32_t right;
+};
+
+// The units of stream s, in order.
+std::vector<Span> units_of(RuleContext* ctx, int s) {
+    std::vector<Span> units;
     const int n = stream_count_of(ctx);
     const std::uint32_t end = ruvel_of(ctx).end_sync;
     std::uint32_t u = ruvel_of(ctx).begin_sync;
@@ -22,12 +32,28 @@ std::string stream_field_text(RuleContext* ctx, int s, int k, bool run_together)
     for (int steps = 0; u != 0 && u != end && steps < 1000000; ++steps) {
         const std::uint32_t next = sync_view(u, n).fwd(s);
         if (is_token(next)) {
-            if (!out.empty() && !run_together) out += ' ';
-            out += value_text(s, next, k);
+            units.push_back({next, token_left(next), token_right(next)});
             u = token_right(next);
         } else {
             u = next;
         }
+    }
+    return units;
+}
+
+// Whether a unit that begins at sync x begins within `span`.
+bool begins_within(RuleContext* ctx, std::uint32_t x, const Span& span) {
+    if (x == span.right) return false;
+    return x == span.left || (sync_precedes(ctx, span.left, x) != 0 && sync_precedes(ctx, x, span.right) != 0);
+}
+
+}  // namespace
+
+std::string stream_field_text(RuleContext* ctx, int s, int k, bool run_together) {
+    std::string out;
+    for (const Span& unit : units_of(ctx, s)) {
+        if (!out.empty() && !run_together) out += ' ';
+        out += value_text(s, unit.unit, k);
     }
     return out;
 }
@@ -87,6 +113,33 @@ std::string stream_cover_text(RuleContext* ctx, int s, int other) {
         }
         if (out.size() == before) out += '_';
         u = token_right(next);
+    }
+    return out;
+}
+
+
+std::string word_syllable_text(RuleContext* ctx) {
+    const std::vector<Span> words = units_of(ctx, kStreamWord);
+    const std::vector<Span> syllables = units_of(ctx, kStreamSyllable);
+    const std::vector<Span> phones = units_of(ctx, kStreamPhone);
+    std::string out;
+    for (const Span& word : words) {
+        if (!out.empty()) out += " / ";
+        bool first_syllable = true;
+        for (const Span& syllable : syllables) {
+            if (!begins_within(ctx, syllable.left, word)) continue;
+            if (!first_syllable) out += " . ";
+            first_syllable = false;
+            const std::string stress = value_text(kStreamSyllable, syllable.unit, 0);
+            out += stress == "1" ? "'" : stress == "2" ? "," : "";
+            bool first_phone = true;
+            for (const Span& phone : phones) {
+                if (!begins_within(ctx, phone.left, syllable)) continue;
+                if (!first_phone) out += ' ';
+                first_phone = false;
+                out += value_text(kStreamPhone, phone.unit, 0);
+            }
+        }
     }
     return out;
 }

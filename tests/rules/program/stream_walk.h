@@ -20,4 +20,10 @@ std::string stream_field_text(RuleContext* ctx, int s, int k, bool run_together 
 // "t em p o" for tempo.
 std::string stream_cover_text(RuleContext* ctx, int s, int other);
 
+// The words as they are said: for each word unit, its syllables (the
+// phones that begin in each, one blank between two; ' before a syllable
+// of primary stress, "," before one of secondary stress), " . " between
+// two syllables; " / " between two words. "o / 'b o . l u" for o bolo.
+std::string word_syllable_text(RuleContext* ctx);
+
 }  // namespace lorvana::test

@@ -7,7 +7,7 @@
 
 #include "platform/containers/int_ring.h"
 #include "platform/region/region.h"
-#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/core/rule_context.h"
 #include "rules/runtime/output/stream_array.h"
 
 namespace lorvana::test {

@@ -1,7 +1,7 @@
 // Value I/O on logical files: read_tvar over engine text handed to
 // "wordsin" (fields, quotes, escapes, numbers, bounded fields), and the
 // printers writing on "sprout".
-#include "rules/runtime/logical_files/value_io.h"
+#include "rules/runtime/value_io/value_io.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "platform/region/region.h"
-#include "rules/runtime/context/context_setup.h"
 #include "rules/runtime/language/language_streams.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/structure/structure_edits.h"
+#include "rules/runtime/values/value_stack.h"
 
 namespace lorvana::test {
 

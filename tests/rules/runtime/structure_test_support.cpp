@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "rules/runtime/context/context_block.h"
+#include "rules/runtime/core/context_block.h"
 #include "rules/runtime/language/language_streams.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/structure/structure_edits.h"

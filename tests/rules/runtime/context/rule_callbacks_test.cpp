@@ -9,7 +9,7 @@
 
 #include "platform/region/region.h"
 #include "platform/threads/thread_runtime.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/output/output_record.h"
 #include "rules/runtime/test_language.h"
 

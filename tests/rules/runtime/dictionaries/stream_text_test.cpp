@@ -9,7 +9,7 @@
 #include "rules/program/stream_schema.h"
 #include "rules/runtime/edits/encoded_values.h"
 #include "rules/runtime/structure/ruvel.h"
-#include "rules/runtime/language/stream_access.h"
+#include "rules/runtime/structure/stream_access.h"
 #include "rules/runtime/structure/structure_edits.h"
 #include "rules/runtime/structure_test_support.h"
 #include "rules/runtime/test_language.h"

@@ -12,7 +12,7 @@
 #include "rules/runtime/language/language_streams.h"
 #include "rules/runtime/pointers/pointer_registry.h"
 #include "rules/runtime/pointers/pta_primitives.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/edits/span_preparation.h"
 #include "rules/runtime/structure_test_support.h"

@@ -10,7 +10,7 @@
 
 #include "platform/region/arena_test_hooks.h"
 #include "platform/region/region.h"
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 #include "rules/runtime/output/output_record.h"
 
 namespace lorvana {

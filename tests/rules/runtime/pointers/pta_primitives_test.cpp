@@ -2,7 +2,7 @@
 // split, gap moves and the context of another stream.
 #include <gtest/gtest.h>
 
-#include "rules/runtime/pointers/pta_position.h"
+#include "rules/runtime/structure/pta_position.h"
 #include "rules/runtime/pointers/pta_primitives.h"
 #include "rules/runtime/primitive_test_support.h"
 #include "rules/runtime/structure/structure_edits.h"

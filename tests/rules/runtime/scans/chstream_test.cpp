@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "rules/runtime/dispatch/backtracking_stack.h"
-#include "rules/runtime/scans/fence_test.h"
+#include "rules/runtime/backtracking/backtracking_stack.h"
+#include "rules/runtime/structure/fence_test.h"
 #include "rules/runtime/primitive_test_support.h"
 #include "rules/runtime/structure/ruvel_header.h"
 #include "rules/runtime/structure/structure_edits.h"

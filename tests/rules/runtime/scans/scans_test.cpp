@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "rules/runtime/dispatch/backtracking_stack.h"
-#include "rules/runtime/scans/fence_test.h"
+#include "rules/runtime/backtracking/backtracking_stack.h"
+#include "rules/runtime/structure/fence_test.h"
 #include "rules/runtime/scans/fences.h"
 #include "rules/runtime/scans/loop_primitives.h"
 #include "rules/runtime/primitive_test_support.h"

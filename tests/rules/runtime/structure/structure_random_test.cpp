@@ -6,7 +6,7 @@
 #include <random>
 
 #include "rules/runtime/language/language_streams.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/structure/structure_edits.h"
 #include "rules/runtime/structure_test_support.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/threads/landing.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/structure/structure_edits.h"
 #include "rules/runtime/structure_test_support.h"

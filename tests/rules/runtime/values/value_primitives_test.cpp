@@ -8,7 +8,7 @@
 #include "rules/program/builtin_language.h"
 #include "rules/program/symbol_table.h"
 #include "platform/threads/thread_runtime.h"
-#include "rules/runtime/dispatch/backtracking_stack.h"
+#include "rules/runtime/backtracking/backtracking_stack.h"
 #include "rules/runtime/language/language_streams.h"
 #include "rules/runtime/scans/loop_primitives.h"
 #include "rules/runtime/primitive_test_support.h"

@@ -8,10 +8,10 @@
 #include "platform/threads/thread_runtime.h"
 #include "rules/program/stream_schema.h"
 #include "rules/runtime/structure/ruvel.h"
-#include "rules/runtime/language/stream_access.h"
+#include "rules/runtime/structure/stream_access.h"
 #include "rules/runtime/structure_test_support.h"
 #include "rules/runtime/test_language.h"
-#include "rules/runtime/values/typed_value.h"
+#include "rules/runtime/core/typed_value.h"
 #include "rules/runtime/structure/unit_record.h"
 
 namespace lorvana {

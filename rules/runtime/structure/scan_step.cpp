@@ -1,6 +1,6 @@
-#include "rules/runtime/scans/scan_step.h"
+#include "rules/runtime/structure/scan_step.h"
 
-#include "rules/runtime/scans/fence_test.h"
+#include "rules/runtime/structure/fence_test.h"
 #include "rules/runtime/structure/sync_mark.h"
 
 namespace lorvana {

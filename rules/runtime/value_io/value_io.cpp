@@ -1,4 +1,4 @@
-#include "rules/runtime/logical_files/value_io.h"
+#include "rules/runtime/value_io/value_io.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,11 +8,11 @@
 #include "rules/runtime/logical_files/logical_file_table.h"
 #include "rules/runtime/pointers/pta_primitives.h"
 #include "rules/runtime/values/resolve_ref.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/structure/ruvel_header.h"
 #include "rules/runtime/structure/sync_mark.h"
-#include "rules/runtime/values/typed_value.h"
+#include "rules/runtime/core/typed_value.h"
 #include "rules/runtime/values/unescape_text.h"
 #include "rules/runtime/structure/unit_pool.h"
 #include "rules/runtime/structure/unit_record.h"

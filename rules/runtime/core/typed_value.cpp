@@ -1,4 +1,4 @@
-#include "rules/runtime/values/typed_value.h"
+#include "rules/runtime/core/typed_value.h"
 
 #include <cstring>
 

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/core/rule_context.h"
 #include "rules/runtime/language/stream_descriptor.h"
 
 namespace lorvana {

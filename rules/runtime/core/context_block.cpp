@@ -1,4 +1,4 @@
-#include "rules/runtime/context/context_block.h"
+#include "rules/runtime/core/context_block.h"
 
 #include "platform/region/region.h"
 #include "rules/runtime/language/config_text.h"

@@ -1,8 +1,8 @@
 // Resolving a stream pointer's pending move against the structure.
 #pragma once
 
-#include "rules/runtime/pointers/pta.h"
-#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/core/pta.h"
+#include "rules/runtime/core/rule_context.h"
 
 namespace lorvana {
 

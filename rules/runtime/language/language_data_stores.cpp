@@ -1,4 +1,4 @@
-#include "rules/runtime/dictionaries/language_data_stores.h"
+#include "rules/runtime/language/language_data_stores.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "rules/runtime/context/rule_context.h"
-#include "rules/runtime/values/typed_value.h"
+#include "rules/runtime/core/rule_context.h"
+#include "rules/runtime/core/typed_value.h"
 
 namespace lorvana {
 

@@ -20,7 +20,7 @@
 
 #include "rules/runtime/logical_files/buffer_pair.h"
 #include "rules/runtime/logical_files/logical_device.h"
-#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/core/rule_context.h"
 
 namespace lorvana {
 

@@ -1,4 +1,4 @@
-#include "rules/runtime/scans/fence_test.h"
+#include "rules/runtime/structure/fence_test.h"
 
 #include "rules/runtime/structure/sync_mark.h"
 

@@ -2,12 +2,13 @@
 // keeps so that a damaged chain cannot hang the worker.
 //
 // Threads: rule_abort runs on the thread that runs the rules; set_abort_flag
-// may be called from any thread (the flag is atomic); no lock.
+// may be called from any thread (the flag is atomic), clear_abort_flag by
+// the thread that owns the context; no lock.
 #pragma once
 
 #include <cstdint>
 
-#include "rules/runtime/context/rule_context.h"
+#include "rules/runtime/core/rule_context.h"
 
 namespace lorvana {
 
@@ -23,6 +24,7 @@ void rule_abort(RuleContext* ctx);
 
 void set_abort_flag(RuleContext* ctx);
 std::int32_t get_abort_flag(RuleContext* ctx);
+void clear_abort_flag(RuleContext* ctx);
 
 // Counts the steps of one walk. step() answers false once the limit is
 // reached, after aborting the rules.

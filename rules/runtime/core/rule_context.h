@@ -1,6 +1,6 @@
 // The engine context (RuleContext) and two of its parts, the RuleState and
 // the StatusRecord, as records; creating, resetting and releasing them is
-// in context_lifecycle.h and context_setup.h.
+// in rules/runtime/context (context_lifecycle.h, context_setup.h).
 //
 // A context is one block of the language's context size: the fixed part
 // below (176 bytes), then the rule program's global variables, laid out
@@ -21,7 +21,7 @@
 #include <type_traits>
 
 #include "platform/region/region.h"
-#include "rules/runtime/pointers/pta.h"
+#include "rules/runtime/core/pta.h"
 
 namespace lorvana {
 

@@ -1,9 +1,9 @@
-#include "rules/runtime/context/command_record.h"
+#include "rules/runtime/logical_files/command_record.h"
 
 #include <atomic>
 #include <cstring>
 
-#include "rules/runtime/context/context_setup.h"
+#include "rules/runtime/core/rule_abort.h"
 
 namespace lorvana {
 

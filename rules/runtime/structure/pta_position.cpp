@@ -1,11 +1,11 @@
-#include "rules/runtime/pointers/pta_position.h"
+#include "rules/runtime/structure/pta_position.h"
 
 #include "rules/runtime/language/language_streams.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel.h"
 #include "rules/runtime/structure/structure_edits.h"
 #include "rules/runtime/structure/sync_mark.h"
-#include "rules/runtime/values/typed_value.h"
+#include "rules/runtime/core/typed_value.h"
 
 namespace lorvana {
 

@@ -1,10 +1,10 @@
-#include "rules/runtime/language/stream_access.h"
+#include "rules/runtime/structure/stream_access.h"
 
 #include <cstring>
 
 #include "rules/runtime/language/language_in_force.h"
 #include "rules/runtime/structure/sync_mark.h"
-#include "rules/runtime/values/typed_value.h"
+#include "rules/runtime/core/typed_value.h"
 
 namespace lorvana {
 

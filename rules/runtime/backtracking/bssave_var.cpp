@@ -1,9 +1,9 @@
-#include "rules/runtime/dispatch/bssave_var.h"
+#include "rules/runtime/backtracking/bssave_var.h"
 
 #include <cstring>
 
 #include "platform/region/region.h"
-#include "rules/runtime/dispatch/backtracking_stack.h"
+#include "rules/runtime/backtracking/backtracking_stack.h"
 #include "rules/runtime/language/language_streams.h"
 #include "rules/runtime/structure/ruvel_header.h"
 

@@ -1,4 +1,4 @@
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_abort.h"
 
 #include "platform/threads/landing.h"
 #include "platform/threads/thread_runtime.h"
@@ -15,5 +15,7 @@ void rule_abort(RuleContext* ctx) {
 void set_abort_flag(RuleContext* ctx) { rule_state_of(ctx).abort_flag.store(1); }
 
 std::int32_t get_abort_flag(RuleContext* ctx) { return rule_state_of(ctx).abort_flag.load(); }
+
+void clear_abort_flag(RuleContext* ctx) { rule_state_of(ctx).abort_flag.store(0); }
 
 }  // namespace lorvana

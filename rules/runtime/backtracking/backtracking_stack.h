@@ -30,8 +30,8 @@
 #include <cstring>
 
 #include "platform/region/region.h"
-#include "rules/runtime/context/rule_context.h"
-#include "rules/runtime/dispatch/rule_abort.h"
+#include "rules/runtime/core/rule_context.h"
+#include "rules/runtime/core/rule_abort.h"
 #include "rules/runtime/structure/ruvel_header.h"
 
 namespace lorvana {

@@ -85,19 +85,53 @@ int fail(const std::string& what) {
     return 1;
 }
 
-// spd-say with its arguments, no shell between: the text stays one argument.
+// spd-say takes the text as one argument, and the system passes no
+// argument of 128 KiB or more: a longer text goes in pieces of at most
+// this, each cut after the last sentence that fits (else at the last
+// space, else between two characters) and spoken in turn.
+constexpr std::size_t kServerPiece = 64 * 1024;
+
+std::vector<std::string> server_pieces(const std::string& text) {
+    std::vector<std::string> pieces;
+    std::size_t at = 0;
+    while (text.size() - at > kServerPiece) {
+        // A space just past the limit still ends the piece before it.
+        std::size_t cut = 0;
+        for (std::size_t i = kServerPiece; i > 1 && cut == 0; --i) {
+            const char before = text[at + i - 1];
+            if (text[at + i] == ' ' && (before == '.' || before == '!' || before == '?')) cut = i;
+        }
+        for (std::size_t i = kServerPiece; i > 0 && cut == 0; --i) {
+            if (text[at + i] == ' ') cut = i;
+        }
+        if (cut == 0) {
+            cut = kServerPiece;
+            while (cut > 1 && (static_cast<unsigned char>(text[at + cut]) & 0xC0) == 0x80) --cut;
+        }
+        pieces.push_back(text.substr(at, cut));
+        at += cut;
+        while (at < text.size() && text[at] == ' ') ++at;
+    }
+    if (at < text.size()) pieces.push_back(text.substr(at));
+    return pieces;
+}
+
+// spd-say with its arguments, no shell between: each piece of the text is
+// one argument, spoken to its end before the next is given.
 int play_through_server(const std::string& text) {
-    std::vector<char*> argv = {const_cast<char*>("spd-say"), const_cast<char*>("-w"),
-                               const_cast<char*>("-o"),      const_cast<char*>("lorvana"),
-                               const_cast<char*>("-l"),      const_cast<char*>("pt-BR"),
-                               const_cast<char*>("--"),      const_cast<char*>(text.c_str()),
-                               nullptr};
-    pid_t pid = -1;
-    const int failed = posix_spawnp(&pid, "spd-say", nullptr, nullptr, argv.data(), environ);
-    if (failed != 0) return fail(std::string("spd-say: ") + std::strerror(failed));
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return fail("spd-say failed; is Speech Dispatcher running with the lorvana module?");
+    for (const std::string& piece : server_pieces(text)) {
+        std::vector<char*> argv = {const_cast<char*>("spd-say"), const_cast<char*>("-w"),
+                                   const_cast<char*>("-o"),      const_cast<char*>("lorvana"),
+                                   const_cast<char*>("-l"),      const_cast<char*>("pt-BR"),
+                                   const_cast<char*>("--"),      const_cast<char*>(piece.c_str()),
+                                   nullptr};
+        pid_t pid = -1;
+        const int failed = posix_spawnp(&pid, "spd-say", nullptr, nullptr, argv.data(), environ);
+        if (failed != 0) return fail(std::string("spd-say: ") + std::strerror(failed));
+        int status = 0;
+        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return fail("spd-say failed; is Speech Dispatcher running with the lorvana module?");
+    }
     return 0;
 }
 

@@ -1,5 +1,8 @@
 #include "module/debug_log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -14,6 +17,18 @@ struct DebugState {
 DebugState& debug_state() {
     static DebugState state;
     return state;
+}
+
+// The debug file, made or emptied as fopen's "w" makes it, but opened so
+// that it cannot stop the module: a FIFO with no reader is refused at once
+// instead of waiting for one, and a reader that stops reading costs log
+// lines, never the module's attention to the server.
+std::FILE* open_debug_file(const char* path) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    std::FILE* file = fdopen(fd, "w");
+    if (!file) close(fd);
+    return file;
 }
 
 }  // namespace
@@ -39,7 +54,7 @@ int debug_switch(int on, const char* path) {
     DebugState& state = debug_state();
     if (on) {
         if (!path) return -1;
-        std::FILE* file = std::fopen(path, "w");
+        std::FILE* file = open_debug_file(path);
         if (!file) return -1;
         debug_close_file();
         state.file = file;

@@ -164,10 +164,6 @@ void module_main(int argc, char** argv) {
     // A server that closes the pipe makes writes fail instead of killing
     // the module; the command loop then ends as at the end of its input.
     std::signal(SIGPIPE, SIG_IGN);
-    // Room for the audio blocks of a poll, which leave in one write
-    // (standard output is flushed after every reply and poll anyway).
-    static char output_buffer[64 * 1024];
-    std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
     module_read_config(argc > 1 ? argv[1] : nullptr);
 
     const Line first = read_line(0, 1);

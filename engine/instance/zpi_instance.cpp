@@ -108,11 +108,7 @@ ZPIInstance::~ZPIInstance() {
     phoneme_internal_ = nullptr;
     phoneme_buffer_ = nullptr;
     phoneme_capacity_ = phoneme_length_ = 0;
-    if (hold_ != nullptr) {
-        hold_->~EventSemaphore();
-        ralMemFree(hold_);
-        hold_ = nullptr;
-    }
+    freeHold();
     for (void*& buffer : conversion_) {
         if (buffer != nullptr) ralMemFree(buffer);
         buffer = nullptr;
@@ -424,6 +420,13 @@ std::int32_t ZPIInstance::insertHold() {
     return status;
 }
 
+void ZPIInstance::freeHold() {
+    if (hold_ == nullptr) return;
+    hold_->~EventSemaphore();
+    ralMemFree(hold_);
+    hold_ = nullptr;
+}
+
 std::int32_t ZPIInstance::releaseHold() {
     if (!mutex_.wait()) return kZpiNoMemory;
     EventSemaphore* hold = hold_;
@@ -550,6 +553,14 @@ std::int32_t ZPIInstance::stopSpeech() {
     if (hold_state_.exchange(kHoldStopping) == kHoldWaiting && hold_ != nullptr) hold_->release(1);
     // No lock is held while the worker finishes its command.
     gatedCloseAndWait();
+    // Nobody waits on the hold now, but it may keep a count nobody will
+    // take: the release of a hold that was dropped with the queue before
+    // the worker came to it, or the count given above to a worker that was
+    // already passing. The next hold would then not hold; it makes a new one.
+    if (mutex_.wait()) {
+        freeHold();
+        mutex_.release();
+    }
 
     if (romanizer_ != nullptr) romClearPending(romanizer_);
     if (engine_ != nullptr) {

@@ -264,6 +264,8 @@ public:
     void indexMarkHandler(std::uint32_t value, std::uint32_t sequence);
     void controlValueHandler(std::uint32_t value, std::uint32_t sequence);
     void holdHandler();
+    // Destroys the hold (worker not in it; under mutex_ or at destruction).
+    void freeHold();
     void endOfRequestHandler(std::uint32_t sequence);
     void setParamHandler(std::uint32_t selector, std::uint32_t value, std::uint32_t sequence);
     void filterHandler(std::uint32_t number, std::uint32_t on, std::uint8_t every_language, std::uint32_t sequence);

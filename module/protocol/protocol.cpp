@@ -9,6 +9,7 @@
 
 #include "module/debug_log.h"
 #include "module/module_lifecycle.h"
+#include "module/protocol/pending_audio.h"
 #include "module/protocol/protocol_output.h"
 #include "module/speak_job/speech_state.h"
 
@@ -119,6 +120,7 @@ bool list_voices_command(std::string_view line, int) {
         reply("401 ERROR INTERNAL\n");
         return false;
     }
+    send_pending_audio();
     {
         std::lock_guard<std::mutex> hold(output_mutex());
         int written = 0;

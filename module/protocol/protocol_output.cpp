@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 
+#include "module/protocol/pending_audio.h"
+
 namespace lorvana {
 namespace {
 
@@ -9,7 +11,6 @@ namespace {
 // all run there.
 bool lost = false;
 bool stop_output_flag = false;
-bool audio_flush_held_flag = false;
 
 }  // namespace
 
@@ -19,6 +20,7 @@ std::mutex& output_mutex() {
 }
 
 void reply(const char* format, ...) {
+    send_pending_audio();
     {
         std::lock_guard<std::mutex> hold(output_mutex());
         va_list arguments;
@@ -35,12 +37,13 @@ void flush_output() {
 
 bool output_lost() { return lost; }
 
-void hold_audio_flush(bool on) { audio_flush_held_flag = on; }
-
-bool audio_flush_held() { return audio_flush_held_flag; }
+void note_output_lost() { lost = true; }
 
 bool stop_output() { return stop_output_flag; }
 
-void set_stop_output(bool on) { stop_output_flag = on; }
+void set_stop_output(bool on) {
+    stop_output_flag = on;
+    if (on) drop_pending_audio();
+}
 
 }  // namespace lorvana

@@ -1,7 +1,9 @@
 // Everything the module writes to the server after start-up goes to
 // standard output under one output mutex: replies, events, audio blocks
 // and voice lists, each whole under one hold, and standard output is
-// flushed after each (audio blocks: see hold_audio_flush).
+// flushed after each. Audio blocks wait in module/protocol/pending_audio.h
+// while a job polls the engine; every other writer sends them first, so
+// the bytes keep their order.
 //
 // A write that fails (the server closed the pipe: SIGPIPE is ignored, so
 // the write answers EPIPE) marks the output as lost; the command loop then
@@ -21,8 +23,9 @@ namespace lorvana {
 // Process-wide because standard output is.
 std::mutex& output_mutex();
 
-// Writes the formatted text to standard output under the output mutex,
-// releases it, then flushes standard output. Takes the output mutex.
+// Sends the audio that waits, then writes the formatted text to standard
+// output under the output mutex, releases it, and flushes standard output.
+// Takes the output mutex.
 void reply(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Flushes standard output and notes whether the output is lost. Takes no
@@ -30,18 +33,14 @@ void reply(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void flush_output();
 // True once a write or flush of standard output failed.
 bool output_lost();
-
-// While held, an audio block stays in standard output's buffer until the
-// next flush, so that the blocks the engine has ready at one poll leave
-// together instead of in one write each. The speech job holds it around
-// each poll of the engine and flushes after. Main thread only.
-void hold_audio_flush(bool on);
-bool audio_flush_held();
+// A write of standard output failed (the audio writer's own writes).
+void note_output_lost();
 
 // The stop-output flag: set by "STOP", and by "PAUSE" when no server mark
 // lies ahead (with one, the audio goes on up to it); cleared when a
 // message has been received and before its speech job starts; while it is
-// set no audio block is written. Main thread only.
+// set no audio block is written, and setting it drops the waiting blocks
+// not yet begun. Main thread only.
 bool stop_output();
 void set_stop_output(bool on);
 

@@ -1,6 +1,9 @@
 #include "module/settings/module_config.h"
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,14 +43,46 @@ void config_line(const char* path, const char* line) {
                  static_cast<int>(key_length), p);
 }
 
+namespace {
+
+// The configuration file, when it is a regular file of at most
+// kConfigMaxBytes; otherwise null, and one line on the standard error
+// stream says why it is not read (a missing file is said nothing of).
+std::FILE* open_config(const char* path) {
+    // Not blocking, so that a FIFO with no writer cannot hold up the
+    // start-up (Speech Dispatcher waits for the answer to INIT).
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat about {};
+    const char* refused = nullptr;
+    if (fstat(fd, &about) != 0 || !S_ISREG(about.st_mode)) {
+        refused = "nao e um arquivo comum";
+    } else if (about.st_size > kConfigMaxBytes) {
+        refused = "passa de 1 MiB";
+    }
+    if (refused) {
+        std::fprintf(stderr, "Lorvana: configuracao %s ignorada: %s\n", path, refused);
+        close(fd);
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, "r");
+    if (!file) close(fd);
+    return file;
+}
+
+}  // namespace
+
 int module_read_config(const char* path) {
     const char* depurar = std::getenv("LORVANA_DEPURAR");
     if (depurar && depurar[0] != '\0' && std::strcmp(depurar, "0") != 0) set_debug_on(true);
     if (!path || path[0] == '\0') return 0;
-    std::FILE* file = std::fopen(path, "r");
+    std::FILE* file = open_config(path);
     if (!file) return 0;
+    // A file that grows while it is read is read up to the limit.
     char line[kConfigLineMax + 1];
-    while (std::fgets(line, sizeof line, file)) config_line(path, line);
+    while (std::ftell(file) < kConfigMaxBytes && std::fgets(line, sizeof line, file)) {
+        config_line(path, line);
+    }
     std::fclose(file);
     return 0;
 }

@@ -15,15 +15,21 @@
 // number reads as 0), off otherwise. Any other key is reported on the
 // standard error stream and ignored.
 //
+// Only a regular file of at most 1 MiB is read: anything else (a
+// directory, a FIFO, a device such as /dev/zero, a bigger file) is said so
+// in one line on the standard error stream and left unread, and the
+// defaults apply as for a missing file, so the module still answers INIT.
+//
 // Threads: main thread, at start-up.
 #pragma once
 
 namespace lorvana {
 
-inline constexpr int kConfigLineMax = 511;  // characters per line read
+inline constexpr int kConfigLineMax = 511;          // characters per line read
+inline constexpr long kConfigMaxBytes = 1L << 20;   // the largest file read
 
-// Reads LORVANA_DEPURAR and the file at path (null, empty or unreadable:
-// only the environment counts). Always 0.
+// Reads LORVANA_DEPURAR and the file at path (null, empty, missing or
+// unreadable: only the environment counts). Always 0.
 int module_read_config(const char* path);
 
 // One line of the file (as read, with its line feed if any): sets the

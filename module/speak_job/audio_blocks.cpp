@@ -4,30 +4,38 @@
 #include <cstdio>
 #include <cstring>
 
+#include "module/protocol/pending_audio.h"
 #include "module/protocol/protocol.h"
 #include "module/protocol/protocol_output.h"
 
 namespace lorvana {
 namespace {
 
-// One escaped block: each sample byte takes at most two bytes. Main thread
-// only; reused from block to block.
-unsigned char escaped_block[2 * kAudioBlockBytes];
+constexpr char kAudioLine[] = "705-AUDIO";  // and its NUL
+constexpr char kAudioEnd[] = "\n705 AUDIO\n";
+// The five header lines with the widest numbers an int prints.
+constexpr std::size_t kHeaderMost = 5 * (sizeof "705-num_channels=\n" + 11);
+static_assert(kHeaderMost + sizeof kAudioLine + 2 * kAudioBlockBytes + sizeof kAudioEnd <= kPendingAudioBytes,
+              "the largest block fits the room of the waiting audio");
 
+// The block is written straight into the room it takes among the audio on
+// its way out (module/protocol/pending_audio.h).
 void write_block(const AudioTrack& track, int big_endian, const unsigned char* bytes,
                  int samples, std::size_t byte_count) {
-    const std::size_t escaped = escape_audio_bytes(bytes, byte_count, escaped_block);
-    {
-        std::lock_guard<std::mutex> hold(output_mutex());
-        std::printf("705-bits=%d\n705-num_channels=%d\n705-sample_rate=%d\n705-num_samples=%d\n"
-                    "705-big_endian=%d\n",
-                    track.bits, track.channels, track.sample_rate, samples, big_endian);
-        static constexpr char kAudioLine[] = "705-AUDIO";  // and its NUL
-        std::fwrite(kAudioLine, 1, sizeof kAudioLine, stdout);
-        std::fwrite(escaped_block, 1, escaped, stdout);
-        std::fputs("\n705 AUDIO\n", stdout);
-    }
-    if (!audio_flush_held()) flush_output();
+    const std::size_t most = kHeaderMost + sizeof kAudioLine + 2 * byte_count + sizeof kAudioEnd;
+    unsigned char* const out = pending_audio_room(most);
+    const int header = std::snprintf(reinterpret_cast<char*>(out), kHeaderMost,
+                                     "705-bits=%d\n705-num_channels=%d\n705-sample_rate=%d\n"
+                                     "705-num_samples=%d\n705-big_endian=%d\n",
+                                     track.bits, track.channels, track.sample_rate, samples, big_endian);
+    if (header <= 0 || static_cast<std::size_t>(header) >= kHeaderMost) return;
+    std::size_t n = static_cast<std::size_t>(header);
+    std::memcpy(out + n, kAudioLine, sizeof kAudioLine);
+    n += sizeof kAudioLine;
+    n += escape_audio_bytes(bytes, byte_count, out + n);
+    std::memcpy(out + n, kAudioEnd, sizeof kAudioEnd - 1);
+    n += sizeof kAudioEnd - 1;
+    pending_audio_add(n);
 }
 
 }  // namespace

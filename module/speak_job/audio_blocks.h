@@ -11,13 +11,13 @@
 //
 // The sample bytes are in the machine's order; 0x7D is written 0x7D 0x5D
 // and a line feed 0x7D 0x2A (the byte XOR 0x20 behind a "}"), every other
-// byte as it is. Each block is written whole under the output mutex; after
-// each the protocol is polled, so that a "STOP" or "PAUSE" sent during a
-// long utterance is seen; once the stop-output flag is set, no further
-// block of the track is written.
+// byte as it is. Each block joins the audio on its way out whole
+// (module/protocol/pending_audio.h); after each the protocol is polled, so
+// that a "STOP" or "PAUSE" sent during a long utterance is seen; once the
+// stop-output flag is set, no further block of the track is written.
 //
-// Threads: main thread (it polls standard input); takes the output mutex
-// per block, never while polling.
+// Threads: main thread (it polls standard input); the writes take the
+// output mutex, never while polling.
 #pragma once
 
 #include <cstddef>

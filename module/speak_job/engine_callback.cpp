@@ -1,7 +1,13 @@
 // The engine callback: runs inside the instance's speaking test on the
 // main thread, writes each audio buffer as "705" blocks and each index
-// mark as "700" (or the capital letter's "706" icon), and answers 2 to
-// stop the utterance once "STOP" was read or a pause reached its mark.
+// mark as "700" (or the capital letter's "706" icon), and writes nothing
+// more once "STOP" was read or a pause reached its mark.
+//
+// It answers 1 then too, where a 2 would make the instance stop itself at
+// once, inside the speaking test: a stop waits for what the engine's
+// worker is doing, up to the rules of a whole sentence, and the server
+// would wait that long for the job's end event. The job writes its end
+// event first and then drops the request (feed_engine_drop_stopped).
 #include "module/speak_job/audio_blocks.h"
 #include "module/protocol/events.h"
 #include "module/speak_job/mark_table.h"
@@ -15,7 +21,6 @@ namespace {
 constexpr std::int32_t kAudioMessage = 0;
 constexpr std::int32_t kIndexMarkMessage = 2;
 constexpr std::int32_t kHandled = 1;
-constexpr std::int32_t kStop = 2;
 constexpr const char* kCapitalIcon = "capital";
 
 }  // namespace
@@ -25,7 +30,7 @@ std::int32_t module_engine_callback(engine_seam::ApiInstance*, std::int32_t type
     SpeechState& state = speech_state();
     if (state.stop_requested || (state.pause_requested && state.paused_at_mark)) {
         state.interrupted = 1;
-        return kStop;
+        return kHandled;
     }
     if (type == kIndexMarkMessage) {
         if (value < 1 || value > marks_count()) return kHandled;
@@ -39,7 +44,6 @@ std::int32_t module_engine_callback(engine_seam::ApiInstance*, std::int32_t type
         if (state.pause_requested && is_server_mark(name)) {
             state.paused_at_mark = 1;
             state.interrupted = 1;
-            return kStop;
         }
         return kHandled;
     }

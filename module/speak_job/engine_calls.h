@@ -36,8 +36,9 @@ struct EngineCalls {
 };
 
 // The table in force: the engine's, or in a test build with
-// LORVANA_TEST_ENGINE=roteiro the scripted engine's ("roteiro-sem-fim" and
-// "roteiro-sincronia-N": faulty variants of it, engine_calls.cpp).
+// LORVANA_TEST_ENGINE=roteiro the scripted engine's ("roteiro-sem-fim",
+// "roteiro-sincronia-N", "roteiro-lote-N" and "roteiro-parada-N": variants
+// of it, engine_calls.cpp).
 const EngineCalls& engine();
 
 }  // namespace lorvana

@@ -11,6 +11,7 @@
 #include "module/protocol/events.h"
 #include "module/speak_job/mark_table.h"
 #include "module/module_lifecycle.h"
+#include "module/protocol/pending_audio.h"
 #include "module/protocol/protocol.h"
 #include "module/protocol/protocol_output.h"
 #include "module/text/punctuation_blanking.h"
@@ -148,11 +149,16 @@ bool add_text(FeedBuffers& b, std::size_t from, std::size_t to) {
     return taken;
 }
 
+// True from a synchronisation until the engine has spoken the request or
+// it is dropped (main thread only).
+bool request_open = false;
+
 // Drops what the instance holds of the job, and the events it has not yet
 // delivered, so that none of them reaches a later job.
 void drop_request(engine_seam::ApiInstance* instance) {
     engine().instance_reset(instance);
     speech_state().interrupted = 1;
+    request_open = false;
 }
 
 // Starts what the instance was given and waits for it to be spoken,
@@ -165,26 +171,26 @@ bool wait_for_engine() {
         drop_request(instance);
         return false;
     }
+    request_open = true;
     for (;;) {
-        // The blocks this poll writes leave in one go, before anything
+        // The blocks this poll writes leave together, before anything
         // else is read or waited for.
-        hold_audio_flush(true);
+        hold_pending_audio(true);
         const bool speaking = engine().instance_is_speaking(instance) != 0;
-        hold_audio_flush(false);
-        flush_output();
+        hold_pending_audio(false);
+        send_pending_audio();
         if (!speaking) break;
         process_commands(0, 0);
-        if (job_stopped()) {
-            // The engine would stop only at its next event; the job ends now
-            // whether or not one comes.
-            drop_request(instance);
-            return true;
-        }
+        // The job ends now, whether or not the engine has another event;
+        // the request is dropped after the job's end event
+        // (feed_engine_drop_stopped).
+        if (job_stopped()) return true;
         // Up to the poll period, but no longer than until the engine has
         // the next buffer, mark or end for us: STOP is still read at least
         // every period, and no block waits for the period to pass.
         if (engine().instance_wait_for_output(instance, kSpeakingPollMs) == 0) sleep_ms(kSpeakingPollMs);
     }
+    request_open = false;
     return true;
 }
 
@@ -315,6 +321,10 @@ int feed_engine_speak() {
                                       &chunk_count);
     if (!ends || chunk_count == 0) return 0;
     return feed_chunks(b, ends, chunk_count);
+}
+
+void feed_engine_drop_stopped() {
+    if (request_open) drop_request(module_instance());
 }
 
 int feed_engine_chunks(EngineChunkSink chunk, void* user) {

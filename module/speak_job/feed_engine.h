@@ -37,6 +37,12 @@ int feed_engine_speak();
 // Both: -1 when either answers -1.
 int feed_engine(const SegmentList& segments, SettingsOptions options, int punctuation_off,
                 const char* prefix);
+// After the end event of a job that STOP or PAUSE ended: drops the request
+// the engine still holds. Stopping the engine waits for what its worker is
+// doing (the rules of a whole sentence, say), so it comes after the event:
+// the server hears "703 STOP" at once, and nothing of the job is written
+// in between.
+void feed_engine_drop_stopped();
 
 // What feed_engine_speak would hand the instance of the text that
 // feed_engine_prepare built, without its marks: `chunk` gets each chunk

@@ -221,6 +221,7 @@ void speak_job(const char* text, std::size_t length, MessageKind kind) {
     segments_free(segments);
     std::free(message);
     end_job(cut_short);
+    feed_engine_drop_stopped();
 }
 
 }  // namespace lorvana

@@ -47,7 +47,8 @@ int speak_job_engine_text(const char* text, std::size_t length, int punctuation_
                           void* user);
 
 // Registered with the instance at creation; runs inside the instance's
-// speaking test on the main thread. Answers 1 handled, 2 stop.
+// speaking test on the main thread. Answers 1 (handled), also once the job
+// is stopped: the job then drops the request itself, after its end event.
 std::int32_t module_engine_callback(engine_seam::ApiInstance* instance, std::int32_t type,
                                     std::uint32_t value, void* user);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -288,6 +289,56 @@ TEST(Falar, AnalysisMatchesTheModulesSpeech) {
         EXPECT_NEAR(audio_ms, ms, 2.0 * static_cast<double>(sentences.size())) << read_file(out);
     }
     fs::remove(out);
+}
+
+// The server's client takes the text as one argument, which the system
+// refuses at 128 KiB: a longer text reaches it in pieces, in order, none of
+// them near that size, cut after a sentence where there is one. A stand-in
+// spd-say on the PATH writes each text it is given on a line of its own.
+TEST(Falar, ALongTextReachesTheServerInPieces) {
+    const fs::path dir = fs::temp_directory_path() / ("falar_servidor_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path said = dir / "said";
+    write_file(dir / "spd-say", "#!/bin/sh\nfor text; do :; done\nprintf '%s\\n' \"$text\" >> '" +
+                                    said.string() + "'\n");
+    fs::permissions(dir / "spd-say", fs::perms::owner_all);
+    std::string sentences;
+    while (sentences.size() < 300000) {
+        sentences += "A frase n\xC3\xBAmero " + std::to_string(sentences.size()) + " diz quase nada. ";
+    }
+    sentences.pop_back();
+    std::string word;  // one word of two-byte characters, with no place to cut but between them
+    while (word.size() < 200000) word += "\xC3\xA1";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string joint;  // what stood between two pieces
+    };
+    const Case cases[] = {{"sentences", sentences, " "}, {"one long word", word, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(said);
+        write_file(dir / "text", c.text);
+        const char* path = std::getenv("PATH");
+        EXPECT_EQ(lorvana::test::run_tool(FALAR_PATH, {"--servidor", "-f", (dir / "text").string()}, "",
+                                          {{"PATH", dir.string() + ":" + (path ? path : "")}}),
+                  0);
+        std::vector<std::string> pieces;
+        std::istringstream lines(read_file(said));
+        for (std::string line; std::getline(lines, line);) pieces.push_back(line);
+        ASSERT_GE(pieces.size(), 3u);
+        std::string joined;
+        for (const std::string& piece : pieces) {
+            EXPECT_LE(piece.size(), 64u * 1024);
+            EXPECT_NE(static_cast<unsigned char>(piece.front()) & 0xC0, 0x80);  // a whole character first
+            if (&piece != &pieces.back() && !c.joint.empty()) {
+                EXPECT_EQ(piece.back(), '.');
+            }
+            joined += (joined.empty() ? "" : c.joint) + piece;
+        }
+        EXPECT_EQ(joined, c.text);
+    }
+    fs::remove_all(dir);
 }
 
 // A text the module answers with no audio at all fails, and leaves no empty

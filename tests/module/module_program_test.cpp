@@ -2,12 +2,14 @@
 // exit statuses, the debug switch of the environment and the configuration
 // file, and byte-exact transcripts of the protocol's commands.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "module/module_session.h"
 #include "process_support.h"
 
 namespace lorvana {
@@ -114,6 +116,61 @@ TEST(ModuleProgram, UnknownConfigurationKeyIsReported) {
     std::remove(config.c_str());
 }
 
+// Only a regular file of at most 1 MiB is read as the configuration.
+// Anything else is said so on the standard error stream and left unread,
+// and the defaults apply (here the environment's debug switch, which each
+// file would turn off): Speech Dispatcher waits for the answer to INIT,
+// which comes as soon as with a regular file.
+TEST(ModuleProgram, OnlyARegularFileOfAtMostOneMebibyteIsRead) {
+    const std::string dir = test::temp_path("lvconfdir");
+    std::remove(dir.c_str());
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    const std::string regular = dir + "/regular", fifo = dir + "/fifo", big = dir + "/big",
+                      limit = dir + "/limit";
+    test::write_file(regular, "Debug 0\n");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string lines;
+    while (lines.size() < 10 * 1000 * 1000) lines += "Debug 0\n";
+    test::write_file(big, lines);
+    // Exactly the limit in comment lines, its last line turning the log off.
+    const std::size_t last = (1u << 20) - 8;
+    std::string comments;
+    while (comments.size() + 64 <= last) comments += "#" + std::string(62, 'x') + "\n";
+    comments += "#" + std::string(last - comments.size() - 2, 'x') + "\n";
+    test::write_file(limit, comments + "Debug 0\n");
+    ASSERT_EQ(test::read_file(limit).size(), 1u << 20);
+    const std::string not_regular = " ignorada: nao e um arquivo comum\n";
+    const struct {
+        const char* name;
+        std::string path;
+        std::string err;
+    } cases[] = {
+        {"a regular file", regular, ""},
+        {"a file of exactly 1 MiB", limit, ""},
+        {"missing", dir + "/missing", "Lorvana: iniciada\n"},
+        {"a directory", dir, "Lorvana: configuracao " + dir + not_regular + "Lorvana: iniciada\n"},
+        {"a FIFO nobody writes", fifo, "Lorvana: configuracao " + fifo + not_regular + "Lorvana: iniciada\n"},
+        {"/dev/zero", "/dev/zero", "Lorvana: configuracao /dev/zero" + not_regular + "Lorvana: iniciada\n"},
+        {"/dev/urandom", "/dev/urandom",
+         "Lorvana: configuracao /dev/urandom" + not_regular + "Lorvana: iniciada\n"},
+        {"a file of 10 MB", big,
+         "Lorvana: configuracao " + big + " ignorada: passa de 1 MiB\nLorvana: iniciada\n"},
+    };
+    std::chrono::duration<double> with_a_file{};
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const ChildResult r = run_module("INIT\nQUIT\n", {c.path}, {"LORVANA_DEPURAR=1"});
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        if (c.path == regular) with_a_file = took;
+        EXPECT_EQ(r.status, 0) << c.name;
+        EXPECT_EQ(r.out, std::string(kGreeting) + "210 OK QUIT\n") << c.name;
+        EXPECT_EQ(r.err, c.err) << c.name;
+        EXPECT_LT(took.count(), with_a_file.count() + 1.0) << c.name;
+    }
+    for (const std::string& file : {regular, fifo, big, limit}) std::remove(file.c_str());
+    rmdir(dir.c_str());
+}
+
 // Messages that start a speech job are in speak_job_test.cpp: a job polls
 // its input, so their transcripts need the next command to wait for the
 // job's end.
@@ -178,6 +235,43 @@ TEST(ModuleProgram, DebugOnOpensTheFileAndOffClosesIt) {
     EXPECT_EQ(r.out, std::string(kGreeting) + "200 OK DEBUGGING ON\n200 OK DEBUGGING OFF\n210 OK QUIT\n");
     EXPECT_EQ(test::read_file(log), "");  // opened for writing, replaced
     std::remove(log.c_str());
+}
+
+// "DEBUG ON" with a FIFO: one that nobody reads is refused at once, and
+// one whose reader stops reading costs log lines, never the module's
+// answers.
+TEST(ModuleProgram, DebugOnAFifoNeverStopsTheModule) {
+    const std::string fifo = test::temp_path("lvfifo");
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    {
+        const ChildResult r = run_module("INIT\nDEBUG ON " + fifo + "\nLIST VOICES\nQUIT\n");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, std::string(kGreeting) + "303 CANT OPEN CUSTOM DEBUG FILE\n" +
+                             "200-Lorvana\tpt-BR\tnone\n200 OK VOICE LIST SENT\n210 OK QUIT\n");
+    }
+    // A reader that takes nothing, with a pipe of one page.
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    fcntl(reader, F_SETPIPE_SZ, 4096);
+    test::ModuleSession session;
+    session.send("INIT\n");
+    ASSERT_EQ(session.read_until("LOADED SUCCESSFULLY\n"), kGreeting);
+    session.send("DEBUG ON " + fifo + "\n");
+    EXPECT_EQ(session.read_until("\n"), "200 OK DEBUGGING ON\n");
+    // Each job logs two lines, so these fill the page many times over.
+    for (int i = 0; i < 60; ++i) {
+        session.send("SPEAK\nUma frase para o registro de depura\xC3\xA7\xC3\xA3o.\n.\n");
+        const std::string job = session.read_until("702 END\n");
+        ASSERT_TRUE(job.ends_with("702 END\n")) << i;
+    }
+    session.send("QUIT\n");
+    EXPECT_EQ(session.finish(), 0);
+    EXPECT_EQ(session.rest(), "210 OK QUIT\n");
+    char head[16] = {};
+    EXPECT_GT(read(reader, head, sizeof head), 0);  // the log went there while it could
+    close(reader);
+    std::remove(fifo.c_str());
 }
 
 TEST(ModuleProgram, InputEndingInsideABlockGivesNoReply) {

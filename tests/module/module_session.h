@@ -10,6 +10,7 @@
 #pragma once
 
 #include <poll.h>
+#include <sys/ioctl.h>
 
 #include <cstdint>
 #include <string>
@@ -24,10 +25,14 @@ class ModuleSession {
 public:
     // Starts sd_lorvana with the environment less the module's variables
     // plus `env`, and the scripted engine unless `env` sets
-    // LORVANA_TEST_ENGINE itself (empty: the real engine).
-    explicit ModuleSession(const std::vector<std::string>& env = {}) : err_(temp_path("lverr")) {
+    // LORVANA_TEST_ENGINE itself (empty: the real engine). With
+    // `output_pipe_bytes`, the pipe of the module's output holds only that
+    // much (at least a page), as a sound server's reader keeps it short.
+    explicit ModuleSession(const std::vector<std::string>& env = {}, int output_pipe_bytes = 0)
+        : err_(temp_path("lverr")) {
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
+        if (output_pipe_bytes > 0) fcntl(out[0], F_SETPIPE_SZ, output_pipe_bytes);
         std::vector<std::string> environment;
         for (char** e = environ; *e; ++e) {
             const std::string entry(*e);
@@ -102,6 +107,31 @@ public:
         std::string text;
         text.swap(pending_);
         return text;
+    }
+
+    // At most `most` bytes of output, as soon as some are there: what came
+    // since the last read first; empty after 60 s without output or at the
+    // module's end.
+    std::string read_some(std::size_t most) {
+        if (pending_.empty()) {
+            pollfd p{from_module_, POLLIN, 0};
+            if (poll(&p, 1, 60000) > 0) {
+                char chunk[65536];
+                const ssize_t n = read(from_module_, chunk, most < sizeof chunk ? most : sizeof chunk);
+                if (n > 0) pending_.append(chunk, static_cast<std::size_t>(n));
+            }
+        }
+        std::string text = pending_.substr(0, most);
+        pending_.erase(0, text.size());
+        return text;
+    }
+
+    // The bytes the module has written that nobody has read yet: those in
+    // the pipe and those read but not yet handed out.
+    std::size_t unread() const {
+        int in_pipe = 0;
+        if (ioctl(from_module_, FIONREAD, &in_pipe) != 0) in_pipe = 0;
+        return pending_.size() + static_cast<std::size_t>(in_pipe);
     }
 
     // Closes the module's input, reads the rest of its output and waits for

@@ -459,6 +459,59 @@ TEST_F(InstanceTest, StopFreesAWorkerWaitingOnAnUnreleasedHold) {
     EXPECT_EQ(record.audio.size(), 10u);
 }
 
+// A hold the client released before the worker came to it, and that a
+// stop then dropped with the rest of the queue, leaves no count behind: the
+// next hold still keeps the worker from a batch until the batch is
+// complete and released.
+TEST_F(InstanceTest, AHoldDroppedByAStopLeavesNoCountForTheNextHold) {
+    struct Case {
+        const char* name;
+        bool behind_a_busy_worker;  // else many requests stopped at once
+    };
+    const Case cases[] = {{"behind a worker busy with a text", true}, {"stop races", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        select();
+        if (c.behind_a_busy_worker) {
+            script().loop_until_stop = true;
+            ASSERT_EQ(instance->addText("abc", 3, 0), 0);
+            ASSERT_TRUE(wait_for([] { return script().looping.load(); }));
+            ASSERT_EQ(instance->insertHold(), 0);
+            ASSERT_EQ(instance->releaseHold(), 0);
+            EXPECT_EQ(instance->stopSpeech(), 0);
+            script().loop_until_stop = false;
+        } else {
+            // Each stop falls wherever the worker is: before the hold,
+            // at it, or past it.
+            for (int i = 0; i < 300; ++i) {
+                ASSERT_EQ(instance->insertHold(), 0);
+                ASSERT_EQ(instance->addText("abc", 3, 0), 0);
+                ASSERT_EQ(instance->releaseHold(), 0);
+                ASSERT_EQ(instance->synthesize(), 0);
+                ASSERT_EQ(instance->stopSpeech(), 0) << i;
+            }
+        }
+        // The batch waits behind its hold: the text and the end of the
+        // request stay pending while the hold is not released.
+        script().samples = 10;
+        script().samples_entry = kEntrySentences;
+        record.audio.clear();
+        ASSERT_EQ(instance->insertHold(), 0);
+        ASSERT_EQ(instance->addText("def", 3, 0), 0);
+        ASSERT_EQ(instance->synthesize(), 0);
+        const std::int32_t posted = instance->pendingCount();
+        EXPECT_EQ(posted, 4);  // the text's three characters and the end
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(instance->pendingCount(), posted);
+        ASSERT_EQ(instance->releaseHold(), 0);
+        EXPECT_EQ(instance->wait(), kSyncReached);
+        EXPECT_EQ(instance->pendingCount(), 0);
+        EXPECT_EQ(record.audio.size(), 10u);
+    }
+}
+
 // A stop may find the engine holding the error of a method the worker ran
 // or is running (a text the rules gave up on; a stop's own pause makes the
 // method it interrupts give up too). That is no refusal of the stop: the

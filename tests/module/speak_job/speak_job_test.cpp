@@ -18,6 +18,7 @@ using test::render_transcript;
 using test::spoken_text;
 
 const std::string kGreeting = test::kGreeting;
+const std::string kBegun = "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n";
 
 // One job: the command and its data lines, then the output up to the job's
 // end event, rendered.
@@ -67,15 +68,41 @@ TEST(SpeakJob, Transcripts) {
         {"volume -100 sends zeros", "volume=-100\n", speak("Uma frase."), "702 END\n",
          "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n"
          "705 512 \"zeros\"\n705 128 \"zeros\"\n702 END\n"},
-        {"STOP: the block in flight, then 703", "", speak("Uma frase bem longa.") + "STOP\n",
-         "703 STOP\n",
-         "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n705 512 \"Uma fras\"\n703 STOP\n"},
+        // The first block waits to leave with the poll's others when the
+        // STOP read after it drops it, unwritten.
+        {"STOP read after the first block: nothing written, then 703", "",
+         speak("Uma frase bem longa.") + "STOP\n", "703 STOP\n",
+         "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n703 STOP\n"},
         {"PAUSE without a server mark stops at once", "",
          speak("Uma <mark name=\"x\"/>frase bem longa.") + "PAUSE\n", "703 STOP\n",
-         "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n705 256 \"Uma \"\n703 STOP\n"},
+         "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n703 STOP\n"},
         {"PAUSE with only other marks ahead stops at once", "",
          speak("Uma frase <mark name=\"x\"/>bem longa.") + "PAUSE\n", "703 STOP\n",
-         "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n705 512 \"Uma fras\"\n703 STOP\n"},
+         "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n703 STOP\n"},
+        // A mark's or a sound icon's name is outside text: a line break or
+        // another control character in it goes out as a space, so that each
+        // event stays its two lines and nothing in a name passes for a line
+        // of the module's. Read up to the job's own end: a name may hold
+        // those words too.
+        {"a mark's name with a line feed and an event after it", "", speak("<mark name=\"x\n702 END\"/>Um."),
+         "\n702 END\n", kBegun + "700-x 702 END\n700 INDEX MARK\n705 192 \"Um.\"\n702 END\n"},
+        {"a carriage return in a mark's name", "", speak("<mark name='a\rb'/>Um."), "\n702 END\n",
+         kBegun + "700-a b\n700 INDEX MARK\n705 192 \"Um.\"\n702 END\n"},
+        {"a carriage return with its line feed is one space", "",
+         speak("<mark name='a\r\n700 INDEX MARK'/>Um."), "\n702 END\n",
+         kBegun + "700-a 700 INDEX MARK\n700 INDEX MARK\n705 192 \"Um.\"\n702 END\n"},
+        {"a tab, an escape, a delete and a bell in a mark's name", "",
+         speak("<mark name='\t1\x1B" "2\x7F" "3\x07'/>Um."), "\n702 END\n",
+         kBegun + "700- 1 2 3 \n700 INDEX MARK\n705 192 \"Um.\"\n702 END\n"},
+        {"a mark named by a line feed alone", "", speak("<mark name='\n'/>"), "\n702 END\n",
+         kBegun + "700- \n700 INDEX MARK\n702 END\n"},
+        {"two marks with line feeds, two events", "", speak("<mark name='p\n'/>Um.<mark name='\nq'/>"),
+         "\n702 END\n",
+         kBegun + "700-p \n700 INDEX MARK\n705 192 \"Um.\"\n700- q\n700 INDEX MARK\n702 END\n"},
+        {"a sound icon's name with a carriage return", "", "SOUND_ICON\nbe\rll\n.\n", "\n702 END\n",
+         kBegun + "706-be ll\n706 ICON\n702 END\n"},
+        {"other bytes of a mark's name as they are", "", speak("<mark name='n\xC3\xA3o}\x80'/>Um."),
+         "\n702 END\n", kBegun + "700-n\xC3\xA3o}\x80\n700 INDEX MARK\n705 192 \"Um.\"\n702 END\n"},
     };
     for (const auto& c : cases) {
         ModuleSession session;
@@ -176,7 +203,7 @@ TEST(SpeakJob, NextJobAfterStopSpeaks) {
     session.send("INIT\n");
     session.read_until("LOADED SUCCESSFULLY\n");
     EXPECT_EQ(job(session, speak("Uma frase bem longa.") + "STOP\n", "703 STOP\n"),
-              "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n705 512 \"Uma fras\"\n703 STOP\n");
+              "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n703 STOP\n");
     EXPECT_EQ(job(session, speak("Outra."), "702 END\n"),
               "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n705 384 \"Outra.\"\n702 END\n");
     // STOP at rest changes nothing for the job after it.
@@ -286,7 +313,7 @@ TEST(SpeakJob, StopDuringAPauseStopsAtOnce) {
     session.read_until("LOADED SUCCESSFULLY\n");
     EXPECT_EQ(job(session, speak("Primeira frase longa. <mark name=\"__spd_1\"/>Fim.") + "PAUSE\nSTOP\n",
                   "703 STOP\n"),
-              "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n705 512 \"Primeira\"\n703 STOP\n");
+              "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n703 STOP\n");
     session.send("QUIT\n");
     EXPECT_EQ(session.finish(), 0);
 }

@@ -165,8 +165,13 @@ TEST_F(ApiHarnessTest, SpeakStopRestoreCyclesLeaveNothingBehind) {
     ASSERT_FALSE(last.gave_up);
     EXPECT_FALSE(last.interrupted);
     EXPECT_EQ(last.marks, (std::vector<std::uint32_t>{2}));
-    // The worker may still hold the last message of a request for a moment
-    // after the end marker, at either count; a leak would add one per cycle.
+    // The worker may still hold the last messages of a request for a moment
+    // after the end marker, at either count, so the count is given a moment
+    // to come back; a leak would add one per cycle and never come back.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ralHandleCensus().live > live_before + 1 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_LE(ralHandleCensus().live, live_before + 1);
     // The rule runtime's unit pool may trade one small block for a bigger
     // one depending on where a stop fell; a leak of one 16-byte block per

@@ -87,15 +87,16 @@ std::int32_t get_gender_number_steps(RuleBody& b) {
         // The endings are read on the stem, without a plural ending.
         b.copyvar(kStemEnd, kEnd);
         if (b.call<"strip_plural">(kStart, kStemEnd, kEnd) == 0) b.copyvar(kNumber, gm::plural_number);
-        // -ção and the stem of -ções are feminine whatever the stem.
-        bool feminine = string_before(b, Stream::inp, kStemEnd, kn::ending_cao, 3) ||
-                        string_before(b, Stream::inp, kStemEnd, kn::ending_coes, 3);
-        if (!feminine) {
-            // Masculine nouns that look feminine: dia, problema, juiz, limite.
-            b.lpta_rpta_loadp(kStart, kStemEnd);
-            feminine = b.setd_lookup(Stream::inp, kMasculineStems) != 0 && feminine_ending(b);
+        // Masculine nouns that look feminine: dia, problema, juiz, limite.
+        // judgement: get_gender_number the exceptions are looked up before
+        // -ção and the stem of -ções too: coração, the one frequent
+        // masculine noun in -ção, and corações are masculine.
+        b.lpta_rpta_loadp(kStart, kStemEnd);
+        if (b.setd_lookup(Stream::inp, kMasculineStems) != 0 &&
+            (string_before(b, Stream::inp, kStemEnd, kn::ending_cao, 3) ||
+             string_before(b, Stream::inp, kStemEnd, kn::ending_coes, 3) || feminine_ending(b))) {
+            b.copyvar(kGender, gm::feminine_gender);
         }
-        if (feminine) b.copyvar(kGender, gm::feminine_gender);
     }
     b.write_back(kGender, 3);
     b.write_back(kNumber, 4);

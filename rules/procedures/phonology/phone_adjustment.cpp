@@ -15,6 +15,7 @@ namespace L = constant::phonology;
 using phonology::letter_after_is;
 using phonology::letter_before_is;
 using phonology::letters_after_are;
+using phonology::span_in_set;
 using scan_steps::keep_scan_place;
 
 constexpr std::uint8_t kPhoneClass = field_of(Stream::phone, "class");
@@ -106,9 +107,15 @@ std::int32_t adjust_phones_steps(RuleBody& b) {
 
 // ---- mid_vowel_lowering -----------------------------------------------------
 
+// The verbs whose stressed o is closed before -o and -a and open elsewhere
+// (como, coma; come, comem), by their base.
+constexpr std::int16_t kAlternatingOVerbs = 71;
+
 // The four edges handed on; the stressed syllable's right edge, the
-// stressed vowel's edges, and which mid vowel it is.
-constexpr auto kLoweringFrame = frame(kPointer, kPointer, kPointer, kPointer, kPointer, kPointer, kPointer, kShort);
+// stressed vowel's edges, which mid vowel it is, and the end of an m after
+// an o.
+constexpr auto kLoweringFrame =
+    frame(kPointer, kPointer, kPointer, kPointer, kPointer, kPointer, kPointer, kShort, kPointer);
 
 std::int32_t mid_vowel_lowering_steps(RuleBody& b) {
     constexpr Local kWordStart = kLoweringFrame[0];  // parameter 1
@@ -119,6 +126,7 @@ std::int32_t mid_vowel_lowering_steps(RuleBody& b) {
     constexpr Local kVowelRight = kLoweringFrame[5];
     constexpr Local kVowelLeft = kLoweringFrame[6];
     constexpr Local kVowelKind = kLoweringFrame[7];
+    constexpr Local kNasalEnd = kLoweringFrame[8];
     constexpr Label kSyllable = 2;
     constexpr Label kVowelSearch = 3;
     constexpr Label kVowel = 4;
@@ -132,7 +140,10 @@ std::int32_t mid_vowel_lowering_steps(RuleBody& b) {
     b.pointer_local(kVowelRight);
     b.pointer_local(kVowelLeft);
     b.numeric_local(kVowelKind);
+    b.pointer_local(kNasalEnd);
     b.fence(1, L::phone_rules_fence);
+    // Set where a verb's o before m is the verb rule's whatever the class.
+    bool alternating_o = false;
     for (Label step = 1;;) {
         switch (step) {
             case 1:  // A dictionary's phones are kept as given. The stress
@@ -194,12 +205,24 @@ std::int32_t mid_vowel_lowering_steps(RuleBody& b) {
                     return b.succeed();
                 }
                 if (letters_after_are(b, kVowelRight, L::lc26, 2)) return b.succeed();
-                // judgement: mid_vowel_lowering an o before m or n is kept too,
-                // as the e is: stressed mid vowels before a nasal consonant are
-                // closed in Brazilian speech (come, sono, toma).
-                if ((letter_before_is(b, kVowelRight, L::lc16) || letter_before_is(b, kVowelRight, L::lc08)) &&
+                if (letter_before_is(b, kVowelRight, L::lc16) &&
                     (letter_after_is(b, kVowelRight, L::lc21) || letter_after_is(b, kVowelRight, L::lc27))) {
                     return b.succeed();
+                }
+                if (letter_before_is(b, kVowelRight, L::lc08)) {
+                    // judgement: mid_vowel_lowering an o before n or m is kept
+                    // too, as the e is: the stressed o before a nasal
+                    // consonant is closed in Brazilian speech (sono, fome,
+                    // nome, toma, tome), but in the forms of the verbs whose o
+                    // alternates (comer, sumir) it goes to the verb rule,
+                    // whatever the word's class: come, comem, some open; como,
+                    // coma closed.
+                    if (letter_after_is(b, kVowelRight, L::lc27)) return b.succeed();
+                    if (letter_after_is(b, kVowelRight, L::lc21)) {
+                        keep_scan_place(b, kBlockers, kNasalEnd);
+                        if (!span_in_set(b, kWordStart, kNasalEnd, kAlternatingOVerbs)) return b.succeed();
+                        alternating_o = true;
+                    }
                 }
                 step = 9;
                 break;
@@ -210,7 +233,7 @@ std::int32_t mid_vowel_lowering_steps(RuleBody& b) {
                 const bool verb = b.setscan_r(Stream::word) == 0 && (b.testFldeq(Stream::word, kCategory, kVerb) == 0 ||
                                                                    b.testFldeq(Stream::word, kCat2, kInfinitive) == 0);
                 std::int32_t lowered = 0;
-                if (verb) {
+                if (verb || alternating_o) {
                     lowered = b.call<"verb_stem_vowel_lowering">(kWordStart, kVowelLeft, kVowelRight, kWordEnd,
                                                                  kVowelKind);
                 } else if (b.read(kVowelKind) == b.read(global::phonology::mid_vowel_e)) {

@@ -31,7 +31,7 @@ constexpr std::uint8_t kInfinitive = value_of(Stream::word, "cat2", "inf");
 constexpr std::uint8_t kCharacterType = field_of(Stream::inp, "character_type");
 constexpr std::uint8_t kLetter = value_of(Stream::inp, "character_type", "letter");
 
-constexpr std::int16_t kMasculineStems = 57;  // set dictionary
+constexpr std::int16_t kGenderExceptions = 57;  // set dictionary
 // Both procedures stay in the phrase: the gender comes from its next words.
 constexpr Constant kPhraseFence = constant::phrasing::phrase_fence;
 // The digits follow the constant of 0 in order.
@@ -61,12 +61,14 @@ bool stem_ends(RuleBody& b, Constant last, Constant before, Constant further) {
 }
 
 // The feminine endings after the exceptions: -ez, -iz, -ite, -ise,
-// -dade, -a, -gem and -gen (viagen- of viagens).
+// -dade, -a, -gem and -gen (viagen- of viagens), and -são with -sõe of its
+// plural (decisão, versões).
 bool feminine_ending(RuleBody& b) {
     return stem_ends(b, kp::z, kp::e) || stem_ends(b, kp::z, kp::i) || stem_ends(b, kp::e, kp::t, kp::i) ||
            stem_ends(b, kp::e, kp::s, kp::i) || stem_ends(b, kp::e, kn::before_e_dad, 3) ||
            string_before(b, Stream::inp, kStemEnd, kp::a) || stem_ends(b, kp::m, kn::before_m_n_ge, 2) ||
-           stem_ends(b, kp::n, kn::before_m_n_ge, 2);
+           stem_ends(b, kp::n, kn::before_m_n_ge, 2) || stem_ends(b, kp::o, kp::a_tilde, kp::s) ||
+           stem_ends(b, kp::e, kp::o_tilde, kp::s);
 }
 
 std::int32_t get_gender_number_steps(RuleBody& b) {
@@ -87,16 +89,21 @@ std::int32_t get_gender_number_steps(RuleBody& b) {
         // The endings are read on the stem, without a plural ending.
         b.copyvar(kStemEnd, kEnd);
         if (b.call<"strip_plural">(kStart, kStemEnd, kEnd) == 0) b.copyvar(kNumber, gm::plural_number);
-        // Masculine nouns that look feminine: dia, problema, juiz, limite.
+        // The exceptions are the nouns whose ending tells the other gender:
+        // masculine ones that look feminine (dia, problema, juiz, limite,
+        // coração) and feminine ones that look masculine (mulher, parte,
+        // mão, lei, questão).
         // judgement: get_gender_number the exceptions are looked up before
-        // -ção and the stem of -ções too: coração, the one frequent
-        // masculine noun in -ção, and corações are masculine.
+        // -ção and the stem of -ções too (coração, corações), and they turn
+        // a masculine-looking noun feminine as well: a Brazilian never says
+        // "dois mulheres", "dois partes", and the frequent feminine nouns
+        // in -e, -r, -z, -ão and -o have no ending of their own.
         b.lpta_rpta_loadp(kStart, kStemEnd);
-        if (b.setd_lookup(Stream::inp, kMasculineStems) != 0 &&
-            (string_before(b, Stream::inp, kStemEnd, kn::ending_cao, 3) ||
-             string_before(b, Stream::inp, kStemEnd, kn::ending_coes, 3) || feminine_ending(b))) {
-            b.copyvar(kGender, gm::feminine_gender);
-        }
+        const bool exception = b.setd_lookup(Stream::inp, kGenderExceptions) == 0;
+        const bool looks_feminine = string_before(b, Stream::inp, kStemEnd, kn::ending_cao, 3) ||
+                                    string_before(b, Stream::inp, kStemEnd, kn::ending_coes, 3) ||
+                                    feminine_ending(b);
+        if (looks_feminine != exception) b.copyvar(kGender, gm::feminine_gender);
     }
     b.write_back(kGender, 3);
     b.write_back(kNumber, 4);

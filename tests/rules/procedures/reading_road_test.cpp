@@ -743,7 +743,9 @@ TEST_F(NumberReading, NumbersAgreeWithTheNounAfterThem) {
 // The noun past a written mil gives the number its gender, a million word
 // keeps its own; a number that runs on into other signs has no noun after
 // it; -ite, -ções and -dade are feminine, the masculine nouns that end
-// alike are not; a third before feira is the weekday.
+// alike are not; a third before feira is the weekday. The exceptions turn
+// either way: feminine nouns that end as masculine ones (mulher, mão,
+// parte, questão) and the plurals whose stem hides -ise or -iz.
 TEST_F(NumberReading, GenderComesFromTheCountedNounAndItsEnding) {
     const Reading rows[] = {
         {"Vi 300 mil pessoas.", "vi trezentas mil pessoas"},
@@ -773,6 +775,28 @@ TEST_F(NumberReading, GenderComesFromTheCountedNounAndItsEnding) {
         {"H\xE1 2 problemas.", "h\xE1 dois problemas"},
         {"Foi 1 noite.", "foi uma noite"},
         {"Tem 1 limite.", "tem um limite"},
+        {"Vi 2 mulheres.", "vi duas mulheres"},
+        {"Tem 2 m\xE3os.", "tem duas m\xE3os"},
+        {"Tem 1 m\xE3o.", "tem uma m\xE3o"},
+        {"Vi 2 m\xE3" "es.", "vi duas m\xE3" "es"},
+        {"Li 2 partes.", "li duas partes"},
+        {"Vi 2 leis.", "vi duas leis"},
+        {"Vi 2 cores.", "vi duas cores"},
+        {"Fez 2 quest\xF5" "es.", "fez duas quest\xF5" "es"},
+        {"Fez 1 quest\xE3o.", "fez uma quest\xE3o"},
+        {"Vi 2 fotos.", "vi duas fotos"},
+        {"Vi 21 ordens.", "vi vinte e uma ordens"},
+        {"Vi 2 bases.", "vi duas bases"},
+        {"Vi 2 crises.", "vi duas crises"},
+        {"Vi 2 \xE1rvores.", "vi duas \xE1rvores"},
+        {"Tomou 2 decis\xF5" "es.", "tomou duas decis\xF5" "es"},
+        {"Vi 1 vers\xE3o.", "vi uma vers\xE3o"},
+        {"Vi 2 avi\xF5" "es.", "vi dois avi\xF5" "es"},
+        {"Vi 2 cart\xF5" "es.", "vi dois cart\xF5" "es"},
+        {"Vi 2 p\xE3" "es.", "vi dois p\xE3" "es"},
+        {"Vi 2 meses.", "vi dois meses"},
+        {"Vi 2 pa\xEDses.", "vi dois pa\xEDses"},
+        {"Vi 2 homens.", "vi dois homens"},
         {"Vou na 3\xAA feira.", "vou na ter\xE7" "a feira"},
         {"Vou na 2\xAA feira.", "vou na segunda feira"},
         {"Ficou em 3\xAA coloca\xE7\xE3o.", "ficou em terceira coloca\xE7\xE3o"},

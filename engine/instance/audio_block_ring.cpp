@@ -57,8 +57,11 @@ bool AudioBlockRing::reserve(CallbackMailbox* mailbox, std::int32_t kind, std::u
         free();
         return false;
     }
+    mailbox_ = mailbox;
     bytes_ = bytes;
     next_ = 0;
+    quiet_ = 0;
+    wake_next_ = true;
     return true;
 }
 
@@ -67,16 +70,27 @@ void AudioBlockRing::free() {
         if (block != nullptr) block->release();
         block = nullptr;
     }
+    mailbox_ = nullptr;
     bytes_ = 0;
     next_ = 0;
+    quiet_ = 0;
+    wake_next_ = true;
 }
 
 void AudioBlockRing::post(std::int16_t* target, std::int32_t bytes, const CallbackMailbox::Registration& r) {
     AudioBlockMessage* const block = blocks_[next_];
     block->prepare(target, bytes);
     block->setBusy(true);
-    // Not queued (a closed mailbox, a failure): nobody will give it back.
-    if (block->mailbox()->postMessage(block, r) != kMailboxDone) block->setBusy(false);
+    const bool wake = wake_next_ || quiet_ + 1 >= kWakeEvery;
+    if (block->mailbox()->postMessage(block, r, wake) != kMailboxDone) {
+        // Not queued (a closed mailbox, a failure): nobody will give it back.
+        block->setBusy(false);
+    } else if (wake) {
+        quiet_ = 0;
+        wake_next_ = false;
+    } else {
+        ++quiet_;
+    }
     next_ = next_ + 1 == kBlocks ? 0 : next_ + 1;
     await_free(blocks_[next_]);
 }
@@ -85,9 +99,17 @@ void AudioBlockRing::awaitAll() {
     for (const AudioBlockMessage* block : blocks_) {
         if (block != nullptr) await_free(block);
     }
+    wake_next_ = true;
+}
+
+void AudioBlockRing::wake_client() {
+    if (quiet_ == 0 || mailbox_ == nullptr) return;
+    quiet_ = 0;
+    mailbox_->wake();
 }
 
 void AudioBlockRing::await_free(const AudioBlockMessage* block) {
+    if (block->busy()) wake_client();
     while (block->busy()) {
         freed_.unsignal();
         // Announced before the last look: a block given back after it sets

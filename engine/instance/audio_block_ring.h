@@ -11,6 +11,14 @@
 // the client let go of it (completed, or flushed by a stop): its reference
 // count is back at the ring's one.
 //
+// The client's thread is woken for the first block after the ring was
+// waited empty (the start of a command's audio: its latency) and then for
+// every kWakeEvery-th block; the blocks between are posted quietly, for
+// the client's next poll, so that a client polling at its own period is
+// not woken for each block. Before the worker waits for a block to be given
+// back it wakes the client for what it posted quietly, so a waiting client
+// never misses a block the worker waits for.
+//
 // Threads: gather, post, awaitAll, reserve and free on the worker's side
 // (reserve and free while no block is on its way); the release that gives
 // a block back on whichever thread drops it. The busy words are atomic.
@@ -55,7 +63,8 @@ private:
 
 class AudioBlockRing {
 public:
-    static constexpr int kBlocks = 6;
+    static constexpr int kBlocks = 16;
+    static constexpr int kWakeEvery = kBlocks / 2;
 
     AudioBlockRing() = default;
     AudioBlockRing(const AudioBlockRing&) = delete;
@@ -82,9 +91,15 @@ public:
 private:
     void await_free(const AudioBlockMessage* block);
 
+    // Wakes the client for the blocks posted quietly.
+    void wake_client();
+
     AudioBlockMessage* blocks_[kBlocks] = {};
+    CallbackMailbox* mailbox_ = nullptr;
     std::uint32_t bytes_ = 0;
     int next_ = 0;
+    int quiet_ = 0;          // blocks posted quietly since the last wake
+    bool wake_next_ = true;  // the next block wakes the client
     QRNEvent freed_{0};
     std::atomic<std::uint32_t> waiting_{0};  // the worker sleeps on freed_
 };

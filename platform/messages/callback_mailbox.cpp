@@ -36,7 +36,8 @@ bool CallbackMailbox::sendCallback(std::int32_t first, std::int32_t second) {
     return deliver(&Mailbox::send, first, second);
 }
 
-int CallbackMailbox::postMessage(CallbackMessage* message, const Registration& r) {
+int CallbackMailbox::postMessage(CallbackMessage* message, const Registration& r, bool wake) {
+    if (!wake) return postQuietly(message);
     return post(message, r.post_flag, r.post_argument, static_cast<std::uint32_t>(r.client_data));
 }
 

@@ -102,9 +102,10 @@ public:
     bool sendCallback(std::int32_t first, std::int32_t second);
     // Posts a callback message that the caller made and keeps a reference
     // to, with the post arguments of `r` (the caller's copy of the
-    // registration). Mailbox::post's answer: unless kMailboxDone the
-    // message was not queued.
-    int postMessage(CallbackMessage* message, const Registration& r);
+    // registration); quietly (Mailbox::postQuietly) unless `wake`.
+    // Mailbox::post's answer: unless kMailboxDone the message was not
+    // queued.
+    int postMessage(CallbackMessage* message, const Registration& r, bool wake = true);
     // The end-of-request marker of the request `sequence`, posted after all
     // its events. It is never lost: when no message can be made or queued
     // the sequence is kept in a word of its own, which the client takes as

@@ -17,6 +17,23 @@ bool Mailbox::made() const {
 
 int Mailbox::post(MessageBase* message, std::int32_t /*flag*/, std::uintptr_t /*argument*/,
                   std::uint32_t /*data*/) {
+    const int queued = postQuietly(message);
+    if (queued != kMailboxDone) return queued;
+    // Set with the queue unlocked: the receiver it wakes takes the queue
+    // lock at once. A receiver may meanwhile have taken the message and
+    // reset the event; the late set then only makes it look once more.
+    if (not_empty_.signal()) return kMailboxDone;
+    // Nobody would be woken for it: taken back unless a receiver already
+    // has it or a later post holds it behind.
+    if (!queue_lock_.wait()) return kMailboxDone;
+    const bool taken_back = ring_.newest() == message && ring_.dropNewest() == 1;
+    queue_lock_.release();
+    if (!taken_back) return kMailboxDone;
+    message->release();
+    return kMailboxFailed;
+}
+
+int Mailbox::postQuietly(MessageBase* message) {
     if (!queue_lock_.wait()) return kMailboxFailed;
     message->setHandled(false);
     if (closed_ != 0) {
@@ -30,18 +47,7 @@ int Mailbox::post(MessageBase* message, std::int32_t /*flag*/, std::uintptr_t /*
         return kMailboxFailed;
     }
     queue_lock_.release();
-    // Set with the queue unlocked: the receiver it wakes takes the queue
-    // lock at once. A receiver may meanwhile have taken the message and
-    // reset the event; the late set then only makes it look once more.
-    if (not_empty_.signal()) return kMailboxDone;
-    // Nobody would be woken for it: taken back unless a receiver already
-    // has it or a later post holds it behind.
-    if (!queue_lock_.wait()) return kMailboxDone;
-    const bool taken_back = ring_.newest() == message && ring_.dropNewest() == 1;
-    queue_lock_.release();
-    if (!taken_back) return kMailboxDone;
-    message->release();
-    return kMailboxFailed;
+    return kMailboxDone;
 }
 
 int Mailbox::send(MessageBase* message, std::int32_t flag, std::uintptr_t argument, std::uint32_t data) {

@@ -64,6 +64,11 @@ public:
     // carried for the callers' sake and not read. Takes the queue lock.
     virtual int post(MessageBase* message, std::int32_t flag = 0, std::uintptr_t argument = 0,
                      std::uint32_t data = 0);
+    // Queues as post does (same answers) but leaves the not-empty event as
+    // it is: a receiver that polls takes the message, one that waits does
+    // not wake for it. The poster owes the receiver a wake (wake, or a
+    // later post) before it waits for the message itself.
+    int postQuietly(MessageBase* message);
     // Slot 2. The consumer. *out = the oldest message (with the queue's
     // reference, which the receiver must complete and release) or null
     // when the ring was empty. Unless no_wait, waits first for the

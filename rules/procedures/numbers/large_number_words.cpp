@@ -16,6 +16,7 @@ namespace {
 
 namespace gm = global::morphology;
 namespace kn = constant::numbers;
+using number_words::takes_digit;
 using place_tests::same_value;
 using rule_lists::ListRule;
 using rule_lists::rule_list;
@@ -199,9 +200,17 @@ bool lone_thousand(RuleBody& b) {
 
 bool millions_ahead(RuleBody& b) { return b.test_var_gt(gm::digit_count, 6) == 0; }
 bool thousands_ahead(RuleBody& b) { return b.test_var_gt(gm::digit_count, 3) == 0; }
-// Before mil, a noun may follow only a number that ends at a word.
+// Before mil, a noun may follow only a number that ends at a word: past
+// the group of three digits after the leading one (with its period, if
+// written) the word separator follows, or nothing: 2.000 pessoas, 22000
+// pessoas, but not 2024/0001234.
 bool thousands_before_word(RuleBody& b) {
-    return thousands_ahead(b) && number_words::number_ends_at_word(b, kDigitEnd);
+    if (!thousands_ahead(b)) return false;
+    if (!scan_right_from(b, Stream::inp, kDigitEnd)) return true;
+    // The group's period where it is written; without one the scan stays.
+    b.test_string_s(Stream::inp, 1, constant::text_input::period);
+    if (!(takes_digit(b) && takes_digit(b) && takes_digit(b))) return false;
+    return b.test_string_s(Stream::inp, 1, constant::text_input::space_tested) == 0 || !passes(b);
 }
 
 // The word right after the digit leaves its gender open: the word

@@ -76,16 +76,6 @@ inline bool reading_ordinal(RuleBody& b) {
     return place_tests::same_value(b, global::morphology::number_kind, global::morphology::ordinal_kind);
 }
 
-// Does the number whose digits go on right of `at` end at a word, so that
-// a noun may follow it? Past its digits and group separators there is the
-// word separator, or nothing: 2.000 pessoas, but not 2024/0001234.
-inline bool number_ends_at_word(RuleBody& b, Var at) {
-    if (!scan_steps::scan_right_from(b, Stream::inp, at)) return true;
-    bool more = true;
-    while (more) more = takes_digit(b) || b.test_string_s(Stream::inp, 1, constant::text_input::period) == 0;
-    return b.test_string_s(Stream::inp, 1, constant::text_input::space_tested) == 0 || !scan_steps::passes(b);
-}
-
 // The walk over a number's words that the agreement bodies share: from the
 // word boundary right of `from` up to the one right of `to`, one word unit
 // at a time. start_word_walk sets `word` and `limit` and answers the step

@@ -724,6 +724,8 @@ TEST_F(NumberReading, DecimalDigitsAfterTheComma) {
 TEST_F(NumberReading, NumbersAgreeWithTheNounAfterThem) {
     const Reading rows[] = {
         {"Vi 2.000 pessoas.", "vi duas mil pessoas"},
+        {"Vi 22000 pessoas.", "vi vinte e duas mil pessoas"},
+        {"Pesa 2.000,5 toneladas.", "pesa dois mil v\xEDrgula cinco toneladas"},
         {"Vi 200.000 casas.", "vi duzentas mil casas"},
         {"Vi 21 casas.", "vi vinte e uma casas"},
         {"Vi 200 pessoas.", "vi duzentas pessoas"},

@@ -145,7 +145,7 @@ std::int32_t ventproc_own_parts(RuleContext* ctx, ProcedureFrame* frame, std::ui
     });
 }
 
-std::int32_t get_parm(RuleContext* ctx, void* slot, void* argument, std::int16_t type) {
+std::int32_t get_parm_converting(RuleContext* ctx, void* slot, void* argument, std::int16_t type) {
     if (slot == nullptr) return 1;
     std::memcpy(slot, &type, 2);
     if (argument == nullptr) return 1;

@@ -15,9 +15,13 @@
 #include <cstdint>
 #include <type_traits>
 
+#include <cstring>
+
 #include "platform/region/region.h"
 #include "rules/runtime/core/pta.h"
 #include "rules/runtime/core/rule_context.h"
+#include "rules/runtime/pointers/pointer_registry.h"
+#include "rules/runtime/values/resolve_ref.h"
 
 namespace lorvana {
 
@@ -95,10 +99,38 @@ std::int32_t ventproc(RuleContext* ctx, ProcedureFrame* frame, std::uint8_t* fen
 // the same entry, with the parts' region values taken from their offsets.
 std::int32_t ventproc_own_parts(RuleContext* ctx, ProcedureFrame* frame, std::uint32_t frame_value);
 
+// get_parm's conversions and refusals: an argument whose type is not the
+// parameter's, a slot or argument missing, a type get_parm does not take.
+std::int32_t get_parm_converting(RuleContext* ctx, void* slot, void* argument, std::int16_t type);
+
 // Symbol 2: binds parameter slot `slot` (a variable cell) to the argument
 // cell `argument` with conversion to `type` (-3, -4, -5 or -6; a -6
-// parameter is also registered). 0 bound, 1 not.
-std::int32_t get_parm(RuleContext* ctx, void* slot, void* argument, std::int16_t type);
+// parameter is also registered). 0 bound, 1 not. Inline for the bindings
+// that need no conversion, which nearly every call binds.
+inline std::int32_t get_parm(RuleContext* ctx, void* slot, void* argument, std::int16_t type) {
+    if (slot != nullptr && argument != nullptr) [[likely]] {
+        auto* to = static_cast<std::uint8_t*>(slot);
+        const auto* from = static_cast<const std::uint8_t*>(argument);
+        if (type == kTypeUnitRef) {
+            std::memcpy(to, &type, 2);
+            std::memcpy(to + kCellValueAt, from + kCellValueAt, 4);
+            return ptrreg_push(ctx, region_value(slot)) != 0 ? 0 : 1;
+        }
+        if (cell_type(argument) == type) {
+            if (type == kTypeInt32 || type == kTypeFixed) {
+                std::memcpy(to, &type, 2);
+                std::memcpy(to + kCellValueAt, from + kCellValueAt, 4);
+                return 0;
+            }
+            if (type == kTypeInt16) {
+                std::memcpy(to, &type, 2);
+                std::memcpy(to + kCellShortAt, from + kCellShortAt, 2);
+                return 0;
+            }
+        }
+    }
+    return get_parm_converting(ctx, slot, argument, type);
+}
 
 // Symbol 9: leaves the running procedure, restoring its caller's state.
 // The outermost procedure writes 234 into the status record and answers

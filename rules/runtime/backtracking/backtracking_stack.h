@@ -74,6 +74,18 @@ inline std::uint32_t bs_word(std::uint32_t entry, std::uint32_t at) {
     return value;
 }
 
+// Makes room for an entry of `space` bytes on top and answers the new top,
+// its bytes as they were: the pusher writes every one of them. 0 after
+// aborting the rules when the block has no room (or there is no block).
+inline std::uint32_t bs_claim(RuleContext* ctx, RuvelHeader& h, std::int32_t space) {
+    if (h.bs_first == 0 || space > h.bs_free) [[unlikely]] {
+        rule_abort(ctx);
+        return 0;
+    }
+    h.bs_top -= static_cast<std::uint32_t>(space);
+    h.bs_free -= space;
+    return h.bs_top;
+}
 // Makes room for an entry of `space` bytes on top and writes its kind:
 // answers the new top, or 0 after aborting the rules when the block has no
 // room (or there is no block). Inline, as the next two: every test, scan
@@ -81,16 +93,12 @@ inline std::uint32_t bs_word(std::uint32_t entry, std::uint32_t at) {
 // The protocol, which holds the context's RuvelHeader already, passes it
 // as `h` to these.
 inline std::uint32_t bs_push_raw(RuleContext* ctx, RuvelHeader& h, std::uint8_t kind, std::int32_t space) {
-    if (h.bs_first == 0 || space > h.bs_free) [[unlikely]] {
-        rule_abort(ctx);
-        return 0;
-    }
-    h.bs_top -= static_cast<std::uint32_t>(space);
-    h.bs_free -= space;
-    auto* bytes = static_cast<std::uint8_t*>(region_address(h.bs_top));
+    const std::uint32_t top = bs_claim(ctx, h, space);
+    if (top == 0) return 0;
+    auto* bytes = static_cast<std::uint8_t*>(region_address(top));
     std::memset(bytes, 0, static_cast<std::size_t>(space));
     *bytes = kind;
-    return h.bs_top;
+    return top;
 }
 inline std::uint32_t bs_push_raw(RuleContext* ctx, std::uint8_t kind, std::int32_t space) {
     return bs_push_raw(ctx, ruvel_of(ctx), kind, space);

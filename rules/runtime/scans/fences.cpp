@@ -1,5 +1,7 @@
 #include "rules/runtime/scans/fences.h"
 
+#include <cstring>
+
 #include "rules/runtime/structure/fence_test.h"
 #include "rules/runtime/structure/pta_position.h"
 #include "rules/runtime/core/rule_abort.h"
@@ -13,6 +15,22 @@ namespace {
 
 bool is_stream(RuleContext* ctx, std::uint8_t s) { return s < stream_count_of(ctx); }
 
+// Bytes [0, n) of `to` set to `value`, n at most 16, as at most two
+// overlapping stores: a fence map has a byte per stream, and a string
+// instruction would take longer to start than the map takes to fill.
+void fill_few(std::uint8_t* to, std::uint8_t value, int n) {
+    const std::uint64_t pattern = 0x0101010101010101ull * value;
+    if (n >= 8) {
+        std::memcpy(to, &pattern, 8);
+        std::memcpy(to + n - 8, &pattern, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, &pattern, 4);
+        std::memcpy(to + n - 4, &pattern, 4);
+    } else {
+        for (int s = 0; s < n; ++s) to[s] = value;
+    }
+}
+
 }  // namespace
 
 void fence(RuleContext* ctx, std::uint8_t count, const std::uint8_t* list) {
@@ -20,7 +38,11 @@ void fence(RuleContext* ctx, std::uint8_t count, const std::uint8_t* list) {
     std::uint8_t* fence_list = fence_list_of(ctx);
     std::uint8_t* fence_map = fence_map_of(ctx);
     if (fence_map != nullptr) {
-        for (int s = 0; s < n; ++s) fence_map[s] = static_cast<std::uint8_t>(n);
+        if (n <= 16) {
+            fill_few(fence_map, static_cast<std::uint8_t>(n), n);
+        } else {
+            for (int s = 0; s < n; ++s) fence_map[s] = static_cast<std::uint8_t>(n);
+        }
     }
     // Only stream numbers enter the list: the fence test indexes the
     // sync's links by them.

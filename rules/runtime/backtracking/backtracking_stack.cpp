@@ -11,6 +11,11 @@
 namespace lorvana {
 namespace {
 
+// The sizes the layout above gives a choice or scan alternative and a
+// saved scan position; a context may set others.
+constexpr std::int32_t kAlternativeBytes = 8;
+constexpr std::int32_t kSavedScanBytes = 12;
+
 std::uint8_t* entry_bytes(std::uint32_t entry) { return static_cast<std::uint8_t*>(region_address(entry)); }
 
 void put_word(std::uint32_t entry, std::uint32_t at, std::uint32_t value) {
@@ -58,13 +63,40 @@ std::int32_t start_test(RuleContext* ctx, std::int16_t label) {
 }  // namespace
 
 void bs_push_alternative(RuleContext* ctx, std::uint8_t kind, std::int32_t label) {
-    const std::uint32_t e = bs_push_raw(ctx, kind, ruvel_of(ctx).entry_sizes[kBsSizeAlternative]);
+    RuvelHeader& h = ruvel_of(ctx);
+    const std::int32_t space = h.entry_sizes[kBsSizeAlternative];
+    if (space == kAlternativeBytes) {
+        // The whole entry in one store: the kind, three zeros, the label.
+        const std::uint32_t e = bs_claim(ctx, h, space);
+        if (e == 0) return;
+        std::uint8_t bytes[kAlternativeBytes] = {kind};
+        const auto word = static_cast<std::uint32_t>(label);
+        std::memcpy(bytes + kBsLabelAt, &word, 4);
+        std::memcpy(entry_bytes(e), bytes, sizeof bytes);
+        return;
+    }
+    const std::uint32_t e = bs_push_raw(ctx, h, kind, space);
     if (e != 0) put_word(e, kBsLabelAt, static_cast<std::uint32_t>(label));
 }
 
 void bs_push_scan(RuleContext* ctx) {
     const RuleState& state = rule_state_of(ctx);
-    const std::uint32_t e = bs_push_raw(ctx, kBsSavedScan, ruvel_of(ctx).entry_sizes[kBsSizeSavedScan]);
+    RuvelHeader& h = ruvel_of(ctx);
+    const std::int32_t space = h.entry_sizes[kBsSizeSavedScan];
+    if (space == kSavedScanBytes) {
+        // Every byte written at once, as a cleared push and its fields
+        // would leave them.
+        const std::uint32_t e = bs_claim(ctx, h, space);
+        if (e == 0) return;
+        std::uint8_t bytes[kSavedScanBytes] = {kBsSavedScan};
+        std::memcpy(bytes + kBsScanUnitAt, &state.scan_unit, 4);
+        bytes[kBsScanStreamAt] = state.scan_stream;
+        bytes[kBsScanRightAt] = state.scan_right;
+        bytes[kBsScanOriginAt] = state.scan_origin;
+        std::memcpy(entry_bytes(e), bytes, sizeof bytes);
+        return;
+    }
+    const std::uint32_t e = bs_push_raw(ctx, h, kBsSavedScan, space);
     if (e == 0) return;
     put_word(e, kBsScanUnitAt, state.scan_unit);
     std::uint8_t* b = entry_bytes(e);

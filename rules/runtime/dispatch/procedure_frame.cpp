@@ -78,6 +78,10 @@ struct EntryParts {
     std::uint32_t landing;
 };
 
+// The procedure-frame entry of the program's own contexts: 49 bytes,
+// rounded up to even.
+constexpr std::int32_t kUsualFrameEntryBytes = 50;
+
 // ventproc's steps; `parts` gives the region values once the entry is
 // granted (a refused entry translates nothing).
 template <typename Parts>
@@ -111,7 +115,18 @@ std::int32_t enter_procedure(RuleContext* ctx, ProcedureFrame* frame, Parts part
     save.cmp_result = state.cmp_result;
     save.value_stack_top = h.value_stack_top;
 
-    const std::uint32_t entry = bs_push_raw(ctx, h, kBsProcedureFrame, space);
+    std::uint32_t entry;
+    if (space == kUsualFrameEntryBytes) {
+        // The usual size cleared by stores the compiler lays out, not by a
+        // call.
+        entry = bs_claim(ctx, h, space);
+        if (entry != 0) {
+            std::memset(region_address(entry), 0, kUsualFrameEntryBytes);
+            *static_cast<std::uint8_t*>(region_address(entry)) = kBsProcedureFrame;
+        }
+    } else {
+        entry = bs_push_raw(ctx, h, kBsProcedureFrame, space);
+    }
     auto* bytes = static_cast<std::uint8_t*>(region_address(entry));
     const EntryParts values = parts();
     // The save record is the frame's first part.

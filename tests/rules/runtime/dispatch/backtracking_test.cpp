@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <vector>
 
 #include "platform/region/region.h"
 #include "platform/threads/thread_runtime.h"
@@ -194,6 +196,59 @@ TEST_F(Backtracking, ATokenVariableSavesItsUnit) {
     EXPECT_EQ(backtrack(), -1);
     EXPECT_EQ(token[4 + 7], 33);
     region_free(token);
+}
+
+// Each entry's bytes, pushed over stale bytes, are those of a cleared
+// entry with its fields written: at the layout's sizes, which are written
+// whole, and at a size a context may set instead.
+TEST_F(Backtracking, EntriesLeaveNoStaleBytes) {
+    using Bytes = std::vector<std::uint8_t>;
+    const auto le32 = [](std::uint32_t v) {
+        return Bytes{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                     static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+    };
+    const auto cat = [](std::initializer_list<Bytes> parts) {
+        Bytes all;
+        for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    // Pushes over 0xAA bytes; the bytes from the new top to the old one.
+    const auto pushed = [&](auto push) {
+        const std::uint32_t before = top();
+        std::memset(region_address(before - 64), 0xAA, 64);
+        push();
+        const auto* at = static_cast<const std::uint8_t*>(region_address(top()));
+        return Bytes(at, at + (before - top()));
+    };
+    state().scan_unit = 0x12345;
+    state().scan_stream = 3;
+    state().scan_right = 1;
+    state().scan_origin = 2;
+    const Bytes scan = cat({{kBsSavedScan, 0, 0, 0}, le32(0x12345), {3, 1, 2, 0}});
+
+    EXPECT_EQ(pushed([&] { bspush_ca(ctx(), 7); }), cat({{kBsChoiceAlternative, 0, 0, 0}, le32(7)}));
+    EXPECT_EQ(pushed([&] { bspush_ca_scan(ctx(), 9); }),
+              cat({scan, {kBsChoiceAlternative, 0, 0, 0}, le32(9)}));
+
+    // A 16-bit variable and a byte, whose saved copy is padded to even.
+    std::uint8_t value[2] = {0x34, 0x12};
+    const std::uint32_t address = region_value(cell_) + 4;
+    std::memcpy(cell_ + 4, value, 2);
+    const auto save = [&](std::int16_t type) {
+        return pushed([&] { bssave_var(ctx(), TypedValue{cell_ + 4, type, 0}); });
+    };
+    EXPECT_EQ(save(kTypeInt16), cat({{kBsSavedVariable, 0, 0xFC, 0xFF}, le32(address), le32(2), {0x34, 0x12}}));
+    EXPECT_EQ(save(kTypeByteEnum), cat({{kBsSavedVariable, 0, 0xFF, 0xFF}, le32(address), le32(1), {0x34, 0}}));
+    EXPECT_EQ(save(kTypeFixed), cat({{kBsSavedVariable, 0, 0xFB, 0xFF}, le32(address), le32(4), Bytes(cell_ + 4, cell_ + 8)}));
+
+    // Sizes other than the layout's: the rest of the entry is cleared.
+    RuvelHeader& h = ruvel_of(ctx());
+    h.entry_sizes[kBsSizeAlternative] = 10;
+    h.entry_sizes[kBsSizeSavedScan] = 14;
+    EXPECT_EQ(pushed([&] { bspush_ca_scan(ctx(), 5); }),
+              cat({scan, {0, 0}, {kBsChoiceAlternative, 0, 0, 0}, le32(5), {0, 0}}));
+    h.entry_sizes[kBsSizeAlternative] = 8;
+    h.entry_sizes[kBsSizeSavedScan] = 12;
 }
 
 // The scan stands at a sync of phone with a gap or a token ahead; a scan

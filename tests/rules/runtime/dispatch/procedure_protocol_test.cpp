@@ -517,6 +517,8 @@ TEST_F(Protocol, GetParmConvertsByType) {
         {kTypeInt16, kTypeFixed, 1234567, 0, 123},
         {kTypeFixed, kTypeInt16, -2, 0, -20000},
         {kTypeFixed, kTypeFixed, 15, 0, 15},
+        {kTypeInt32, kTypeInt32, -70000, 0, -70000},
+        {kTypeInt16, kTypeInt16, -300, 0, -300},
         {kTypeInt32, kTypeUnitRef, 99, 1, 0},
         {kTypeInt16, kTypeByteEnum, 1, 1, 0},
         {-7, kTypeInt32, 1, 1, 0},

@@ -36,6 +36,14 @@ std::int32_t entry_space(const RuvelHeader& h, std::uint32_t entry) {
     }
 }
 
+// bspop of the top entry `top`, known to be neither the base nor past a
+// missing block: what unwinding does with each entry it passes.
+void drop_top(RuvelHeader& h, std::uint32_t top) {
+    const std::int32_t space = entry_space(h, top);
+    h.bs_top += static_cast<std::uint32_t>(space);
+    h.bs_free += space;
+}
+
 void restore_scan(RuleContext* ctx, std::uint32_t entry) {
     RuleState& state = rule_state_of(ctx);
     const std::uint8_t* e = entry_bytes(entry);
@@ -153,33 +161,33 @@ std::int32_t bt_unwind(RuleContext* ctx, std::int32_t depth) {
             case kBsProcedureFrame:
             case kBsBase: return -1;
             case kBsChoiceAlternative:
-                bspop(ctx);
+                drop_top(h, top);
                 if (depth == 0) return static_cast<std::int32_t>(bs_word(top, kBsLabelAt));
                 break;
             case kBsSavedScan:
-                bspop(ctx);
+                drop_top(h, top);
                 restore_scan(ctx, top);
                 break;
             case kBsSavedVariable:
-                bspop(ctx);
+                drop_top(h, top);
                 restore_variable(top);
                 break;
             case kBsScanAlternative:
-                bspop(ctx);
+                drop_top(h, top);
                 if (depth == 0 && scan_step(ctx, false, true) != 0) {
                     return static_cast<std::int32_t>(bs_word(top, kBsLabelAt));
                 }
                 break;
             case kBsBeginAlternatives:
-                bspop(ctx);
+                drop_top(h, top);
                 if (depth > 0) --depth;
                 break;
             case kBsChoiceFrame:
-                bspop(ctx);
+                drop_top(h, top);
                 h.cf_mark = bs_word(top, kBsPrevMarkAt);
                 break;
             case kBsNestedBegin:
-                bspop(ctx);
+                drop_top(h, top);
                 ++depth;
                 break;
             default:

@@ -36,8 +36,14 @@ void vpush(RuleContext* ctx, const TypedValue& value) {
     ++h.value_stack_top;
     ValueSlot& slot = slots[h.value_stack_top];
     slot.type = value.type;
-    const std::size_t width = scalar_width(value.type);
-    if (width != 0 && value.data != nullptr) std::memcpy(slot.value, value.data, width);
+    if (value.data == nullptr) return;
+    // A copy of each width the compiler lays out, rather than a call.
+    switch (scalar_width(value.type)) {
+        case 4: std::memcpy(slot.value, value.data, 4); break;
+        case 2: std::memcpy(slot.value, value.data, 2); break;
+        case 1: std::memcpy(slot.value, value.data, 1); break;
+        default: break;
+    }
 }
 
 void vpop(RuleContext* ctx, TypedValue& out) {

@@ -44,6 +44,14 @@ void drop_top(RuvelHeader& h, std::uint32_t top) {
     h.bs_free += space;
 }
 
+// Pushes an entry whose every byte the caller has made, as a cleared push
+// and its fields would leave them, in one store.
+template <std::size_t N>
+void push_whole(RuleContext* ctx, RuvelHeader& h, const std::uint8_t (&bytes)[N]) {
+    const std::uint32_t e = bs_claim(ctx, h, static_cast<std::int32_t>(N));
+    if (e != 0) std::memcpy(entry_bytes(e), bytes, N);
+}
+
 void restore_scan(RuleContext* ctx, std::uint32_t entry) {
     RuleState& state = rule_state_of(ctx);
     const std::uint8_t* e = entry_bytes(entry);
@@ -74,13 +82,11 @@ void bs_push_alternative(RuleContext* ctx, std::uint8_t kind, std::int32_t label
     RuvelHeader& h = ruvel_of(ctx);
     const std::int32_t space = h.entry_sizes[kBsSizeAlternative];
     if (space == kAlternativeBytes) {
-        // The whole entry in one store: the kind, three zeros, the label.
-        const std::uint32_t e = bs_claim(ctx, h, space);
-        if (e == 0) return;
+        // The kind, three zeros, the label.
         std::uint8_t bytes[kAlternativeBytes] = {kind};
         const auto word = static_cast<std::uint32_t>(label);
         std::memcpy(bytes + kBsLabelAt, &word, 4);
-        std::memcpy(entry_bytes(e), bytes, sizeof bytes);
+        push_whole(ctx, h, bytes);
         return;
     }
     const std::uint32_t e = bs_push_raw(ctx, h, kind, space);
@@ -92,16 +98,12 @@ void bs_push_scan(RuleContext* ctx) {
     RuvelHeader& h = ruvel_of(ctx);
     const std::int32_t space = h.entry_sizes[kBsSizeSavedScan];
     if (space == kSavedScanBytes) {
-        // Every byte written at once, as a cleared push and its fields
-        // would leave them.
-        const std::uint32_t e = bs_claim(ctx, h, space);
-        if (e == 0) return;
         std::uint8_t bytes[kSavedScanBytes] = {kBsSavedScan};
         std::memcpy(bytes + kBsScanUnitAt, &state.scan_unit, 4);
         bytes[kBsScanStreamAt] = state.scan_stream;
         bytes[kBsScanRightAt] = state.scan_right;
         bytes[kBsScanOriginAt] = state.scan_origin;
-        std::memcpy(entry_bytes(e), bytes, sizeof bytes);
+        push_whole(ctx, h, bytes);
         return;
     }
     const std::uint32_t e = bs_push_raw(ctx, h, kBsSavedScan, space);

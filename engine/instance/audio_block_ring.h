@@ -63,7 +63,7 @@ private:
 
 class AudioBlockRing {
 public:
-    static constexpr int kBlocks = 16;
+    static constexpr int kBlocks = 32;
     static constexpr int kWakeEvery = kBlocks / 2;
 
     AudioBlockRing() = default;

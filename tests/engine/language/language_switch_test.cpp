@@ -18,6 +18,7 @@
 #include "engine/instance/param_block.h"
 #include "platform/ral/ral.h"
 #include "platform/region/region.h"
+#include "engine/thread_test_support.h"
 #include "engine/zpi_test_support.h"
 
 namespace lorvana::test {
@@ -316,6 +317,9 @@ TEST_F(SetDialectTest, AnUnknownCodeAnswersMinusFourteenAndLeavesNoEngine) {
 // the worker is idle), switches to it and away again, which removes its
 // holder and ends the engine; none of it stays behind.
 TEST(LanguageSwitchMemory, HundredSwitchesLeaveTheArenaAsTheyFoundIt) {
+    // The arena is the process's: a thread of an earlier test that is still
+    // ending gives its frame stack back, and the census must not see that.
+    test::settled_thread_count();
     reset_script();
     CallbackMailbox mailbox;
     ParamBlock params;

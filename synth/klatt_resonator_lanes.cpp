@@ -115,12 +115,6 @@ LORVANA_AVX512 inline __m512i lanes_step_kept(__m512i x, __m512i y1, __m512i y2,
         _mm512_add_epi64(older, _mm512_maskz_slli_epi64(kAllLanes, lanes_mul_kept<kLimit>(x, a), 2)));
 }
 
-// resonator_step in every lane: C y2 + 2 B y1 + 4 A x, limited to 32 bits.
-LORVANA_AVX512 inline __m512i lanes_step(__m512i x, __m512i y1, __m512i y2, __m512i a, __m512i b,
-                                         __m512i c) {
-    return lanes_step_kept<true>(lanes_kept(x), lanes_kept(y1), lanes_kept(y2), a, b, c);
-}
-
 // Whether a lane of any of the count vectors holds -32768.
 LORVANA_AVX512 inline bool lanes_any_most_negative(const __m512i* v, int count) {
     __mmask8 any = 0;
@@ -265,10 +259,34 @@ LORVANA_AVX512 void avx512_chain(Live& l, std::int32_t* buffer, int n) {
     }
 }
 
+// The parallel branch's steps (see avx512_parallel) over n samples; the
+// state in y1, y2 and their kept forms.
+template <bool kLimit>
+LORVANA_AVX512 void parallel_steps(__m512i va, __m512i vb, __m512i vc, __m512i& vy1, __m512i& vy2,
+                                   int count, const std::int32_t* input, std::int32_t* v, int n) {
+    __m512i ky1 = lanes_kept(vy1), ky2 = lanes_kept(vy2);
+    __m512i vin = _mm512_setzero_si512(), vsum = _mm512_setzero_si512();
+    const int last = count - 1;
+    const __mmask8 used = static_cast<__mmask8>((1u << count) - 1);
+    for (int t = 0; t < n + last; ++t) {
+        const auto active = static_cast<__mmask8>(lanes_on_sample(t, n) & used);
+        vin = lanes_shift_in(vin, t < n ? input[t] : 0);
+        vsum = lanes_shift_in(vsum, t < n ? v[t] : 0);
+        const __m512i y = lanes_step_kept<kLimit>(lanes_kept(vin), ky1, ky2, va, vb, vc);
+        vy2 = _mm512_mask_mov_epi64(vy2, active, vy1);
+        ky2 = _mm512_mask_mov_epi64(ky2, active, ky1);
+        vy1 = _mm512_mask_mov_epi64(vy1, active, y);
+        ky1 = _mm512_mask_mov_epi64(ky1, active, lanes_kept(y));
+        vsum = lanes_clamp32(_mm512_add_epi64(vsum, y));
+        if (t >= last) v[t - last] = lanes_at(vsum, last);
+    }
+}
+
 // The parallel branch as a wavefront: lane k runs resonator k on sample
 // t - k and adds its output to the running sum of that sample, which lane
 // k - 1 formed one step before; lanes outside 0 .. n-1 keep their state.
-// Ringing lanes have A = 0: 4 A x adds nothing, as in resonator_ring.
+// Ringing lanes have A = 0: 4 A x adds nothing, as in resonator_ring. As in
+// the cascade, each output is classed once.
 LORVANA_AVX512 void avx512_parallel(KlattResonator* const* set, const bool* ringing, int count,
                                     const std::int32_t* input, std::int32_t* v, int n) {
     alignas(64) std::int64_t a[kLanes] = {}, b[kLanes] = {}, c[kLanes] = {};
@@ -282,19 +300,11 @@ LORVANA_AVX512 void avx512_parallel(KlattResonator* const* set, const bool* ring
     }
     const __m512i va = lanes_load(a), vb = lanes_load(b), vc = lanes_load(c);
     __m512i vy1 = lanes_load(y1), vy2 = lanes_load(y2);
-    __m512i vin = _mm512_setzero_si512(), vsum = _mm512_setzero_si512();
-    const int last = count - 1;
-    const __mmask8 used = static_cast<__mmask8>((1u << count) - 1);
-    for (int t = 0; t < n + last; ++t) {
-        const auto active = static_cast<__mmask8>(lanes_on_sample(t, n) & used);
-        vin = lanes_shift_in(vin, t < n ? input[t] : 0);
-        vsum = lanes_shift_in(vsum, t < n ? v[t] : 0);
-        const __m512i y = lanes_step(vin, vy1, vy2, va, vb, vc);
-        vy2 = _mm512_mask_mov_epi64(vy2, active, vy1);
-        vy1 = _mm512_mask_mov_epi64(vy1, active, y);
-        vsum = lanes_clamp32(_mm512_add_epi64(vsum, y));
-        if (t >= last) v[t - last] = lanes_at(vsum, last);
-    }
+    const __m512i coefficients[] = {va, vb, vc};
+    if (lanes_any_most_negative(coefficients, 3))
+        parallel_steps<true>(va, vb, vc, vy1, vy2, count, input, v, n);
+    else
+        parallel_steps<false>(va, vb, vc, vy1, vy2, count, input, v, n);
     lanes_store(y1, vy1);
     lanes_store(y2, vy2);
     for (int k = 0; k < count; ++k) {

@@ -215,18 +215,22 @@ void parallel_block(KlattHandle& h, const KlattFrame& fr, int cnt) {
 // The output gain applies to the 32-bit sample, which stays 32-bit (limited
 // rather than wrapped): the sample sink saturates it to 16 bits once, after
 // the wide band has been mixed in, so that loud passages do not click. The
-// peak is taken before the gain. One pass over the block.
+// peak is taken before the gain. The passes have no branch on a sample's
+// sign or size, which speech makes unpredictable.
 void output_block(KlattHandle& h, int cnt) {
     const int shift = h.output_shift == 4 ? 0 : 4;
     const std::int32_t gain = h.output_enable ? h.output_gain : 100;
     std::int32_t peak = h.peak;
     for (int i = 0; i < cnt; ++i) {
         const std::int32_t s = h.source[i] >> shift;
-        const std::int32_t mag = s < 0 ? (s == INT32_MIN ? INT32_MAX : -s) : s;
-        peak = std::max(peak, mag);
-        h.out[i] = gain != 100 ? clamp32(std::int64_t{s} * gain / 100) : s;
+        // |s|, with -2^31 taken as 2^31 - 1.
+        const std::uint32_t mag = s < 0 ? 0u - static_cast<std::uint32_t>(s) : static_cast<std::uint32_t>(s);
+        peak = std::max(peak, static_cast<std::int32_t>(std::min<std::uint32_t>(mag, INT32_MAX)));
+        h.out[i] = s;
     }
     h.peak = peak;
+    if (gain != 100)
+        for (int i = 0; i < cnt; ++i) h.out[i] = clamp32(std::int64_t{h.out[i]} * gain / 100);
     if (h.output_enable && h.constants.delivery_mode == kKlattDeliverToSink && h.constants.sink != nullptr) {
         const KlattSampleBlock block{cnt, h.out};
         h.constants.sink(h.user, &block);

@@ -75,13 +75,13 @@ void expect_same_state(const std::vector<KlattResonator>& got, const std::vector
 
 TEST(KlattResonatorLanes, EveryChainVariantGivesThePlainSamplesAndState) {
     std::mt19937 rng(110);
-    const int lengths[] = {0, 1, 3, 9, 12, 16, 55, 199, 200};
+    const int lengths[] = {0, 1, 3, 9, 12, 16, 55, 199, 200, 201, 457};
     for (ResonatorLanesKind kind : kResonatorLanesKinds) {
         if (!resonator_lanes_available(kind)) continue;
         SCOPED_TRACE(static_cast<int>(kind));
         for (int round = 0; round < 3000; ++round) {
             const int count = round % (kResonatorChainMax + 1);  // 0 .. 8
-            const int n = lengths[(round / (kResonatorChainMax + 1)) % 9];
+            const int n = lengths[(round / (kResonatorChainMax + 1)) % std::size(lengths)];
             const int style = round % 3;
             std::vector<KlattResonator> want(count);
             for (auto& r : want) r = random_resonator(rng, style);

@@ -160,14 +160,10 @@ std::int32_t ventproc_own_parts(RuleContext* ctx, ProcedureFrame* frame, std::ui
     });
 }
 
-std::int32_t get_parm_converting(RuleContext* ctx, void* slot, void* argument, std::int16_t type) {
+std::int32_t get_parm_converting(RuleContext* /*ctx*/, void* slot, void* argument, std::int16_t type) {
     if (slot == nullptr) return 1;
     std::memcpy(slot, &type, 2);
     if (argument == nullptr) return 1;
-    if (type == kTypeUnitRef) {
-        write_i32(slot, kCellValueAt, read_i32(argument, kCellValueAt));
-        return ptrreg_push(ctx, region_value(slot)) != 0 ? 0 : 1;
-    }
     if (type != kTypeInt32 && type != kTypeInt16 && type != kTypeFixed) return 1;
     std::int32_t value;
     if (!numeric_argument(argument, type, &value)) return 1;

@@ -13,9 +13,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
-
 #include <cstring>
+#include <type_traits>
 
 #include "platform/region/region.h"
 #include "rules/runtime/core/pta.h"
@@ -101,6 +100,7 @@ std::int32_t ventproc_own_parts(RuleContext* ctx, ProcedureFrame* frame, std::ui
 
 // get_parm's conversions and refusals: an argument whose type is not the
 // parameter's, a slot or argument missing, a type get_parm does not take.
+// Unit references with both cells there are get_parm's own.
 std::int32_t get_parm_converting(RuleContext* ctx, void* slot, void* argument, std::int16_t type);
 
 // Symbol 2: binds parameter slot `slot` (a variable cell) to the argument

@@ -30,10 +30,14 @@ void AudioBlockMessage::execute() {
     CallbackMessage::execute();
 }
 
+std::int32_t AudioBlockMessage::addRef() { return references_.fetch_add(1) + 1; }
+
 std::int32_t AudioBlockMessage::release() {
-    const std::int32_t count = CallbackMessage::release();
-    // Only the ring's reference is left: nobody else will touch the block.
-    if (count == 1 && busy()) {
+    const std::int32_t count = references_.fetch_sub(1) - 1;
+    if (count == 0) {
+        destroy(1);
+    } else if (count == 1 && busy()) {
+        // Only the ring's reference is left: nobody else will touch the block.
         setBusy(false);
         ring_->given_back();
     }

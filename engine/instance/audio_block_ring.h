@@ -42,8 +42,14 @@ public:
     void prepare(std::int16_t* target, std::int32_t bytes);
     // The first run copies the samples into the client's buffer.
     void execute() override;
+    // A block's references are counted in an atomic word, not under the
+    // message's lock: a block changes hands twice for every 512 samples,
+    // and the count is all the lock would guard.
+    std::int32_t addRef() override;
     // Back at the ring's reference: the ring is told the block is free.
     std::int32_t release() override;
+    // The count (MessageBase::referenceCount does not see this one).
+    std::int32_t references() const { return references_.load(); }
 
     std::int16_t* samples() const { return samples_; }
     bool busy() const { return busy_.load() != 0; }
@@ -59,6 +65,7 @@ private:
     std::int32_t bytes_ = 0;
     bool shown_ = false;  // client's thread, from the first run to the next prepare
     std::atomic<std::uint32_t> busy_{0};  // 1 from the post until given back
+    std::atomic<std::int32_t> references_{0};
 };
 
 class AudioBlockRing {

@@ -432,8 +432,19 @@ int ralRecMutexSemaphoreTest(RalHandleRequest* request) {
         ralTrace(kName, key, kRalError);
         return kRalError;
     }
-    slot_at(slot).waiters += 1;
     SysSync* const mutex = slot_at(slot).object;
+    // A free mutex is taken at once, without the round of waiting: nobody
+    // can delete or take it while the table lock is held, so this ends as
+    // the wait would, with one lock round instead of two.
+    if (sysSemTryWait(mutex)) {
+        slot_at(slot).recursion = 1;
+        slot_at(slot).owner = self;
+        slot_at(slot).owned = true;
+        sysTableUnlock();
+        ralTrace(kName, key, -1);
+        return kRalError;
+    }
+    slot_at(slot).waiters += 1;
     sysTableUnlock();
 
     ralTrace(kName, key, -1);

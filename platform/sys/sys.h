@@ -56,6 +56,8 @@ SysSync* sysSemCreate(std::int32_t initial, std::int32_t maximum);
 void sysSemDelete(SysSync* sem);
 // sysSyncWait with consume: 0, 1, or 2 for a null semaphore.
 int sysSemWait(SysSync* sem, std::int32_t limit_ms);
+// Takes one count when one is there, without waiting: true when taken.
+bool sysSemTryWait(SysSync* sem);
 // Adds n counts and wakes waiters (one for n = 1, all otherwise).
 // 0, or 2 for a null semaphore or when the sum would pass the maximum (or
 // the 32-bit range); then nothing changes.

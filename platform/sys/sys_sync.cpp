@@ -98,6 +98,15 @@ int sysSemWait(SysSync* sem, std::int32_t limit_ms) {
     return sysSyncWait(sem, limit_ms, true);
 }
 
+bool sysSemTryWait(SysSync* sem) {
+    if (sem == nullptr) return false;
+    pthread_mutex_lock(&sem->lock);
+    const bool taken = sem->count > 0;
+    if (taken) sem->count -= 1;
+    pthread_mutex_unlock(&sem->lock);
+    return taken;
+}
+
 int sysSemPost(SysSync* sem, std::int32_t n) {
     if (sem == nullptr) return 2;
     pthread_mutex_lock(&sem->lock);

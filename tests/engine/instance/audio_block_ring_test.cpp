@@ -159,5 +159,18 @@ TEST_F(AudioBlockRingTest, ACommandsFirstBlockWakesTheClient) {
     EXPECT_EQ(client_.firsts, (std::vector<std::int16_t>{0, 1, 2}));
 }
 
+// Blocks dropped from the queue unrun (a stop's flush) are the worker's
+// again, and the ring's last reference ends each block: nothing waits,
+// nothing is left in the arena (the fixture's census).
+TEST_F(AudioBlockRingTest, FlushedBlocksAreGivenBackAndFreed) {
+    box_->setAwaitedSync(1);
+    for (int i = 0; i < AudioBlockRing::kWakeEvery + 3; ++i) post_block(i);
+    box_->close();
+    ring_->awaitAll();  // would wait for ever for a block not given back
+    EXPECT_EQ(client_.count(), 0u);
+    ring_->free();
+    EXPECT_FALSE(ring_->ready());
+}
+
 }  // namespace
 }  // namespace lorvana

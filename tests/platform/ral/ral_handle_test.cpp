@@ -99,6 +99,8 @@ TEST(RalRecursiveMutex, OwnerReentersOthersWaitForTheLastRelease) {
     RalSlotView v = view_of(m.key);
     EXPECT_EQ(v.recursion, 2);
     EXPECT_TRUE(v.owned);
+    EXPECT_EQ(v.waiters, 0);  // a free mutex is taken without a wait left behind
+    EXPECT_EQ(v.count, 0);
 
     std::atomic<bool> acquired{false};
     RalTestThread other([&] {

@@ -55,6 +55,19 @@ TEST(SysSemaphore, LimitedWaitOnZeroCountTimesOutWithoutTaking) {
     sysSemDelete(sem);
 }
 
+TEST(SysSemaphore, TryWaitTakesACountThereAndNeverWaits) {
+    SysSync* sem = sysSemCreate(2, 0);
+    ASSERT_NE(sem, nullptr);
+    EXPECT_TRUE(sysSemTryWait(sem));
+    EXPECT_TRUE(sysSemTryWait(sem));
+    EXPECT_FALSE(sysSemTryWait(sem));  // none left: answers at once
+    EXPECT_EQ(sem->count, 0);
+    sysSemPost(sem, 1);
+    EXPECT_TRUE(sysSemTryWait(sem));
+    EXPECT_FALSE(sysSemTryWait(nullptr));
+    sysSemDelete(sem);
+}
+
 TEST(SysSemaphore, WaitWithoutLimitBlocksUntilPost) {
     SysSync* sem = sysSemCreate(0, 0);
     ASSERT_NE(sem, nullptr);

@@ -99,7 +99,11 @@ void send_audio(const AudioTrack& track, int big_endian) {
                     bytes + static_cast<std::size_t>(done) * static_cast<std::size_t>(frame_bytes),
                     samples, static_cast<std::size_t>(samples) * static_cast<std::size_t>(frame_bytes));
         done += samples;
-        process_commands(0, 0);
+        // While the speech job holds the audio, none of these blocks has
+        // left yet: the job reads the commands once for all of them before
+        // it sends them (feed_engine.cpp), and a STOP read then drops them
+        // just as one read here would.
+        if (!pending_audio_held()) process_commands(0, 0);
     }
 }
 

@@ -177,6 +177,9 @@ bool wait_for_engine() {
         // else is read or waited for.
         hold_pending_audio(true);
         const bool speaking = engine().instance_is_speaking(instance) != 0;
+        // The commands that came while the blocks were written, read before
+        // any of them leaves (send_audio leaves this to the job).
+        if (pending_audio_bytes() > 0) process_commands(0, 0);
         hold_pending_audio(false);
         send_pending_audio();
         if (!speaking) break;

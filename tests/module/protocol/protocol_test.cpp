@@ -13,6 +13,7 @@
 #include "module/speak_job/audio_blocks.h"
 #include "module/protocol/events.h"
 #include "module/protocol/line_reader.h"
+#include "module/protocol/pending_audio.h"
 #include "module/module_lifecycle.h"
 #include "module/protocol/protocol.h"
 #include "module/protocol/protocol_output.h"
@@ -308,6 +309,24 @@ TEST(SendAudio, StopReadAfterABlockEndsTheTrack) {
     const std::vector<std::int16_t> samples = test_track(12000);
     const ChildResult r = in_child("STOP\n", [&] { return write_track(samples); });
     EXPECT_EQ(r.out, block_header(5000) + escaped(samples, 0, 5000) + "\n705 AUDIO\n");
+}
+
+// While a speech job holds the audio, the track's blocks all wait and the
+// commands are left to the job, which reads them before it sends: a STOP
+// read then drops every block.
+TEST(SendAudio, HeldBlocksLeaveTheCommandsToTheHolder) {
+    const std::vector<std::int16_t> samples = test_track(12000);
+    const ChildResult r = in_child("STOP\n", [&] {
+        hold_pending_audio(true);
+        write_track(samples);
+        const bool waited_unread = !stop_output() && pending_audio_bytes() > 2 * samples.size();
+        process_commands(0, 0);
+        hold_pending_audio(false);
+        send_pending_audio();
+        return waited_unread ? 0 : 1;
+    });
+    EXPECT_EQ(r.status, 0) << "a command was read between held blocks";
+    EXPECT_EQ(r.out, "");
 }
 
 TEST(SendAudio, NothingWhileOutputIsStopped) {

@@ -11,6 +11,7 @@
 
 #include "module/module_session.h"
 #include "process_support.h"
+#include "sanitizer_build.h"
 
 namespace lorvana {
 namespace {
@@ -156,6 +157,10 @@ TEST(ModuleProgram, OnlyARegularFileOfAtMostOneMebibyteIsRead) {
         {"a file of 10 MB", big,
          "Lorvana: configuracao " + big + " ignorada: passa de 1 MiB\nLorvana: iniciada\n"},
     };
+    // The thread sanitizer sleeps a second when the process exits while
+    // another of its threads is still ending (its atexit_sleep_ms): that
+    // second is not the configuration's.
+    const double slack = test::kThreadSanitizer ? 2.0 : 1.0;
     std::chrono::duration<double> with_a_file{};
     for (const auto& c : cases) {
         const auto start = std::chrono::steady_clock::now();
@@ -165,7 +170,7 @@ TEST(ModuleProgram, OnlyARegularFileOfAtMostOneMebibyteIsRead) {
         EXPECT_EQ(r.status, 0) << c.name;
         EXPECT_EQ(r.out, std::string(kGreeting) + "210 OK QUIT\n") << c.name;
         EXPECT_EQ(r.err, c.err) << c.name;
-        EXPECT_LT(took.count(), with_a_file.count() + 1.0) << c.name;
+        EXPECT_LT(took.count(), with_a_file.count() + slack) << c.name;
     }
     for (const std::string& file : {regular, fifo, big, limit}) std::remove(file.c_str());
     rmdir(dir.c_str());

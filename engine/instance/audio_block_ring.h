@@ -44,12 +44,11 @@ public:
     void execute() override;
     // A block's references are counted in an atomic word, not under the
     // message's lock: a block changes hands twice for every 512 samples,
-    // and the count is all the lock would guard.
+    // and the count is all the lock would guard. (MessageBase's
+    // referenceCount, a diagnostic, does not see this count.)
     std::int32_t addRef() override;
     // Back at the ring's reference: the ring is told the block is free.
     std::int32_t release() override;
-    // The count (MessageBase::referenceCount does not see this one).
-    std::int32_t references() const { return references_.load(); }
 
     std::int16_t* samples() const { return samples_; }
     bool busy() const { return busy_.load() != 0; }

@@ -415,6 +415,17 @@ int ralRecMutexSemaphoreCreate(RalHandleRequest* request) {
                         kKindSemaphore);
 }
 
+namespace {
+
+// Under the table lock: the slot's mutex is now held once, by this thread.
+void record_owner(int slot, pthread_t self) {
+    slot_at(slot).recursion = 1;
+    slot_at(slot).owner = self;
+    slot_at(slot).owned = true;
+}
+
+}  // namespace
+
 int ralRecMutexSemaphoreTest(RalHandleRequest* request) {
     static constexpr const char* kName = "ralRecMutexSemaphoreTest";
     const std::uint64_t key = key_of(request);
@@ -437,9 +448,7 @@ int ralRecMutexSemaphoreTest(RalHandleRequest* request) {
     // can delete or take it while the table lock is held, so this ends as
     // the wait would, with one lock round instead of two.
     if (sysSemTryWait(mutex)) {
-        slot_at(slot).recursion = 1;
-        slot_at(slot).owner = self;
-        slot_at(slot).owned = true;
+        record_owner(slot, self);
         sysTableUnlock();
         ralTrace(kName, key, -1);
         return kRalError;
@@ -451,11 +460,7 @@ int ralRecMutexSemaphoreTest(RalHandleRequest* request) {
     const bool taken = sysSemWait(mutex, -1) == 0;
 
     sysTableLock();
-    if (taken) {
-        slot_at(slot).recursion = 1;
-        slot_at(slot).owner = self;
-        slot_at(slot).owned = true;
-    }
+    if (taken) record_owner(slot, self);
     handle_leave(slot);
     sysTableUnlock();
     return taken ? kRalError : kRalOk;

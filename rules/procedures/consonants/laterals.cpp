@@ -27,6 +27,7 @@ using cell_arithmetic::add_to;
 using fixed_point::fixed_from_int;
 using fixed_point::fixed_mul;
 using fixed_point::kFixedOne;
+using fixed_point::to_cell;
 using fixed_point::whole_of;
 using phone_targets::phone_after;
 using phone_targets::phone_before;
@@ -149,9 +150,9 @@ std::int32_t por_ph_pal_l_steps(RuleBody& b) {
                 const std::int32_t d = b.read_fixed(gi::seg_duration);
                 const std::int32_t early = fixed_mul(d, d > kShortLateral ? 6000 : 3330);
                 const std::int32_t mid = fixed_mul(d, d > kShortLateral ? 1500 : 3330);
-                b.move_f(kEarlyEnd, b.read_fixed(gi::seg_start_time) + early);
+                b.move_f(kEarlyEnd, to_cell(std::int64_t{b.read_fixed(gi::seg_start_time)} + early));
                 b.move_f(kMidStart, b.read_fixed(kEarlyEnd) + kFixedOne);
-                b.move_f(kMidEnd, b.read_fixed(kMidStart) + mid);
+                b.move_f(kMidEnd, to_cell(std::int64_t{b.read_fixed(kMidStart)} + mid));
                 b.move_f(kLateStart, b.read_fixed(kMidEnd) + kFixedOne);
                 if (b.read(gi::syll_is_weak) == 1) {
                     b.assign(kAvEarly, 42);

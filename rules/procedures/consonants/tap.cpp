@@ -28,6 +28,7 @@ using fixed_point::fixed_div;
 using fixed_point::fixed_from_int;
 using fixed_point::fixed_mul;
 using fixed_point::kFixedOne;
+using fixed_point::to_cell;
 using fixed_point::whole_of;
 using phone_targets::phone_after;
 using phone_targets::phone_before;
@@ -118,7 +119,7 @@ void track(RuleBody& b, Var code, std::int32_t amp, Var from, Var to) {
 
 // t_a at a share of the segment, t_b just after it.
 void split_at(RuleBody& b, std::int32_t num, std::int32_t den) {
-    b.move_f(kTa, b.read_fixed(g::seg_start_time) + fixed_ratio(b.read_fixed(g::seg_duration), num, den));
+    b.move_f(kTa, to_cell(std::int64_t{b.read_fixed(g::seg_start_time)} + fixed_ratio(b.read_fixed(g::seg_duration), num, den)));
     b.move_f(kTb, b.read_fixed(kTa) + kFixedOne);
 }
 
@@ -386,8 +387,8 @@ std::int32_t por_ph_r_steps(RuleBody& b) {
             case kWriteF: {  // Three stretches with a gap before the last.
                 const std::int32_t duration = b.read_fixed(g::seg_duration);
                 split_at(b, 19, 100);
-                b.move_f(kTc, b.read_fixed(kTb) + fixed_ratio(duration, 13, 100));
-                b.move_f(kTd, b.read_fixed(kTc) + fixed_ratio(duration, 625, 1000));
+                b.move_f(kTc, to_cell(std::int64_t{b.read_fixed(kTb)} + fixed_ratio(duration, 13, 100)));
+                b.move_f(kTd, to_cell(std::int64_t{b.read_fixed(kTc)} + fixed_ratio(duration, 625, 1000)));
                 av(b, 20, g::seg_start_time, kTa, g::cur_phone_pos, kNoPos1);
                 track(b, g::ah_track_code, 25 - half_tilt(b), g::seg_start_time, kTa);
                 av(b, 35, kTb, kTc, kNoPos2, kNoPos3);
@@ -400,7 +401,7 @@ std::int32_t por_ph_r_steps(RuleBody& b) {
                 break;
             }
             case kWriteG:  // One point of each in the middle.
-                b.move_f(kTa, b.read_fixed(g::seg_start_time) + fixed_ratio(b.read_fixed(g::seg_duration), 5, 10));
+                b.move_f(kTa, to_cell(std::int64_t{b.read_fixed(g::seg_start_time)} + fixed_ratio(b.read_fixed(g::seg_duration), 5, 10)));
                 av(b, 30, kTa, kTa, kNoPos1, kNoPos2);
                 track(b, g::ah_track_code, 20 - half_tilt(b), kTa, kTa);
                 b.move_i(g::seg_av_done, 1);

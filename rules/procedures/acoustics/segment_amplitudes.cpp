@@ -97,7 +97,8 @@ std::int32_t set_seg_default_acoustic_vals_steps(RuleBody& b) {
     for (const ShortDefault& d : kShortDefaults) b.move_i(d.target, d.value);
     for (const CopiedDefault& d : kCopiedDefaults) b.copyvar(d.target, d.source);
     b.move_f(g::release_end_time, 0);
-    b.move_f(g::phone_duration, to_cell(std::int64_t{b.read_fixed(g::phone_end_time)} - b.read_fixed(g::phone_start_time)));
+    b.move_f(g::phone_duration,
+             to_cell(std::int64_t{b.read_fixed(g::phone_end_time)} - b.read_fixed(g::phone_start_time)));
     return b.succeed();
 }
 
@@ -331,7 +332,8 @@ std::int32_t do_son_amps_steps(RuleBody& b) {
                     b.copyvar(kStartRef, g::nucleus_start);
                     b.lpta_rpta_loadp(g::nucleus_start, g::phone_start_ptr);
                     b.dur_expr(Stream::Ms, kGap);
-                    b.move_f(kStartTime, to_cell(std::int64_t{b.read_fixed(g::phone_start_time)} - fixed_from_int(b.read(kGap)) + kFixedOne));
+                    b.move_f(kStartTime, to_cell(std::int64_t{b.read_fixed(g::phone_start_time)} -
+                                                 fixed_from_int(b.read(kGap)) + kFixedOne));
                     step = kNucleusEnd;
                     break;
                 }
@@ -349,12 +351,13 @@ std::int32_t do_son_amps_steps(RuleBody& b) {
                     step = b.backtrack();
                     break;
                 }
-                b.move_f(kStartTime,
-                         to_cell(std::int64_t{b.read_fixed(g::phone_start_time)} - fixed_from_int(b.read(kGap)) + 6 * kFixedOne));
+                b.move_f(kStartTime, to_cell(std::int64_t{b.read_fixed(g::phone_start_time)} -
+                                             fixed_from_int(b.read(kGap)) + 6 * kFixedOne));
                 step = kNucleusEnd;
                 break;
             case kPlainNucleusStart:
-                b.move_f(kStartTime, to_cell(std::int64_t{b.read_fixed(g::phone_start_time)} - fixed_from_int(b.read(kGap)) + kFixedOne));
+                b.move_f(kStartTime, to_cell(std::int64_t{b.read_fixed(g::phone_start_time)} -
+                                             fixed_from_int(b.read(kGap)) + kFixedOne));
                 step = kNucleusEnd;
                 break;
             case kNucleusEnd:  // A vowel right after the nucleus shares the
@@ -378,7 +381,8 @@ std::int32_t do_son_amps_steps(RuleBody& b) {
                                   // span, TL and AH over it.
                 b.lpta_rpta_loadp(kStartRef, kEndRef);
                 b.dur_expr(Stream::Ms, kGap);
-                b.move_f(kEndTime, to_cell(std::int64_t{b.read_fixed(kStartTime)} + fixed_from_int(b.read(kGap)) - kFixedOne));
+                b.move_f(kEndTime,
+                         to_cell(std::int64_t{b.read_fixed(kStartTime)} + fixed_from_int(b.read(kGap)) - kFixedOne));
                 if (klatt_field(b, kBreathi) != 100) {
                     b.call<"doAV">(g::nuc_AV_start, kStartTime, kStartTime, g::null_ptr, g::null_ptr);
                     b.call<"doAV">(g::nuc_AV_end, kEndTime, kEndTime, g::null_ptr, g::null_ptr);
@@ -443,8 +447,8 @@ std::int32_t do_non_son_amps_steps(RuleBody& b) {
                     break;
                 }
                 b.assign(kRelease, b.read(field(kPhone, kDuration)));
-                b.move_f(kMainEnd, to_cell(std::int64_t{b.read_fixed(g::phone_start_time)} + b.read_fixed(g::phone_duration) -
-                                               fixed_from_int(b.read(kRelease))));
+                b.move_f(kMainEnd, to_cell(std::int64_t{b.read_fixed(g::phone_start_time)} +
+                                           b.read_fixed(g::phone_duration) - fixed_from_int(b.read(kRelease))));
                 step = kMainPart;
                 break;
             case kNoRelease:  // A phone with no release length has no release.
@@ -590,7 +594,8 @@ std::int32_t final_voiced_release_steps(RuleBody& b) {
     b.numeric_local(kNext);
     acoustic_fence(b);
     // The release voices half the following phone, 30 ms at most.
-    b.assign(kNext, whole_of(to_cell(std::int64_t{b.read_fixed(g::next_phone_end_time)} - b.read_fixed(g::phone_end_time))));
+    b.assign(kNext,
+             whole_of(to_cell(std::int64_t{b.read_fixed(g::next_phone_end_time)} - b.read_fixed(g::phone_end_time))));
     const std::int32_t release = b.read(kNext) > 30 ? 30 : b.read(kNext) * 5 / 10;
     b.move_f(g::release_end_time, to_cell(std::int64_t{b.read_fixed(g::phone_end_time)} + fixed_from_int(release)));
     b.copyvar(g::release_AV, kAV);
@@ -683,8 +688,8 @@ std::int32_t do_release_steps(RuleBody& b) {
                                   // in Ms, silence after it to the next
                                   // phone's end.
                 if (b.read_fixed(g::release_end_time) == 0) return b.succeed();
-                b.assign(kRelease,
-                         whole_of(to_cell(std::int64_t{b.read_fixed(g::release_end_time)} - b.read_fixed(g::phone_end_time))));
+                b.assign(kRelease, whole_of(to_cell(std::int64_t{b.read_fixed(g::release_end_time)} -
+                                                    b.read_fixed(g::phone_end_time))));
                 if (b.read(kRelease) < 1) return b.succeed();
                 b.lpta_loadp(g::phone_end_ptr);
                 b.lpta_loadv(Stream::Ms, kRelease);

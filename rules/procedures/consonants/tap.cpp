@@ -119,7 +119,8 @@ void track(RuleBody& b, Var code, std::int32_t amp, Var from, Var to) {
 
 // t_a at a share of the segment, t_b just after it.
 void split_at(RuleBody& b, std::int32_t num, std::int32_t den) {
-    b.move_f(kTa, to_cell(std::int64_t{b.read_fixed(g::seg_start_time)} + fixed_ratio(b.read_fixed(g::seg_duration), num, den)));
+    b.move_f(kTa, to_cell(std::int64_t{b.read_fixed(g::seg_start_time)} +
+                          fixed_ratio(b.read_fixed(g::seg_duration), num, den)));
     b.move_f(kTb, b.read_fixed(kTa) + kFixedOne);
 }
 
@@ -401,7 +402,8 @@ std::int32_t por_ph_r_steps(RuleBody& b) {
                 break;
             }
             case kWriteG:  // One point of each in the middle.
-                b.move_f(kTa, to_cell(std::int64_t{b.read_fixed(g::seg_start_time)} + fixed_ratio(b.read_fixed(g::seg_duration), 5, 10)));
+                b.move_f(kTa, to_cell(std::int64_t{b.read_fixed(g::seg_start_time)} +
+                                      fixed_ratio(b.read_fixed(g::seg_duration), 5, 10)));
                 av(b, 30, kTa, kTa, kNoPos1, kNoPos2);
                 track(b, g::ah_track_code, 20 - half_tilt(b), kTa, kTa);
                 b.move_i(g::seg_av_done, 1);

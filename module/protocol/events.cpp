@@ -54,13 +54,13 @@ void named_event(const char* code, const char* name, const char* text) {
 
 void event_index_mark(const char* name) { named_event("700", name, "INDEX MARK"); }
 
-void event_begin() { reply("701 BEGIN\n"); }
+void event_begin() { write_event("701 BEGIN\n"); }
 
-void event_end() { reply("702 END\n"); }
+void event_end() { write_event("702 END\n"); }
 
-void event_stop() { reply("703 STOP\n"); }
+void event_stop() { write_event("703 STOP\n"); }
 
-void event_pause() { reply("704 PAUSE\n"); }
+void event_pause() { write_event("704 PAUSE\n"); }
 
 void event_icon(const char* name) { named_event("706", name, "ICON"); }
 

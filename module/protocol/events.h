@@ -1,5 +1,5 @@
-// The events the module sends unasked while it speaks, each written as a
-// reply is (after the waiting audio, under the output mutex, then a flush).
+// The events the module sends unasked while it speaks, each written after
+// all the audio that waits, under the output mutex, then a flush.
 //
 //   index mark reached   "700-NAME\n700 INDEX MARK\n"  (nothing without a name)
 //   speech began         "701 BEGIN\n"

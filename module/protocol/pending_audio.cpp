@@ -49,12 +49,12 @@ void forget(PendingAudio& p) {
 
 bool unsupported(int error) { return error == EOPNOTSUPP || error == ENOSYS || error == EINVAL; }
 
-// One write of what waits: the bytes written, 0 when the output has no
-// room now, -1 when it failed.
-ssize_t write_some(PendingAudio& p) {
+// One write of what waits before `end`: the bytes written, 0 when the
+// output has no room now, -1 when it failed.
+ssize_t write_some(PendingAudio& p, std::size_t end) {
     std::lock_guard<std::mutex> hold(output_mutex());
     for (;;) {
-        const std::size_t rest = p.length - p.sent;
+        const std::size_t rest = (end < p.length ? end : p.length) - p.sent;
         ssize_t n = 0;
         if (p.nowait) {
             iovec piece{p.bytes + p.sent, rest};
@@ -73,7 +73,7 @@ ssize_t write_some(PendingAudio& p) {
     }
 }
 
-// Waits until the output has room; while a job runs, the commands that
+// Waits until the output has room; with read_commands, the commands that
 // arrive meanwhile are read and run.
 void wait_for_room(bool read_commands) {
     pollfd watched[2] = {{kOutput, POLLOUT, 0}, {kInput, POLLIN, 0}};
@@ -82,6 +82,34 @@ void wait_for_room(bool read_commands) {
     // A closed or failed output shows in the next write; a closed input
     // ends the job in the command loop.
     if (read_commands && watched[1].revents != 0) process_commands(kInput, 0);
+}
+
+// Writes what waits up to `end`, or to its end when that comes first. The
+// commands read while waiting may drop blocks, or write the rest of the
+// block in hand themselves: the state is read again each time.
+void write_up_to(PendingAudio& p, std::size_t end, bool read_commands) {
+    while (p.sent < end && p.sent < p.length) {
+        if (output_lost()) break;
+        if (!p.nowait) wait_for_room(read_commands);
+        if (p.sent >= end || p.sent >= p.length) break;
+        const ssize_t n = write_some(p, end);
+        if (n > 0) {
+            p.sent += static_cast<std::size_t>(n);
+        } else if (n == 0) {
+            if (p.nowait) wait_for_room(read_commands);
+        } else {
+            note_output_lost();
+        }
+    }
+}
+
+// Where the block being written ends; `sent` itself when none is begun.
+std::size_t end_of_block_in_hand(const PendingAudio& p) {
+    for (std::size_t i = 0; i < p.blocks; ++i) {
+        if (p.starts[i] > p.sent) return p.starts[i];
+        if (p.starts[i] == p.sent) return p.sent;
+    }
+    return p.length;
 }
 
 }  // namespace
@@ -106,25 +134,16 @@ bool pending_audio_held() { return pending().held; }
 void send_pending_audio() {
     PendingAudio& p = pending();
     const bool outermost = !p.sending;
-    const bool read_commands = outermost && speech_job_running();
     p.sending = true;
-    // The commands read while waiting may drop blocks, or (through a reply)
-    // send the rest themselves: the state is read again each time.
-    while (p.sent < p.length) {
-        if (output_lost()) break;
-        if (!p.nowait) wait_for_room(read_commands);
-        if (p.sent >= p.length) break;
-        const ssize_t n = write_some(p);
-        if (n > 0) {
-            p.sent += static_cast<std::size_t>(n);
-        } else if (n == 0) {
-            if (p.nowait) wait_for_room(read_commands);
-        } else {
-            note_output_lost();
-        }
-    }
+    write_up_to(p, p.length, outermost && speech_job_running());
     forget(p);
     if (outermost) p.sending = false;
+}
+
+void finish_pending_block() {
+    PendingAudio& p = pending();
+    write_up_to(p, end_of_block_in_hand(p), false);
+    if (p.sent == p.length && !p.sending) forget(p);
 }
 
 void drop_pending_audio() {

@@ -8,8 +8,13 @@
 // begun are dropped with the rest of the utterance. Nothing of a block
 // leaves before the block is whole here.
 //
-// Everything else the module writes (replies, events) goes after the
-// audio that waits: the writers send it first (protocol_output.h).
+// The events of the utterance go after all the audio that waits. A reply
+// to a command goes after the block being written, ahead of the blocks
+// not yet begun, as if the command had been read right after that block:
+// it never waits for them, and it reads no command while it waits for
+// room, so the lines behind its command (the data lines of SET, a STOP)
+// are read by the command loop in their order, and a STOP there still
+// finds the blocks to drop (protocol_output.h).
 //
 // Threads: main thread only (the command loop, the speech job and the
 // engine callback all run there). Each write takes the output mutex; it is
@@ -39,10 +44,15 @@ bool pending_audio_held();
 
 // Sends every waiting byte. While the output is full it waits for room,
 // and, while a speech job runs, reads the commands that arrive (a STOP or
-// PAUSE may drop blocks meanwhile). A command read there that replies sends
-// what still waits without reading commands again, so the reading is never
-// nested. A failed write marks the output lost and drops the rest.
+// PAUSE may drop blocks meanwhile). The commands read there reply through
+// finish_pending_block, which reads none, so the reading is never nested.
+// A failed write marks the output lost and drops the rest.
 void send_pending_audio();
+
+// Sends the rest of the block being written, if one is begun, and nothing
+// more: for a reply, which goes between it and the blocks not yet begun.
+// It waits for room without reading commands.
+void finish_pending_block();
 
 // Drops the waiting blocks not yet begun; the rest of a block being
 // written still leaves. For STOP, and PAUSE that stops at once.

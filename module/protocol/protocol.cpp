@@ -120,7 +120,7 @@ bool list_voices_command(std::string_view line, int) {
         reply("401 ERROR INTERNAL\n");
         return false;
     }
-    send_pending_audio();
+    finish_pending_block();
     {
         std::lock_guard<std::mutex> hold(output_mutex());
         int written = 0;

@@ -20,7 +20,7 @@ std::mutex& output_mutex() {
 }
 
 void reply(const char* format, ...) {
-    send_pending_audio();
+    finish_pending_block();
     {
         std::lock_guard<std::mutex> hold(output_mutex());
         va_list arguments;
@@ -29,6 +29,11 @@ void reply(const char* format, ...) {
         va_end(arguments);
     }
     flush_output();
+}
+
+void write_event(const char* text) {
+    send_pending_audio();
+    reply("%s", text);
 }
 
 void flush_output() {

@@ -2,8 +2,8 @@
 // standard output under one output mutex: replies, events, audio blocks
 // and voice lists, each whole under one hold, and standard output is
 // flushed after each. Audio blocks wait in module/protocol/pending_audio.h
-// while a job polls the engine; every other writer sends them first, so
-// the bytes keep their order.
+// while a job polls the engine: an event is written after all of them, a
+// reply after the block being written and ahead of those not yet begun.
 //
 // A write that fails (the server closed the pipe: SIGPIPE is ignored, so
 // the write answers EPIPE) marks the output as lost; the command loop then
@@ -23,10 +23,15 @@ namespace lorvana {
 // Process-wide because standard output is.
 std::mutex& output_mutex();
 
-// Sends the audio that waits, then writes the formatted text to standard
-// output under the output mutex, releases it, and flushes standard output.
-// Takes the output mutex.
+// A reply to a command: finishes the audio block being written, then
+// writes the formatted text to standard output under the output mutex,
+// releases it, and flushes standard output; the blocks not yet begun wait
+// on. Reads no command. Takes the output mutex.
 void reply(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// An event of the utterance ("701 BEGIN" and the end events): as reply,
+// but after all the audio that waits.
+void write_event(const char* text);
 
 // Flushes standard output and notes whether the output is lost. Takes no
 // lock (standard output's own lock only).

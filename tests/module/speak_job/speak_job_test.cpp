@@ -295,7 +295,9 @@ TEST(SpeakJob, MarkBetweenChunks) {
     EXPECT_EQ(session.finish(), 0);
 }
 
-// A QUIT read by a poll abandons the utterance without further events.
+// A QUIT read by a poll abandons the utterance without further events:
+// it is read with the first block waiting, not yet begun, and the reply
+// goes ahead of it, so no audio of the utterance leaves.
 TEST(SpeakJob, QuitDuringAJobEndsTheModule) {
     ModuleSession session;
     session.send("INIT\n");
@@ -303,7 +305,7 @@ TEST(SpeakJob, QuitDuringAJobEndsTheModule) {
     session.send(speak("Uma frase bem longa.") + "QUIT\n");
     EXPECT_EQ(session.finish(), 0);
     EXPECT_EQ(render_transcript(session.rest()),
-              "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n705 512 \"Uma fras\"\n210 OK QUIT\n");
+              "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n210 OK QUIT\n");
 }
 
 // A STOP read while a pause speaks on to its mark stops at once.

@@ -86,15 +86,25 @@ TEST(AudioAfterStop, AtMostTheBlockBeingWrittenAndTheEndAtOnce) {
         const char* name;
         std::string engine;   // LORVANA_TEST_ENGINE
         std::string command;
+        std::string replies;  // to the commands before the STOP or PAUSE
         std::string end;
     };
+    const std::string settings_received = "203 OK RECEIVING SETTINGS\n203 OK SETTINGS RECEIVED\n";
     const Case cases[] = {
         // The engine has six buffers ready at each poll, as the instance
         // hands over the blocks of its ring.
-        {"STOP, scripted", "roteiro-lote-6", "STOP\n", "703 STOP\n"},
-        {"PAUSE with no server mark ahead, scripted", "roteiro-lote-6", "PAUSE\n", "703 STOP\n"},
-        {"STOP, the real engine", "", "STOP\n", "703 STOP\n"},
-        {"PAUSE with no server mark ahead, the real engine", "", "PAUSE\n", "703 STOP\n"},
+        {"STOP, scripted", "roteiro-lote-6", "STOP\n", "", "703 STOP\n"},
+        {"PAUSE with no server mark ahead, scripted", "roteiro-lote-6", "PAUSE\n", "", "703 STOP\n"},
+        {"STOP, the real engine", "", "STOP\n", "", "703 STOP\n"},
+        {"PAUSE with no server mark ahead, the real engine", "", "PAUSE\n", "", "703 STOP\n"},
+        // Right behind an answered command, the reply goes after the block
+        // being written and the STOP drops the rest, as the ring's 32
+        // blocks wait.
+        {"SET and STOP, the real engine", "", "SET\nrate=10\n.\nSTOP\n", settings_received, "703 STOP\n"},
+        {"LIST VOICES and STOP, the real engine", "", "LIST VOICES\nSTOP\n",
+         "200-Lorvana\tpt-BR\tnone\n200 OK VOICE LIST SENT\n", "703 STOP\n"},
+        {"an unknown line and PAUSE, scripted", "roteiro-lote-32", "XYZ\nPAUSE\n", "300 ERR UNKNOWN COMMAND\n",
+         "703 STOP\n"},
     };
     constexpr int kRounds = 5;
     for (const Case& c : cases) {
@@ -110,10 +120,10 @@ TEST(AudioAfterStop, AtMostTheBlockBeingWrittenAndTheEndAtOnce) {
             EXPECT_GE(count(r.out, kBlockEnd), kBlocksFirst);
             EXPECT_LE(r.blocks_after, 1u) << render_transcript(r.out);
             EXPECT_EQ(r.out.find("702 END"), std::string::npos);
-            // Nothing but the end event after the last block.
+            // Nothing but the replies and the end event after the last block.
             const std::size_t last = r.out.rfind(kBlockEnd);
             ASSERT_NE(last, std::string::npos);
-            EXPECT_EQ(r.out.substr(last + kBlockEnd.size()), c.end);
+            EXPECT_EQ(r.out.substr(last + kBlockEnd.size()), c.replies + c.end);
             // A scheduling delay on a loaded machine is no fault: each end
             // comes within a second, and most within 30 ms.
             EXPECT_LT(r.to_end.count(), 1000.0);

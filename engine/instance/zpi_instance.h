@@ -48,6 +48,7 @@
 #include "engine/instance/param_target.h"
 #include "engine/romanizer/romanizer_host.h"
 #include "engine/instance/slot_list.h"
+#include "engine/instance/vertical_bar_escape.h"
 #include "engine/instance/zpi_command.h"
 #include "engine/instance/zpi_status.h"
 #include "filters/filter_host.h"
@@ -288,8 +289,7 @@ public:
     // selectLanguage). See zpi_text_intake.cpp.
     void addEngineText(const char* text, std::uint32_t length) override;
     void endOfText() override;
-    // The engine reads "|" as syntax when it grants its third interface.
-    bool escapesVerticalBar() override { return no_interface3_ == 0; }
+    bool escapesVerticalBar() override { return kEscapesVerticalBar; }
     // The instance's filters loaded for exactly the code (filter_run_all);
     // the text itself without a manager. The worker's text command runs the
     // current code; the text-add pre-scan runs code 0 on the client's thread.

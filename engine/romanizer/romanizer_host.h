@@ -33,8 +33,8 @@ public:
     virtual void addEngineText(const char* text, std::uint32_t length) = 0;
     // Finishes the input handed to the engine so far.
     virtual void endOfText() = 0;
-    // True when the engine reads "|" as syntax (it grants its third
-    // interface), so a text's bar needs a backslash.
+    // True when the engine reads "|" as syntax, so a text's bar needs a
+    // backslash.
     virtual bool escapesVerticalBar() = 0;
 
 protected:

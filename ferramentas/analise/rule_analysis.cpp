@@ -7,6 +7,7 @@
 #include "engine/engine_object/engine_object.h"
 #include "engine/instance/selection_text.h"
 #include "engine/instance/utf8_engine_text.h"
+#include "engine/instance/vertical_bar_escape.h"
 #include "engine/romanizer/romanizer_text.h"
 #include "platform/threads/thread_runtime.h"
 #include "rules/program/builtin_language.h"
@@ -58,10 +59,6 @@ RuleAnalysis::RuleAnalysis() {
         engine->Release();
         return;
     }
-    // The worker escapes "|" for an engine that grants its third interface.
-    void* granted = nullptr;
-    escapes_bar_ = engine->QueryInterface(3, &granted) != 0;
-    if (granted != nullptr) engine->Release();
     engine_ = engine;
 }
 
@@ -108,7 +105,7 @@ bool RuleAnalysis::analyse_engine_chunks(const std::vector<std::string>& chunks,
     for (std::string text : chunks) {
         romanizer_map_characters(text.data(), nullptr, 0);
         const auto length = static_cast<std::int32_t>(std::strlen(text.c_str()));
-        const EscapeMode mode{kModuleAnnotationMode, escapes_bar_};
+        const EscapeMode mode{kModuleAnnotationMode, kEscapesVerticalBar};
         std::string out(static_cast<std::size_t>(length + romanizer_escape_room(text.c_str(), length, mode)) + 1, '\0');
         out.resize(static_cast<std::size_t>(romanizer_escape(text.c_str(), length, out.data(), mode, nullptr)));
         escaped.push_back(std::move(out));

@@ -66,7 +66,6 @@ private:
                      std::string* error);
 
     EngineObject* engine_ = nullptr;
-    bool escapes_bar_ = false;  // as the worker decides it for this engine
     std::vector<SentenceReading>* sentences_ = nullptr;  // while analyse runs
 };
 

@@ -252,9 +252,12 @@ std::vector<AnalysedSentence> analysed_sentences(const std::string& printed) {
 // The analysis reads the text the module speaks, not the text as typed: a
 // backslash is blanked in punctuation mode none and named in mode all, and
 // the letter after it is kept in both; "%" is blanked in mode none and read
-// in the others; an emoji is named. Each text's sentences last, added up,
-// as long as the module's audio of the same text in the same mode, within
-// 2 ms a sentence (the synthesizer makes 11 samples of each 1 ms frame).
+// in the others; an emoji is named; a bar is blanked in mode none and
+// named in the others, and the words after it are read in every mode (a
+// bar the worker left bare would open a quote that took them in). Each
+// text's sentences last, added up, as long as the module's audio of the
+// same text in the same mode, within 2 ms a sentence (the synthesizer
+// makes 11 samples of each 1 ms frame).
 TEST(Falar, AnalysisMatchesTheModulesSpeech) {
     const fs::path out = fs::temp_directory_path() / ("falar_modos_" + std::to_string(getpid()) + ".txt");
     const struct {
@@ -270,6 +273,10 @@ TEST(Falar, AnalysisMatchesTheModulesSpeech) {
         {"Subiu 45% hoje.", "most", {"cinco", "por", "cento", "hoje"}, {}},
         {"Subiu 45% hoje.", "all", {"cinco", "por", "cento", "hoje"}, {}},
         {"Bom dia \xF0\x9F\x98\x80 para todos.", "none", {"rosto", "risonho", "para"}, {}},
+        {"a | bom dia a todos os amigos", "none", {"a", "bom", "dia", "todos", "os", "amigos"}, {"barra", "vertical"}},
+        {"a | bom dia a todos os amigos", "some", {"a", "barra", "vertical", "bom", "dia", "todos", "amigos"}, {}},
+        {"a | bom dia a todos os amigos", "most", {"a", "barra", "vertical", "bom", "dia", "todos", "amigos"}, {}},
+        {"a | bom dia a todos os amigos", "all", {"a", "barra", "vertical", "bom", "dia", "todos", "amigos"}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " / " + c.mode);

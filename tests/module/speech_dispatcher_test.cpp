@@ -61,19 +61,34 @@ protected:
 
 using SpeechDispatcherAudioTest = SpeechDispatcherTest;
 
-TEST_P(SpeechDispatcherAudioTest, SpdSayPlaysWhatTheModuleSpeaks) {
-    const std::string text = "Bom dia, tudo bem?";
-    const Utterance direct = speak_directly(cliente::ssml_for_text(text), GetParam());
+// spd-say plays `text` through the server as the module speaks it when
+// driven directly.
+void expect_played_as_spoken(const SpeechDispatcherServer& server, const std::string& text,
+                             const std::vector<std::string>& env) {
+    const Utterance direct = speak_directly(cliente::ssml_for_text(text), env);
     ASSERT_EQ(direct.end, "702 END");
     ASSERT_FALSE(direct.samples.empty());
 
-    ASSERT_EQ(server_.say(text), 0) << server_.logs();
-    const std::vector<std::int16_t> played = server_.played();
+    ASSERT_EQ(server.say(text), 0) << server.logs();
+    const std::vector<std::int16_t> played = server.played();
     // The server scales by its volume and its device may pad the last
     // period: the same length within a little, the same shape.
     const double slack = 0.05 * double(direct.samples.size()) + 2048;
     EXPECT_NEAR(double(played.size()), double(direct.samples.size()), slack);
     EXPECT_GT(shape_match(played, direct.samples), 0.95);
+}
+
+TEST_P(SpeechDispatcherAudioTest, SpdSayPlaysWhatTheModuleSpeaks) {
+    expect_played_as_spoken(server_, "Bom dia, tudo bem?", GetParam());
+}
+
+// The server folds the ordinal marks to their letters before the module
+// sees the text (3º to 3o, 1ª to 1a, 1.º to 1.o); the module reads the
+// letters as the marks, so what the server plays is what the module says
+// of the marks themselves.
+TEST_P(SpeechDispatcherAudioTest, OrdinalMarksFoldedByTheServerAreReadAsTheMarks) {
+    if (GetParam() != kRealEngine) GTEST_SKIP() << "the scripted engine speaks every text with one sound";
+    expect_played_as_spoken(server_, "Chegou em 3\xC2\xBA lugar pela 1\xC2\xAA vez no 1.\xC2\xBA dia.", GetParam());
 }
 
 TEST_P(SpeechDispatcherTest, IndexMarksComeBackInOrder) {

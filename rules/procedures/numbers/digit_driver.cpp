@@ -2,12 +2,14 @@
 // goes to the language's number reading, which calls back into
 // convert_digits for an ordinary number. There the integer digits are
 // counted and their group separators made uniform, an ordinal is
-// recognised, the number is read by its digit count, and the end moves
-// past an ordinal's mark. Afterwards the number is split from whatever
+// recognised, the number is read by its digit count (an ordinal written
+// plural, 2os, with its last word plural), and the end moves past an
+// ordinal's mark. Afterwards the number is split from whatever
 // follows it in the token. The readers' answers are not looked at: a
 // number is read as far as they go.
 #include <cstdint>
 
+#include "rules/procedures/numbers/number_words.h"
 #include "rules/procedures/shared/cell_arithmetic.h"
 #include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
@@ -17,6 +19,8 @@ namespace {
 
 namespace gm = global::morphology;
 using cell_arithmetic::add_to;
+using number_words::put_before;
+using number_words::reading_ordinal;
 using scan_steps::keep_scan_place;
 using scan_steps::scan_right_from;
 using scan_steps::string_after;
@@ -26,6 +30,8 @@ using scan_steps::unit_has;
 
 constexpr std::uint8_t kCharacterType = field_of(Stream::inp, "character_type");
 constexpr std::uint8_t kDigit = value_of(Stream::inp, "character_type", "digit");
+constexpr std::uint8_t kWordNumber = field_of(Stream::word, "number");
+constexpr std::uint8_t kPlural = value_of(Stream::word, "number", "pl");
 
 // The group separator (1.500) and the alternative separator that the
 // count turns into it (1 500).
@@ -45,6 +51,9 @@ constexpr std::int32_t kLongestReadNumber = 15;
 // (in-out); reset_enum_ptr takes the end alone.
 constexpr auto kNumberFrame = frame(kPointer, kPointer);
 constexpr auto kPositionFrame = frame(kPointer);
+// convert_digits: the start, the end (in-out), and where an ordinal's last
+// word ends.
+constexpr auto kConvertFrame = frame(kPointer, kPointer, kPointer);
 // count_digits: the start, the cursor (the end's slot, handed back), the
 // place after the unit looked at, whether a group separator was seen, and
 // the digits since the start or the last separator.
@@ -55,6 +64,13 @@ constexpr Local kEnd = kNumberFrame[1];    // parameter 2 (in-out)
 
 // Is the unit at the scan a digit? The scan does not move.
 bool digit_at_scan(RuleBody& b) { return unit_has(b, Stream::inp, kCharacterType, kDigit); }
+
+// Was the number's word marked plural where it was told an ordinal (2os)?
+bool written_plural(RuleBody& b) {
+    b.npush_v(field(gm::word_token, kWordNumber));
+    b.ncompare_s(kPlural);
+    return b.testeq() == 0;
+}
 
 // Do three digits follow `at`? The scan then stands after them.
 bool three_digits_after(RuleBody& b, Var at) {
@@ -82,13 +98,21 @@ std::int32_t convert_digits_to_words_steps(RuleBody& b) {
 }
 
 std::int32_t convert_digits_steps(RuleBody& b) {
+    constexpr Local kWordEnd = kConvertFrame[2];
     b.bind(kStart, 1);
     b.bind(kEnd, 2);
+    b.pointer_local(kWordEnd);
     b.no_fence();
     // Each sees the end the one before handed back.
     b.call<"count_digits">(kStart, kEnd);
     b.call<"get_number_info">(kStart, kEnd);
     b.call<"convert_numbers">(kStart, kEnd);
+    // judgement: convert_digits an ordinal whose typed mark was plural (2os) says its last word plural whatever follows it; the word end after it is the blank its reader wrote
+    if (reading_ordinal(b) && written_plural(b) &&
+        string_before(b, Stream::inp, kEnd, constant::text_input::blank_char)) {
+        keep_scan_place(b, 1, kWordEnd);
+        put_before(b, kWordEnd, {constant::numbers::plural_ending, 2});
+    }
     b.call<"reset_enum_ptr">(kEnd);
     b.write_back(kEnd, 2);
     return b.succeed();
@@ -232,7 +256,7 @@ std::int32_t reset_enum_ptr_steps(RuleBody& b) {
 // Until the language reads a number, a number token would be taken again
 // and again without its end moving.
 LORVANA_RULE_BODY_NEEDING((convert_por_digits_to_words), BodyOf<body_shape("convert_digits_to_words", kNumberFrame), &convert_digits_to_words_steps>)
-LORVANA_RULE_BODY(BodyOf<body_shape("convert_digits", kNumberFrame), &convert_digits_steps>)
+LORVANA_RULE_BODY(BodyOf<body_shape("convert_digits", kConvertFrame), &convert_digits_steps>)
 LORVANA_RULE_BODY(BodyOf<body_shape("count_digits", kCountFrame), &count_digits_steps>)
 LORVANA_RULE_BODY(BodyOf<body_shape("get_number_info", kNumberFrame), &get_number_info_steps>)
 LORVANA_RULE_BODY(BodyOf<body_shape("convert_numbers", kNumberFrame), &convert_numbers_steps>)

@@ -27,6 +27,7 @@ using scan_steps::passes;
 using scan_steps::scan_left_from;
 using scan_steps::scan_right_from;
 using scan_steps::string_after;
+using scan_steps::string_before;
 using scan_steps::unit_has;
 
 constexpr Word kOrdinalSuffix{kn::ordinal_suffix, 5};              // ésim
@@ -172,8 +173,12 @@ std::int32_t adjust_num_in_por_ordinal_steps(RuleBody& b) {
                     step = b.backtrack();
                     break;
                 }
-                // os terceiros colocados
-                put_before(b, kEnd, kPluralEnding);
+                // os terceiros colocados; an ordinal written plural (2os) has its
+                // ending already.
+                // judgement: adjust_num_in_por_ordinal an ordinal whose typed mark was plural ends in the plural s, and takes no second one
+                if (!string_before(b, Stream::inp, kEnd, constant::word_classes::plural_s)) {
+                    put_before(b, kEnd, kPluralEnding);
+                }
                 return b.succeed();
             case kNoChange:
                 return b.succeed();

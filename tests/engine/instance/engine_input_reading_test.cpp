@@ -102,10 +102,11 @@ protected:
             instance_->addEngineText(piece, static_cast<std::uint32_t>(got));
         }
         *counted = instance_->inputCount() - before;
-        // The scripted engine recorded each text it was handed, with a "|".
+        // The scripted engine recorded each text it was handed, with a "|";
+        // a bar of the text itself comes escaped.
         std::string given;
         for (char c : script().texts) {
-            if (c != '|') given += c;
+            if (c != '|' || (!given.empty() && given.back() == '\\')) given += c;
         }
         return given;
     }
@@ -174,6 +175,8 @@ TEST_F(EngineInputReading, WhatTheRulesReadIsWhatTheInstanceCounted) {
         {"a\\b", true, "a\\ b", 6, "3 4 6"},
         {"5^2", true, "5^2", 5, "5"},         // and its escaped caret is text
         {"a^b", false, "a", 1, nullptr},      // a bare caret ends the input: "b" is never read
+        {"a | b", true, "a | b", 6, nullptr},  // the host's escaped bar is text
+        {"a | b", false, "a", 2, nullptr},     // a bare bar opens a quote that takes the rest
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.text);

@@ -39,6 +39,7 @@ TEST_F(TextIntakeTest, TextReachesTheEngineMappedEscapedAndNormalised) {
         {"a\x01" "b\x92", "a b'|"},
         {"[nota] sobre", "(nota) sobre|"},
         {"a[1] e [ x]", "a[1] e [ x]|"},
+        {"a | b", "a \\| b|"},
     };
     for (const Case& c : cases) {
         const std::string texts = spoken(c.text);

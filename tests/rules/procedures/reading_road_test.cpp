@@ -742,6 +742,32 @@ TEST_F(NumberReading, NumbersAgreeWithTheNounAfterThem) {
     for (const Reading& r : rows) EXPECT_EQ(words_of(r.text), r.words) << r.text;
 }
 
+// An ordinal's mark may come as its lower-case letter, typed so or folded
+// so by the server: the letter, or the letter and a plural s, ending the
+// word right after the digits or after "1.", reads as the mark does. The
+// letter in capitals, or with more letters after it, is no mark.
+TEST_F(NumberReading, TheLetterOfAnOrdinalMarkReadsAsTheMark) {
+    const Reading rows[] = {
+        {"Chegou em 3o lugar.", "chegou em terceiro lugar"},
+        {"Chegou em 3\xBA lugar.", "chegou em terceiro lugar"},
+        {"Moro no 5o andar.", "moro no quinto andar"},
+        {"A 1a vez.", "a primeira vez"},
+        {"Li o 1.o cap\xEDtulo.", "li o primeiro cap\xEDtulo"},
+        {"A 1.a vez.", "a primeira vez"},
+        {"O 21o lugar.", "o vig\xE9simo primeiro lugar"},
+        {"Os 1os colocados.", "os primeiros colocados"},
+        {"As 2as colocadas.", "as segundas colocadas"},
+        {"Foram os 1os.", "foram os primeiros"},
+        {"Ficou em 2o, e ela em 3a.", "ficou em segundo e ela em terceira"},
+        {"Sala 3A.", "sala tr\xEAs a"},
+        {"Nota 5O.", "nota cinco o"},
+        {"Vale 50.", "vale cinq\xFC" "enta"},
+        {"Tem 3ab.", "tem tr\xEAs ab"},
+        {"Fez 1ano.", "fez um ano"},
+    };
+    for (const Reading& r : rows) EXPECT_EQ(words_of(r.text), r.words) << r.text;
+}
+
 // The noun past a written mil gives the number its gender, a million word
 // keeps its own; a number that runs on into other signs has no noun after
 // it; -ite, -ções and -dade are feminine, the masculine nouns that end

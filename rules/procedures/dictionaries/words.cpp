@@ -21,10 +21,10 @@ using action_dictionary::by_action;
 using action_dictionary::put_between;
 
 constexpr std::int16_t kWords = 6;  // the action dictionary
-constexpr Label kLastAction = 21;
+constexpr Label kLastAction = 23;
 
 // The phones of each word, by the label of its action; the key follows.
-// judgement: por_words a word the lengths of no action fit has none of its own: ruim (4 letters, 3 phones), raiz (4, 4; juiz has 12) and conhece (7, 6; aguenta has 16) take the added actions 19 to 21
+// judgement: por_words a word the lengths of no action fit has none of its own: ruim (4 letters, 3 phones), raiz (4, 4; juiz has 12), conhece (7, 6; aguenta has 16), apoie and apoia (5, 5; 7 has 5, 4) take the added actions 19 to 23
 // judgement: por_words cuidado keeps the oral glide y of its falling diphthong, not the nasal Y of muito
 // judgement: por_words frequência ends in s y a, one syllable: the stress rules stress a dictionary's phones by their ending, and s i a would put it on ci
 using WordPhones = action_dictionary::ActionText;
@@ -45,6 +45,8 @@ constexpr WordPhones kWordPhones[] = {
     {19, km::word_ruim, 3},        // ruim
     {20, km::word_raiz, 4},        // raiz
     {21, km::word_conhece, 6},     // conhece
+    {22, km::word_apoie, 5},       // apoie
+    {23, km::word_apoia, 5},       // apoia
 };
 
 // Action 1 marks its word's stress itself, a step of the loop.

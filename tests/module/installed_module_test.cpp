@@ -36,19 +36,19 @@ std::string read_whole(const fs::path& path) {
     return text.str();
 }
 
-// The speechd.conf lines of the README's install section (up to its first
-// subsection): the lines, indented as code, that load or choose a module.
-std::string readme_server_lines() {
+// The speechd.conf lines that the README gives under `heading`, up to the
+// next heading: the lines, indented as code, that load or choose a module.
+std::string readme_server_lines(const std::string& heading) {
     std::istringstream lines(read_whole(fs::path(LORVANA_SOURCE_DIR) / "README.md"));
     std::string line, out;
-    bool in_install = false;
+    bool in_section = false;
     while (std::getline(lines, line)) {
         if (line.starts_with("#")) {
-            if (in_install) break;
-            in_install = line == "## Install";
+            if (in_section) break;
+            in_section = line == heading;
             continue;
         }
-        if (!in_install || !line.starts_with("    ")) continue;
+        if (!in_section || !line.starts_with("    ")) continue;
         line.erase(0, line.find_first_not_of(' '));
         if (line.starts_with("AddModule ") || line.starts_with("LanguageDefaultModule ") ||
             line.starts_with("DefaultModule "))
@@ -80,6 +80,30 @@ std::size_t engine_texts(const std::string& log) {
     return count;
 }
 
+// The module speaks "pt-BR" and "pt", each message reaching its engine (by
+// its debug log) and played whole (about `samples`); English is spoken by
+// another module, through the same device (which the server opens again
+// for that module's sample rate, and so writes its file anew).
+void expect_portuguese_alone(const SpeechDispatcherServer& server, std::size_t samples) {
+    // The server's device may pad the last period.
+    const double slack = 0.05 * double(samples) + 2048;
+    const std::string text = "Bom dia, tudo bem?";
+    std::size_t spoken = engine_texts(server.module_log("lorvana"));
+    for (const char* language : {"pt-BR", "pt"}) {
+        const std::size_t played = server.played().size();
+        ASSERT_EQ(server.say_in(language, text), 0) << language << "\n" << server.logs();
+        EXPECT_NEAR(double(server.played().size() - played), double(samples), slack)
+            << language << "\n" << server.logs();
+        EXPECT_EQ(engine_texts(server.module_log("lorvana")), ++spoken) << language;
+    }
+    const std::vector<std::int16_t> portuguese = server.played();
+    ASSERT_EQ(server.say_in("en", "Good morning."), 0) << server.logs();
+    const std::vector<std::int16_t> english = server.played();
+    EXPECT_FALSE(english.empty()) << server.logs();
+    EXPECT_NE(english, portuguese) << server.logs();
+    EXPECT_EQ(engine_texts(server.module_log("lorvana")), spoken) << server.module_log("lorvana");
+}
+
 class InstalledModule : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -90,6 +114,26 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "lvinstXXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
+
+        // The install, staged: the two files where the README's install
+        // puts them, under the stage.
+        const fs::path stage = dir_ / "stage";
+        ASSERT_EQ(install_under(stage, dir_ / "install.log"), 0) << read_whole(dir_ / "install.log");
+        module_ = stage / fs::path(LORVANA_INSTALLED_MODULE).relative_path();
+        conf_ = stage / fs::path(LORVANA_INSTALLED_CONF).relative_path();
+        ASSERT_TRUE(fs::is_regular_file(module_)) << read_whole(dir_ / "install.log");
+        ASSERT_TRUE(fs::is_regular_file(conf_)) << read_whole(dir_ / "install.log");
+
+        // What the module speaks alone, for the length of what is played.
+        cliente::ModuleClient client;
+        std::string error;
+        cliente::Utterance direct;
+        ASSERT_TRUE(client.start(module_.string(), {conf_.string()}, &error) && client.init(&error) &&
+                    client.audio(&error) && client.speak(cliente::ssml_for_text(kText), &direct, &error))
+            << error;
+        EXPECT_EQ(client.quit(), 0);
+        ASSERT_FALSE(direct.samples.empty());
+        samples_ = direct.samples.size();
     }
     void TearDown() override {
         if (dir_.empty()) return;
@@ -97,42 +141,44 @@ protected:
         fs::remove_all(dir_, ignored);
     }
 
+    // The output modules of the system's server, without this one; the
+    // fallback module "dummy" is listed only while no other module is.
+    std::vector<std::string> system_modules() {
+        SpeechDispatcherServer system;
+        std::string error;
+        if (!system.start_from_system(LORVANA_SERVER_CONF_DIR, LORVANA_SERVER_MODULE_DIR, {}, {}, "", {}, &error)) {
+            ADD_FAILURE() << error;
+            return {};
+        }
+        std::vector<std::string> names = system.output_modules();
+        std::erase(names, "dummy");
+        return names;
+    }
+
+    static constexpr const char* kText = "Bom dia, tudo bem?";
     fs::path dir_;
+    fs::path module_;  // the staged sd_lorvana
+    fs::path conf_;    // the staged lorvana.conf
+    std::size_t samples_ = 0;
 };
 
 TEST_F(InstalledModule, TheServerFindsItBesideItsOtherModulesAndGivesItPortuguese) {
-    // Where the install puts the two files: the server's own folders.
-    const fs::path installed_module = LORVANA_INSTALLED_MODULE;
-    const fs::path installed_conf = LORVANA_INSTALLED_CONF;
-    EXPECT_EQ(installed_module, fs::path(LORVANA_SERVER_MODULE_DIR) / "sd_lorvana");
-    EXPECT_EQ(installed_conf, fs::path(LORVANA_SERVER_CONF_DIR) / "modules/lorvana.conf");
-    const fs::path stage = dir_ / "stage";
-    ASSERT_EQ(install_under(stage, dir_ / "install.log"), 0) << read_whole(dir_ / "install.log");
-    const fs::path module = stage / installed_module.relative_path();
-    const fs::path conf = stage / installed_conf.relative_path();
-    ASSERT_TRUE(fs::is_regular_file(module)) << read_whole(dir_ / "install.log");
-    EXPECT_EQ(fs::status(module).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
-    EXPECT_EQ(read_whole(conf), read_whole(fs::path(LORVANA_SOURCE_DIR) / "module/programa/lorvana.conf"));
+    // The install puts the two files in the server's own folders.
+    EXPECT_EQ(fs::path(LORVANA_INSTALLED_MODULE), fs::path(LORVANA_SERVER_MODULE_DIR) / "sd_lorvana");
+    EXPECT_EQ(fs::path(LORVANA_INSTALLED_CONF), fs::path(LORVANA_SERVER_CONF_DIR) / "modules/lorvana.conf");
+    EXPECT_EQ(fs::status(module_).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+    EXPECT_EQ(read_whole(conf_), read_whole(fs::path(LORVANA_SOURCE_DIR) / "module/programa/lorvana.conf"));
 
     // No AddModule line: the server's detection of modules stays on.
-    const std::string readme = readme_server_lines();
+    const std::string readme = readme_server_lines("## Install");
     EXPECT_EQ(readme, "LanguageDefaultModule \"pt\" \"lorvana\"\n");
 
-    std::string error;
-    std::vector<std::string> before;
-    {
-        SpeechDispatcherServer system;
-        ASSERT_TRUE(system.start_from_system(LORVANA_SERVER_CONF_DIR, LORVANA_SERVER_MODULE_DIR, {}, {}, "", {}, &error))
-            << error;
-        before = system.output_modules();
-    }
-    // The fallback module "dummy" is listed only while no other module is.
-    std::erase(before, "dummy");
+    const std::vector<std::string> before = system_modules();
     if (before.empty()) GTEST_SKIP() << "the server has no output module but dummy (./scripts/test installs one)";
-
     SpeechDispatcherServer server;
-    ASSERT_TRUE(server.start_from_system(LORVANA_SERVER_CONF_DIR, LORVANA_SERVER_MODULE_DIR, {module.string()},
-                                         {conf.string()}, readme, {"LORVANA_DEPURAR=1"}, &error))
+    std::string error;
+    ASSERT_TRUE(server.start_from_system(LORVANA_SERVER_CONF_DIR, LORVANA_SERVER_MODULE_DIR, {module_.string()},
+                                         {conf_.string()}, readme, {"LORVANA_DEPURAR=1"}, &error))
         << error;
     std::vector<std::string> expected = before;
     expected.push_back("lorvana");
@@ -141,42 +187,40 @@ TEST_F(InstalledModule, TheServerFindsItBesideItsOtherModulesAndGivesItPortugues
     std::ranges::sort(loaded);
     EXPECT_EQ(loaded, expected) << server.logs();
 
-    const std::string text = "Bom dia, tudo bem?";
-    cliente::ModuleClient client;
-    cliente::Utterance direct;
-    ASSERT_TRUE(client.start(module.string(), {conf.string()}, &error) && client.init(&error) &&
-                client.audio(&error) && client.speak(cliente::ssml_for_text(text), &direct, &error))
-        << error;
-    EXPECT_EQ(client.quit(), 0);
-    ASSERT_FALSE(direct.samples.empty());
-    // The server's device may pad the last period.
-    const double slack = 0.05 * double(direct.samples.size()) + 2048;
-
-    // spd-say -o lorvana: the module named; then spd-say -l pt-BR and -l
-    // pt: the module of the language. Each message reaches the module's
-    // engine, by its debug log, and its speech is played whole.
-    ASSERT_EQ(server.say(text), 0) << server.logs();
-    EXPECT_NEAR(double(server.played().size()), double(direct.samples.size()), slack) << server.logs();
+    // spd-say -o lorvana: the module named.
+    ASSERT_EQ(server.say(kText), 0) << server.logs();
+    EXPECT_NEAR(double(server.played().size()), double(samples_), 0.05 * double(samples_) + 2048) << server.logs();
     EXPECT_EQ(engine_texts(server.module_log("lorvana")), 1u) << server.module_log("lorvana");
-    std::size_t played = server.played().size();
-    std::size_t spoken = 1;
-    for (const char* language : {"pt-BR", "pt"}) {
-        ASSERT_EQ(server.say_in(language, text), 0) << language << "\n" << server.logs();
-        EXPECT_NEAR(double(server.played().size() - played), double(direct.samples.size()), slack)
-            << language << "\n" << server.logs();
-        EXPECT_EQ(engine_texts(server.module_log("lorvana")), ++spoken) << language;
-        played = server.played().size();
-    }
+    expect_portuguese_alone(server, samples_);
+}
 
-    // English is spoken by another module, through the same device (which
-    // the server opens again for that module's sample rate, and so writes
-    // its file anew).
-    const std::vector<std::int16_t> portuguese = server.played();
-    ASSERT_EQ(server.say_in("en", "Good morning."), 0) << server.logs();
-    const std::vector<std::int16_t> english = server.played();
-    EXPECT_FALSE(english.empty()) << server.logs();
-    EXPECT_NE(english, portuguese) << server.logs();
-    EXPECT_EQ(engine_texts(server.module_log("lorvana")), spoken) << server.module_log("lorvana");
+// Installed elsewhere, the module is loaded by the README's AddModule lines,
+// which keep the module they name beside it and give it the other
+// languages. The README's /usr/local paths are made the staged files'.
+TEST_F(InstalledModule, InAnotherPrefixTheReadmesLinesKeepTheOtherModules) {
+    std::string lines = readme_server_lines("### Into another prefix");
+    const std::pair<std::string, std::string> paths[] = {
+        {"/usr/local/libexec/speech-dispatcher-modules/sd_lorvana", module_.string()},
+        {"/usr/local/etc/speech-dispatcher/modules/lorvana.conf", conf_.string()},
+    };
+    for (const auto& [readme_path, staged] : paths) {
+        const std::size_t at = lines.find(readme_path);
+        ASSERT_NE(at, std::string::npos) << readme_path << " is not in the README's lines:\n" << lines;
+        lines.replace(at, readme_path.size(), staged);
+    }
+    const std::vector<std::string> before = system_modules();
+    if (std::ranges::find(before, "espeak-ng") == before.end())
+        GTEST_SKIP() << "the README's lines name the espeak-ng module, which is not installed";
+
+    SpeechDispatcherServer server;
+    std::string error;
+    ASSERT_TRUE(server.start_from_system(LORVANA_SERVER_CONF_DIR, LORVANA_SERVER_MODULE_DIR, {}, {}, lines,
+                                         {"LORVANA_DEPURAR=1"}, &error))
+        << error;
+    std::vector<std::string> loaded = server.output_modules();
+    std::ranges::sort(loaded);
+    EXPECT_EQ(loaded, (std::vector<std::string>{"espeak-ng", "lorvana"})) << server.logs();
+    expect_portuguese_alone(server, samples_);
 }
 
 }  // namespace

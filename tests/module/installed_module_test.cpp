@@ -9,7 +9,6 @@
 // it before. The module's debug log, switched on by LORVANA_DEPURAR with
 // the shipped lorvana.conf, lands in the server's log folder.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,19 +58,25 @@ std::string readme_server_lines(const std::string& heading) {
 
 // cmake --install of this build with DESTDIR `stage`: its exit status.
 int install_under(const fs::path& stage, const fs::path& log) {
+    // Made before the fork: the child only redirects and runs cmake, which
+    // sets the variable itself.
+    const std::string destdir = "DESTDIR=" + stage.string();
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         if (std::freopen(log.c_str(), "w", stdout) == nullptr) _exit(126);
         dup2(1, 2);
-        setenv("DESTDIR", stage.c_str(), 1);
-        execl(LORVANA_CMAKE, LORVANA_CMAKE, "--install", LORVANA_BUILD_DIR, static_cast<char*>(nullptr));
+        execl(LORVANA_CMAKE, LORVANA_CMAKE, "-E", "env", destdir.c_str(), LORVANA_CMAKE, "--install",
+              LORVANA_BUILD_DIR, static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// What the tests say in Portuguese.
+constexpr const char* kText = "Bom dia, tudo bem?";
 
 // The count of texts the module handed its engine, by its debug log.
 std::size_t engine_texts(const std::string& log) {
@@ -87,11 +92,10 @@ std::size_t engine_texts(const std::string& log) {
 void expect_portuguese_alone(const SpeechDispatcherServer& server, std::size_t samples) {
     // The server's device may pad the last period.
     const double slack = 0.05 * double(samples) + 2048;
-    const std::string text = "Bom dia, tudo bem?";
     std::size_t spoken = engine_texts(server.module_log("lorvana"));
     for (const char* language : {"pt-BR", "pt"}) {
         const std::size_t played = server.played().size();
-        ASSERT_EQ(server.say_in(language, text), 0) << language << "\n" << server.logs();
+        ASSERT_EQ(server.say_in(language, kText), 0) << language << "\n" << server.logs();
         EXPECT_NEAR(double(server.played().size() - played), double(samples), slack)
             << language << "\n" << server.logs();
         EXPECT_EQ(engine_texts(server.module_log("lorvana")), ++spoken) << language;
@@ -155,7 +159,6 @@ protected:
         return names;
     }
 
-    static constexpr const char* kText = "Bom dia, tudo bem?";
     fs::path dir_;
     fs::path module_;  // the staged sd_lorvana
     fs::path conf_;    // the staged lorvana.conf

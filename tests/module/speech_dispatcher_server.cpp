@@ -213,7 +213,8 @@ int SpeechDispatcherServer::say_in(const std::string& language, const std::strin
 
 std::vector<std::string> SpeechDispatcherServer::output_modules() const {
     const std::string listing = dir_ + "/spd-say-modules.out";
-    fs::remove(listing);
+    std::error_code ignored;
+    fs::remove(listing, ignored);
     const int pid = spawn({"spd-say", "-O"}, environment(dir_, socket_, {}), listing);
     if (pid < 0 || wait_for(pid, std::chrono::seconds(60)) != 0) return {};
     std::istringstream lines(slurp(listing));

@@ -232,7 +232,8 @@ std::string SpeechDispatcherServer::module_log(const std::string& name) const {
 std::vector<std::int16_t> SpeechDispatcherServer::played() const {
     const std::string bytes = slurp(audio_file_);
     std::vector<std::int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    // Nothing played yet: no file, and no buffer to copy into.
+    if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     return samples;
 }
 

@@ -14,7 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -200,15 +202,57 @@ bool SpeechDispatcherServer::launch(const std::vector<std::string>& args, const 
 }
 
 int SpeechDispatcherServer::say(const std::string& text) const {
-    const int pid = spawn({"spd-say", "-w", "-o", "lorvana", "-l", "pt-BR", "--", text},
-                          environment(dir_, socket_, {}), dir_ + "/spd-say.out");
-    return pid < 0 ? -1 : wait_for(pid, std::chrono::seconds(60));
+    return say_with({"-o", "lorvana", "-l", "pt-BR"}, text);
 }
 
 int SpeechDispatcherServer::say_in(const std::string& language, const std::string& text) const {
-    const int pid = spawn({"spd-say", "-w", "-l", language, "--", text}, environment(dir_, socket_, {}),
-                          dir_ + "/spd-say.out");
+    return say_with({"-l", language}, text);
+}
+
+int SpeechDispatcherServer::say_with(const std::vector<std::string>& options, const std::string& text) const {
+    std::vector<std::string> args = {"spd-say", "-w"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back("--");
+    args.push_back(text);
+    const int pid = spawn(args, environment(dir_, socket_, {}), dir_ + "/spd-say.out");
     return pid < 0 ? -1 : wait_for(pid, std::chrono::seconds(60));
+}
+
+std::vector<std::string> SpeechDispatcherServer::sent_texts() const {
+    static constexpr std::string_view kSent = "Command sent to output module: |<speak>";
+    std::istringstream lines(slurp(dir_ + "/log/speech-dispatcher.log"));
+    std::vector<std::string> texts;
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t at = line.find(kSent);
+        if (at == std::string::npos) continue;
+        std::string ssml = line.substr(at + kSent.size());
+        const std::size_t end = ssml.rfind("</speak>|");
+        if (end != std::string::npos) ssml.erase(end);
+        std::string text;
+        for (std::size_t i = 0; i < ssml.size(); ++i) {
+            if (ssml[i] == '<') {
+                const std::size_t close = ssml.find('>', i);
+                if (close == std::string::npos) break;
+                i = close;
+                continue;
+            }
+            static constexpr std::pair<std::string_view, char> kEntities[] = {
+                {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}, {"&amp;", '&'}};
+            bool entity = false;
+            for (const auto& [name, c] : kEntities) {
+                if (std::string_view(ssml).substr(i).starts_with(name)) {
+                    text += c;
+                    i += name.size() - 1;
+                    entity = true;
+                    break;
+                }
+            }
+            if (!entity) text += ssml[i];
+        }
+        texts.push_back(text);
+    }
+    return texts;
 }
 
 std::vector<std::string> SpeechDispatcherServer::output_modules() const {

@@ -48,6 +48,13 @@ public:
     int say(const std::string& text) const;
     // The same in `language`, to the module the server chooses for it.
     int say_in(const std::string& language, const std::string& text) const;
+    // spd-say -w with `options` (-o, -l, -m ...) and the text: its exit
+    // status, or -1.
+    int say_with(const std::vector<std::string>& options, const std::string& text) const;
+    // The texts the server handed its modules so far, one a message: the
+    // SSML of each SPEAK without its elements, its XML entities undone.
+    // Read from the server's log, which holds them at LogLevel 5 only.
+    std::vector<std::string> sent_texts() const;
     // spd-say -O: the names of the output modules the server loaded.
     std::vector<std::string> output_modules() const;
     // The samples the server played so far (16-bit, the machine's order).

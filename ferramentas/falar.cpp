@@ -25,8 +25,10 @@
 // options of the settings file in force), then the escaping of the
 // instance's worker.
 //
-// Exit status: 0 done, 1 the module, server or rules failed, the module
-// sent no audio or the text could not be read, 2 bad usage (also no text).
+// Exit status: 0 done (also -h, --help: the usage on standard output), 1 the
+// module, server or rules failed, the module sent no audio or the text
+// could not be read, 2 bad usage (also no text), said on standard error
+// before the usage.
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -51,14 +53,18 @@ namespace {
 
 using namespace lorvana::cliente;
 
-int usage() {
-    std::fputs("usage: falar [-o FILE.wav] [--modulo PATH] [--pontuacao MODO] TEXT...\n"
-               "       falar --servidor TEXT...\n"
-               "       falar --analise [--pontuacao MODO] TEXT...\n"
-               "TEXT: words, -f FILE, or - for standard input; -- before a text that\n"
-               "begins with \"-\": falar -- \"-5 graus lá fora\"\n"
-               "MODO: the punctuation mode, none (as the server starts), some, most or all\n",
-               stderr);
+constexpr const char* kUsage =
+    "usage: falar [-o FILE.wav] [--modulo PATH] [--pontuacao MODO] TEXT...\n"
+    "       falar --servidor TEXT...\n"
+    "       falar --analise [--pontuacao MODO] TEXT...\n"
+    "TEXT: words, -f FILE, or - for standard input; -- before a text that\n"
+    "begins with \"-\": falar -- \"-5 graus lá fora\"\n"
+    "MODO: the punctuation mode, none (as the server starts), some, most or all\n";
+
+// A call falar cannot follow: what was wrong with it, then the usage, on
+// standard error.
+int bad_usage(const std::string& what) {
+    std::fprintf(stderr, "falar: %s\n%s", what.c_str(), kUsage);
     return 2;
 }
 
@@ -196,31 +202,41 @@ int main(int argc, char** argv) {
     int i = 1;
     for (; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "-o" && i + 1 < argc) {
+        const bool has_value = i + 1 < argc;
+        if (arg == "-h" || arg == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if ((arg == "-o" || arg == "--modulo" || arg == "--pontuacao" || arg == "-f") && !has_value) {
+            return bad_usage(arg + " needs a value");
+        } else if (arg == "-o") {
             output = argv[++i];
-        } else if (arg == "--modulo" && i + 1 < argc) {
+        } else if (arg == "--modulo") {
             module = argv[++i];
         } else if (arg == "--servidor") {
             through_server = true;
         } else if (arg == "--analise") {
             analysis = true;
-        } else if (arg == "--pontuacao" && i + 1 < argc && punctuation_mode_name(argv[i + 1])) {
+        } else if (arg == "--pontuacao") {
             punctuation = argv[++i];
-        } else if (arg == "-f" && i + 1 < argc && text_file.empty()) {
+            if (!punctuation_mode_name(punctuation))
+                return bad_usage("no punctuation mode \"" + punctuation + "\" (none, some, most or all)");
+        } else if ((arg == "-f" || arg == "-") && !text_file.empty()) {
+            return bad_usage("the text comes from one file only");
+        } else if (arg == "-f") {
             text_file = argv[++i];
-        } else if (arg == "-" && text_file.empty()) {
+        } else if (arg == "-") {
             text_file = arg;
         } else if (arg == "--") {
             ++i;
             break;
         } else if (!arg.empty() && arg[0] == '-') {
-            return usage();
+            return bad_usage("unknown option " + arg + " (a text that begins with \"-\" follows --)");
         } else {
             break;
         }
     }
     // The text comes from one place: the words, or the file.
-    if (!text_file.empty() && i < argc) return usage();
+    if (!text_file.empty() && i < argc) return bad_usage("a text both in words and from a file");
     for (; i < argc; ++i) {
         if (!text.empty()) text += ' ';
         text += argv[i];
@@ -228,7 +244,9 @@ int main(int argc, char** argv) {
     if (!text_file.empty() && !read_text(text_file, &text))
         return fail("cannot read " + (text_file == "-" ? std::string("standard input") : text_file) + ": " +
                     std::strerror(errno));
-    if (text.empty() || (through_server && (analysis || !punctuation.empty()))) return usage();
+    if (text.empty()) return bad_usage("no text");
+    if (through_server && analysis) return bad_usage("--servidor plays the text and --analise prints it: one of them");
+    if (through_server && !punctuation.empty()) return bad_usage("--servidor keeps the server's punctuation mode");
     if (through_server) return play_through_server(text);
     if (analysis) return print_analysis(text, punctuation.empty() ? "none" : punctuation);
 

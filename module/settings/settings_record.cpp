@@ -73,6 +73,7 @@ void settings_defaults(SettingsRecord& record) {
 
 void settings_parse_text(std::string_view text, SettingsRecord& record) {
     settings_defaults(record);
+    if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
     text = text.substr(0, std::min(text.size(), kSettingsFileMaxBytes));
     text = text.substr(0, text.find('\0'));
 
@@ -93,7 +94,7 @@ int settings_parse(const char* path, SettingsRecord& record) {
     settings_defaults(record);
     std::FILE* file = path == nullptr ? nullptr : std::fopen(path, "rb");
     if (file == nullptr) return 0;
-    char bytes[kSettingsFileMaxBytes];
+    char bytes[kUtf8ByteOrderMark.size() + kSettingsFileMaxBytes];
     const std::size_t got = std::fread(bytes, 1, sizeof bytes, file);
     std::fclose(file);
     settings_parse_text(std::string_view(bytes, got), record);

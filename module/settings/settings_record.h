@@ -6,8 +6,10 @@
 // trailing spaces and tabs (compared case-sensitively); the value is a
 // decimal integer after the "=" (leading white space and a sign allowed,
 // anything after the number ignored). A line without "=", an unknown key, a
-// missing number or a value out of its key's range changes nothing. Only
-// the first kSettingsFileMaxBytes bytes count, and the text ends at a NUL.
+// missing number or a value out of its key's range changes nothing. A UTF-8
+// byte-order mark at the start (as Windows Notepad writes one) is skipped,
+// so the file reads as if it had none. Only the first
+// kSettingsFileMaxBytes bytes after it count, and the text ends at a NUL.
 //
 // "Escala" (default 1) is read apart: when it is at most 1 and the file set
 // "Volume", the volume is scaled from the file's 0..100 to the engine's
@@ -57,13 +59,14 @@ inline constexpr std::array<SettingsKey, 9> kSettingsKeys{{
 
 inline constexpr std::string_view kSettingsScaleKey = "Escala";
 inline constexpr std::size_t kSettingsFileMaxBytes = 4095;
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // Puts the default of every key into the record (Velocidade 9, Tom 65,
 // Volume 92, the others 0).
 void settings_defaults(SettingsRecord& record);
 
-// Defaults, then the settings of `text` (already cut to the bytes that
-// count).
+// Defaults, then the settings of `text` (its byte-order mark skipped and
+// the rest cut to the bytes that count).
 void settings_parse_text(std::string_view text, SettingsRecord& record);
 
 // Defaults, then the file at `path`: 1 when it was read, 0 when it could not

@@ -104,27 +104,52 @@ TEST(Falar, WritesTheModulesSpeechAsWave) {
     EXPECT_EQ(std::memcmp(file.data() + 44, direct.samples.data(), direct.samples.size() * 2), 0);
 }
 
-TEST(Falar, BadCallsFail) {
+// A bad call fails with status 2 and says on standard error what was wrong
+// in it before the usage; a call the tool cannot carry out fails with 1.
+TEST(Falar, BadCallsFailAndSayWhy) {
     struct Case {
         std::vector<std::string> args;
         int status;
+        std::string said;  // on standard error
     };
     const Case cases[] = {
-        {{}, 2},                                          // no text
-        {{"--depressa", "texto"}, 2},                     // unknown option
-        {{"--modulo", "/nao/existe", "texto"}, 1},        // no module there
-        {{"-o", "/nao/existe/fala.wav", "texto"}, 1},     // the file cannot be written
-        {{"--analise"}, 2},                               // no text to analyse
-        {{"--analise", "--servidor", "texto"}, 2},        // print or play, not both
-        {{"--pontuacao", "nenhuma", "texto"}, 2},         // no such punctuation mode
-        {{"--analise", "--pontuacao"}, 2},                // a mode without its name
-        {{"--servidor", "--pontuacao", "all", "texto"}, 2},  // the server keeps its own mode
+        {{}, 2, "no text"},
+        {{"--depressa", "texto"}, 2, "unknown option --depressa"},
+        {{"--modulo", "/nao/existe", "texto"}, 1, ""},     // no module there
+        {{"-o", "/nao/existe/fala.wav", "texto"}, 1, ""},  // the file cannot be written
+        {{"--analise"}, 2, "no text"},
+        {{"--analise", "--servidor", "texto"}, 2, "--servidor"},  // print or play, not both
+        {{"--pontuacao", "nenhuma", "texto"}, 2, "no punctuation mode \"nenhuma\""},
+        {{"--pontuacao", "xyz", "texto"}, 2, "no punctuation mode \"xyz\""},
+        {{"--analise", "--pontuacao"}, 2, "--pontuacao needs a value"},
+        {{"--servidor", "--pontuacao", "all", "texto"}, 2, "keeps the server's punctuation mode"},
+        {{"-f", "a.txt", "-"}, 2, "one file only"},
     };
+    const fs::path err = fs::temp_directory_path() / ("falar_erro_" + std::to_string(getpid()) + ".txt");
     for (const Case& c : cases) {
         std::string shown;
         for (const std::string& a : c.args) shown += a + " ";
-        EXPECT_EQ(run_falar(c.args), c.status) << shown;
+        EXPECT_EQ(lorvana::test::run_tool(FALAR_PATH, c.args, "", {{"LORVANA_TEST_ENGINE", "roteiro"}}, "",
+                                          err.string()),
+                  c.status)
+            << shown;
+        const std::string said = read_file(err);
+        if (c.status == 2) {
+            EXPECT_TRUE(said.starts_with("falar: ")) << shown << said;
+            EXPECT_NE(said.find(c.said), std::string::npos) << shown << said;
+            EXPECT_NE(said.find("usage: falar"), std::string::npos) << shown << said;
+        }
     }
+    fs::remove(err);
+}
+
+TEST(Falar, HelpPrintsTheUsageAndSucceeds) {
+    const fs::path out = fs::temp_directory_path() / ("falar_ajuda_" + std::to_string(getpid()) + ".txt");
+    for (const char* option : {"--help", "-h"}) {
+        EXPECT_EQ(run_falar({option}, out.string()), 0) << option;
+        EXPECT_TRUE(read_file(out).starts_with("usage: falar")) << option;
+    }
+    fs::remove(out);
 }
 
 // Where the text comes from: the words, the words after "--" (which may

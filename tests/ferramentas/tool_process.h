@@ -1,7 +1,7 @@
 // Test support: a tool run as a child process, its arguments handed over
 // as they are (no shell between), with the environment settings given
 // added; its standard input comes from a file (or is the test's own), its
-// standard output goes to a file (or nowhere), its standard error nowhere.
+// standard output and its standard error each go to a file (or nowhere).
 #pragma once
 
 #include <sys/wait.h>
@@ -20,7 +20,8 @@ using EnvSettings = std::vector<std::pair<std::string, std::string>>;
 // The tool's exit status; -1 when it did not exit (a signal), 127 when it
 // could not be started.
 inline int run_tool(const std::string& program, std::vector<std::string> args, const std::string& out_file = "",
-                    const EnvSettings& env = {}, const std::string& in_file = "") {
+                    const EnvSettings& env = {}, const std::string& in_file = "",
+                    const std::string& err_file = "") {
     args.insert(args.begin(), program);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -30,7 +31,7 @@ inline int run_tool(const std::string& program, std::vector<std::string> args, c
     if (pid == 0) {
         if (!in_file.empty() && std::freopen(in_file.c_str(), "r", stdin) == nullptr) _exit(127);
         std::freopen(out_file.empty() ? "/dev/null" : out_file.c_str(), "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
+        std::freopen(err_file.empty() ? "/dev/null" : err_file.c_str(), "w", stderr);
         for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
         execv(argv[0], argv.data());
         _exit(127);

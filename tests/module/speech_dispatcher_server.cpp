@@ -14,7 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -107,14 +109,7 @@ SpeechDispatcherServer::~SpeechDispatcherServer() {
     }
 }
 
-bool SpeechDispatcherServer::start(const std::string& module, const std::vector<std::string>& env,
-                                   std::string* error) {
-    module_ = module;
-    return start_with_modules("", env, error);
-}
-
-bool SpeechDispatcherServer::start_with_modules(const std::string& modules, const std::vector<std::string>& env,
-                                                std::string* error) {
+bool SpeechDispatcherServer::make_directory(std::string* error) {
     std::string pattern = (fs::temp_directory_path() / "lvspdXXXXXX").string();
     if (!mkdtemp(pattern.data())) {
         *error = "mkdtemp failed";
@@ -123,24 +118,69 @@ bool SpeechDispatcherServer::start_with_modules(const std::string& modules, cons
     dir_ = pattern;
     socket_ = dir_ + "/socket";
     audio_file_ = dir_ + "/played.raw";
-    for (const char* sub : {"/home", "/run", "/conf", "/conf/modules", "/log"})
-        fs::create_directory(dir_ + sub);
+    for (const char* sub : {"/home", "/run", "/log"}) fs::create_directory(dir_ + sub);
     chmod((dir_ + "/run").c_str(), 0700);
 
     // The server's ALSA device writes what it plays to a file, untouched.
     std::ofstream(dir_ + "/home/.asoundrc") << "pcm.lorvana_file {\n  type file\n  slave.pcm \"null\"\n"
                                             << "  file \"" << audio_file_ << "\"\n  format \"raw\"\n}\n";
+    return true;
+}
+
+std::string SpeechDispatcherServer::private_lines() const {
+    return "LogDir \"" + dir_ + "/log\"\nLogLevel 3\n"
+           "AudioOutputMethod \"alsa\"\nAudioALSADevice \"lorvana_file\"\n";
+}
+
+bool SpeechDispatcherServer::start(const std::string& module, const std::vector<std::string>& env,
+                                   std::string* error) {
+    module_ = module;
+    if (!make_directory(error)) return false;
+    fs::create_directories(dir_ + "/conf/modules");
     std::ofstream(dir_ + "/conf/modules/lorvana.conf") << "Depurar 0\n";
     std::ofstream(dir_ + "/conf/speechd.conf")
-        << "LogDir \"" << dir_ << "/log\"\nLogLevel 3\n"
-        << "AudioOutputMethod \"alsa\"\nAudioALSADevice \"lorvana_file\"\n"
-        << "DefaultVolume 100\nDefaultLanguage \"pt-BR\"\n"
-        << (modules.empty() ? "DefaultModule \"lorvana\"\nAddModule \"lorvana\" \"" + module_ + "\" \"" + dir_ +
-                                  "/conf/modules/lorvana.conf\"\n"
-                            : modules);
+        << private_lines() << "DefaultVolume 100\nDefaultLanguage \"pt-BR\"\n"
+        << "DefaultModule \"lorvana\"\nAddModule \"lorvana\" \"" << module_ << "\" \"" << dir_
+        << "/conf/modules/lorvana.conf\"\n";
+    return launch({"speech-dispatcher", "-s", "-C", dir_ + "/conf", "-S", socket_, "-t", "0"}, env, error);
+}
 
-    pid_ = spawn({"speech-dispatcher", "-s", "-C", dir_ + "/conf", "-S", socket_, "-t", "0"},
-                 environment(dir_, socket_, env), dir_ + "/server.out");
+bool SpeechDispatcherServer::start_from_system(const std::string& conf_dir, const std::string& module_dir,
+                                               const std::vector<std::string>& modules,
+                                               const std::vector<std::string>& conf_files, const std::string& lines,
+                                               const std::vector<std::string>& env, std::string* error) {
+    if (!make_directory(error)) return false;
+    std::error_code failed;
+    fs::copy(conf_dir, dir_ + "/conf", fs::copy_options::recursive, failed);
+    for (const std::string& file : conf_files) {
+        if (failed) break;
+        fs::copy_file(file, dir_ + "/conf/modules/" + fs::path(file).filename().string(),
+                      fs::copy_options::overwrite_existing, failed);
+    }
+    // The system's modules are linked, not copied: each finds its own
+    // files beside it as it would in place.
+    if (!failed) fs::create_directory(dir_ + "/modules", failed);
+    for (fs::directory_iterator entry(module_dir, failed), end; !failed && entry != end; entry.increment(failed)) {
+        const fs::path target = fs::canonical(entry->path(), failed);
+        if (!failed) fs::create_symlink(target, fs::path(dir_) / "modules" / entry->path().filename(), failed);
+    }
+    for (const std::string& module : modules) {
+        if (failed) break;
+        fs::copy_file(module, dir_ + "/modules/" + fs::path(module).filename().string(),
+                      fs::copy_options::overwrite_existing, failed);
+    }
+    if (failed) {
+        *error = "the server's folders could not be copied: " + failed.message();
+        return false;
+    }
+    std::ofstream(dir_ + "/conf/speechd.conf", std::ios::app) << "\n" << private_lines() << lines;
+    return launch({"speech-dispatcher", "-s", "-C", dir_ + "/conf", "-m", dir_ + "/modules", "-S", socket_, "-t", "0"},
+                  env, error);
+}
+
+bool SpeechDispatcherServer::launch(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                                    std::string* error) {
+    pid_ = spawn(args, environment(dir_, socket_, env), dir_ + "/server.out");
     if (pid_ < 0) {
         *error = "speech-dispatcher could not be started";
         return false;
@@ -162,21 +202,82 @@ bool SpeechDispatcherServer::start_with_modules(const std::string& modules, cons
 }
 
 int SpeechDispatcherServer::say(const std::string& text) const {
-    const int pid = spawn({"spd-say", "-w", "-o", "lorvana", "-l", "pt-BR", "--", text},
-                          environment(dir_, socket_, {}), dir_ + "/spd-say.out");
-    return pid < 0 ? -1 : wait_for(pid, std::chrono::seconds(60));
+    return say_with({"-o", "lorvana", "-l", "pt-BR"}, text);
 }
 
 int SpeechDispatcherServer::say_in(const std::string& language, const std::string& text) const {
-    const int pid = spawn({"spd-say", "-w", "-l", language, "--", text}, environment(dir_, socket_, {}),
-                          dir_ + "/spd-say.out");
+    return say_with({"-l", language}, text);
+}
+
+int SpeechDispatcherServer::say_with(const std::vector<std::string>& options, const std::string& text) const {
+    std::vector<std::string> args = {"spd-say", "-w"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back("--");
+    args.push_back(text);
+    const int pid = spawn(args, environment(dir_, socket_, {}), dir_ + "/spd-say.out");
     return pid < 0 ? -1 : wait_for(pid, std::chrono::seconds(60));
+}
+
+std::vector<std::string> SpeechDispatcherServer::sent_texts() const {
+    static constexpr std::string_view kSent = "Command sent to output module: |<speak>";
+    std::istringstream lines(slurp(dir_ + "/log/speech-dispatcher.log"));
+    std::vector<std::string> texts;
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t at = line.find(kSent);
+        if (at == std::string::npos) continue;
+        std::string ssml = line.substr(at + kSent.size());
+        const std::size_t end = ssml.rfind("</speak>|");
+        if (end != std::string::npos) ssml.erase(end);
+        std::string text;
+        for (std::size_t i = 0; i < ssml.size(); ++i) {
+            if (ssml[i] == '<') {
+                const std::size_t close = ssml.find('>', i);
+                if (close == std::string::npos) break;
+                i = close;
+                continue;
+            }
+            static constexpr std::pair<std::string_view, char> kEntities[] = {
+                {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}, {"&amp;", '&'}};
+            bool entity = false;
+            for (const auto& [name, c] : kEntities) {
+                if (std::string_view(ssml).substr(i).starts_with(name)) {
+                    text += c;
+                    i += name.size() - 1;
+                    entity = true;
+                    break;
+                }
+            }
+            if (!entity) text += ssml[i];
+        }
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+std::vector<std::string> SpeechDispatcherServer::output_modules() const {
+    const std::string listing = dir_ + "/spd-say-modules.out";
+    std::error_code ignored;
+    fs::remove(listing, ignored);
+    const int pid = spawn({"spd-say", "-O"}, environment(dir_, socket_, {}), listing);
+    if (pid < 0 || wait_for(pid, std::chrono::seconds(60)) != 0) return {};
+    std::istringstream lines(slurp(listing));
+    std::vector<std::string> names;
+    std::string line;
+    while (std::getline(lines, line))
+        if (!line.empty() && line != "OUTPUT MODULES") names.push_back(line);
+    return names;
+}
+
+std::string SpeechDispatcherServer::module_log(const std::string& name) const {
+    return slurp(dir_ + "/log/" + name + ".log");
 }
 
 std::vector<std::int16_t> SpeechDispatcherServer::played() const {
     const std::string bytes = slurp(audio_file_);
     std::vector<std::int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    // Nothing played yet: no file, and no buffer to copy into.
+    if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     return samples;
 }
 

@@ -127,6 +127,27 @@ TEST(SettingsParse, OnlyTheFirst4095BytesCountAndACutKeyCountsAsWritten) {
     EXPECT_EQ(parse(cut_after_ten).Tom, 65);
 }
 
+// A file saved with a UTF-8 byte-order mark (Windows Notepad) reads as the
+// same file without it, its first line included; the mark counts only at
+// the start of the file.
+TEST(SettingsParse, AByteOrderMarkAtTheStartIsSkipped) {
+    const std::string mark = "\xEF\xBB\xBF";
+    for (const std::string& line_end : {std::string("\n"), std::string("\r\n")}) {
+        const std::string file = "Velocidade=33" + line_end + "Tom=50" + line_end;
+        const SettingsRecord plain = parse(file);
+        const SettingsRecord marked = parse(mark + file);
+        EXPECT_EQ(marked.Velocidade, 33);
+        EXPECT_EQ(marked.Tom, 50);
+        EXPECT_EQ(marked.Velocidade, plain.Velocidade);
+        EXPECT_EQ(marked.Tom, plain.Tom);
+    }
+    EXPECT_EQ(parse(mark + "Volume=100\nEscala=2").Volume, 100);
+    EXPECT_EQ(parse(mark + "Volume=100").Volume, 92);
+    // Not at the start, the mark is a part of its line's key.
+    EXPECT_EQ(parse("Tom=50\n" + mark + "Velocidade=33").Velocidade, 9);
+    EXPECT_EQ(parse(mark + mark + "Velocidade=33").Velocidade, 9);
+}
+
 TEST(SettingsParse, FileVolumeIsScaledUnlessEscalaSaysOtherwise) {
     const struct {
         const char* text;
@@ -175,10 +196,14 @@ TEST_F(SettingsParseFile, ReadsTheFileOrAnswersZeroWithTheDefaults) {
 
 TEST_F(SettingsParseFile, ReadsOnlyTheFirst4095Bytes) {
     const std::string path = (dir_ / "ajustes.ini").string();
-    std::ofstream(path) << std::string(kSettingsFileMaxBytes - 14, ' ') << "\nVelocidade=100\n";
-    SettingsRecord record;
-    EXPECT_EQ(settings_parse(path.c_str(), record), 1);
-    EXPECT_EQ(record.Velocidade, 10);
+    // The same 4095 bytes count after a byte-order mark as without it.
+    for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            << mark << std::string(kSettingsFileMaxBytes - 14, ' ') << "\nVelocidade=100\n";
+        SettingsRecord record;
+        EXPECT_EQ(settings_parse(path.c_str(), record), 1);
+        EXPECT_EQ(record.Velocidade, 10) << mark.size();
+    }
 }
 
 }  // namespace

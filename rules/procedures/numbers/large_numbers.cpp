@@ -6,6 +6,7 @@
 // run (a leading group, the hours and minutes of a time, a day).
 #include <cstdint>
 
+#include "rules/procedures/numbers/number_words.h"
 #include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
@@ -130,6 +131,8 @@ std::int32_t spell_out_large_num_steps(RuleBody& b) {
                 break;
             case kSpell:  // Every character, one by one.
                 b.call<"spell_out_alphanum">(kStart, kEnd);
+                // judgement: spell_out_large_num the spelled words are numerals, so that its 1 is no article
+                number_words::digit_names_are_numerals(b);
                 b.write_back(kEnd, 2);
                 return b.succeed();
             default:

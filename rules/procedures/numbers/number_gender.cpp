@@ -1,8 +1,10 @@
 // Rule module f61_35, the gender of numbers: once a phrase's words and
 // their classes are known, assign_gender_to_por_number gives the number
 // words left open (1, 2, the hundreds stems, mei) the gender of the noun
-// right after them, which get_gender_number reads from the noun's ending:
-// duas casas, vinte e uma pessoas, duzentas mil, dois dias.
+// right after them (past a written mil, and past the group that e joins
+// to it), which get_gender_number reads from the noun's ending: duas
+// casas, vinte e uma pessoas, duzentas mil, duas mil e trezentas pessoas,
+// dois dias.
 #include <cstdint>
 
 #include "rules/procedures/numbers/number_words.h"
@@ -28,6 +30,9 @@ constexpr std::uint8_t kNounVerb = value_of(Stream::word, "category", "noun_verb
 constexpr std::uint8_t kUndefined = value_of(Stream::word, "category", "undef");
 constexpr std::uint8_t kCat2 = field_of(Stream::word, "cat2");
 constexpr std::uint8_t kInfinitive = value_of(Stream::word, "cat2", "inf");
+constexpr std::uint8_t kSubcat = field_of(Stream::word, "subcat");
+constexpr std::uint8_t kNumberWord = value_of(Stream::word, "subcat", "num");
+constexpr std::uint8_t kConjunctionE = value_of(Stream::word, "subcat", "e");
 constexpr std::uint8_t kCharacterType = field_of(Stream::inp, "character_type");
 constexpr std::uint8_t kLetter = value_of(Stream::inp, "character_type", "letter");
 
@@ -114,9 +119,10 @@ std::int32_t get_gender_number_steps(RuleBody& b) {
 
 // assign_gender_to_por_number: the number's words; the noun after them;
 // the word being given its gender and the end of the words; the gender
-// and number read from the noun, and the digit said.
-constexpr auto kAssignFrame =
-    frame(kPointer, kPointer, kPointer, kPointer, kPointer, kPointer, kPointer, kShort, kShort, kShort, kPointer);
+// and number read from the noun, and the digit said; the end of the
+// space the word for 1 drops, and of a word of the group after mil e.
+constexpr auto kAssignFrame = frame(kPointer, kPointer, kPointer, kPointer, kPointer, kPointer, kPointer, kShort,
+                                    kShort, kShort, kPointer, kPointer);
 constexpr Local kNumberStart = kAssignFrame[0];  // parameter 1
 constexpr Local kNumberEnd = kAssignFrame[1];    // parameter 2
 constexpr Local kNounStart = kAssignFrame[2];
@@ -128,6 +134,7 @@ constexpr Local kNounGender = kAssignFrame[7];
 constexpr Local kNounNumber = kAssignFrame[8];
 constexpr Local kDigit = kAssignFrame[9];
 constexpr Local kSpaceEnd = kAssignFrame[10];
+constexpr Local kGroupEnd = kAssignFrame[11];
 
 void say_digit(RuleBody& b, std::int16_t digit, Label label) {
     number_words::say_one_or_two(b, kWordStart, kWordEnd, kNounGender, kDigit, digit, kSpaceEnd, label);
@@ -136,6 +143,25 @@ void say_digit(RuleBody& b, std::int16_t digit, Label label) {
 // Is the word at `at` mil, and nothing more?
 bool word_is_mil(RuleBody& b, Var at) {
     return string_after(b, Stream::inp, at, kn::scale_thousand, 3) && !unit_has(b, Stream::inp, kCharacterType, kLetter);
+}
+
+// The word at the scan is the conjunction e, and the scan passes it and
+// the boundaries after it.
+bool conjunction_taken(RuleBody& b) {
+    return unit_has(b, Stream::word, kSubcat, kConjunctionE) && passes(b) && b.advanc() == 0;
+}
+
+// Is the word at the scan a number word (trezentos, cinco) or a 1 or 2
+// still to be said? Its end is kept in kGroupEnd; `label` is the caller's
+// step.
+bool number_word_at_scan(RuleBody& b, Label label) {
+    scan_steps::keep_scan_place(b, label, kWordStart);
+    if (!passes(b)) return false;
+    scan_steps::keep_scan_place(b, label, kGroupEnd);
+    if (scan_right_from(b, Stream::word, kWordStart) && unit_has(b, Stream::word, kSubcat, kNumberWord)) return true;
+    return (string_after(b, Stream::inp, kWordStart, kDigitOne) ||
+            string_after(b, Stream::inp, kWordStart, kDigitTwo)) &&
+           scan_is_at(b, kGroupEnd);
 }
 
 bool first_letters_are(RuleBody& b, Constant letters, std::uint8_t length) {
@@ -151,6 +177,8 @@ std::int32_t assign_gender_to_por_number_steps(RuleBody& b) {
     constexpr Label kNextWord = 7;
     constexpr Label kDone = 8;
     constexpr Label kPastThousand = 9;
+    constexpr Label kAfterThousand = 10;
+    constexpr Label kGroupWord = 11;
     b.bind(kNumberStart, 1);
     b.bind(kNumberEnd, 2);
     b.pointer_local(kNounStart);
@@ -162,6 +190,7 @@ std::int32_t assign_gender_to_por_number_steps(RuleBody& b) {
     b.numeric_local(kNounNumber);
     b.numeric_local(kDigit);
     b.pointer_local(kSpaceEnd);
+    b.pointer_local(kGroupEnd);
     b.no_fence();
     b.fence(1, kPhraseFence);
     for (Label step = 1;;) {
@@ -181,11 +210,32 @@ std::int32_t assign_gender_to_por_number_steps(RuleBody& b) {
                 scan_steps::keep_scan_place(b, kPastThousand, kNounStart);
                 if (word_is_mil(b, kNounStart)) {
                     b.lpta_loadp(kNounStart);
-                    step = b.setscan_r(Stream::word) == 0 && passes(b) && b.advanc() == 0 ? kNoun : b.backtrack();
+                    step = b.setscan_r(Stream::word) == 0 && passes(b) && b.advanc() == 0 ? kAfterThousand
+                                                                                          : b.backtrack();
                     break;
                 }
                 b.lpta_loadp(kNounStart);
                 step = b.setscan_r(Stream::word) == 0 ? kNoun : b.backtrack();
+                break;
+            case kAfterThousand:  // The group joined to mil by e is said with the
+                                  // same noun: duas mil e trezentas pessoas.
+                // judgement: assign_gender_to_por_number the group after mil e is stepped over to the noun too
+                scan_steps::keep_scan_place(b, kAfterThousand, kNounStart);
+                if (scan_right_from(b, Stream::word, kNounStart) && conjunction_taken(b) &&
+                    number_word_at_scan(b, kAfterThousand)) {
+                    step = kGroupWord;
+                    break;
+                }
+                step = scan_right_from(b, Stream::word, kNounStart) ? kNoun : b.backtrack();
+                break;
+            case kGroupWord:  // After each number word of the group, an e and
+                              // the next one (trezentos e vinte e um); the
+                              // noun follows the last.
+                if (scan_right_from(b, Stream::word, kGroupEnd) && b.advanc() == 0 && conjunction_taken(b) &&
+                    number_word_at_scan(b, kGroupWord)) {
+                    break;
+                }
+                step = scan_right_from(b, Stream::word, kGroupEnd) && b.advanc() == 0 ? kNoun : b.backtrack();
                 break;
             case kNoun:  // Only a noun, an adjective or a word of no known
                          // class there gives its gender; whatever else

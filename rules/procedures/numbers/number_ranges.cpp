@@ -3,9 +3,12 @@
 // range, told by the word before them ("de 10-20", "às 10-12") or by the
 // unit or counted noun after them ("10-20 anos", "20-30 pessoas"). A
 // score or a code ("3-1 ontem") keeps the hyphen's other readings. The
-// switch is only ever turned on here; the token rules turn it off.
+// switch is only ever turned on here; the token rules turn it off. The
+// "a" joins the first number's token, so a run spelled before it (01-05)
+// gives its words their own classes back: a is the preposition.
 #include <cstdint>
 
+#include "rules/procedures/numbers/number_words.h"
 #include "rules/procedures/shared/scan_steps.h"
 #include "rules/program/rule_body.h"
 
@@ -54,7 +57,11 @@ std::int32_t por_hyphen_between_nums_steps(RuleBody& b) {
          (word_is(b, constant::numbers::range_word_de) || word_is(b, constant::numbers::range_word_as))) ||
         (b.call<"find_next_word">(kNumberEnd, kWordStart, kWordEnd) == 0 &&
          (word_in(b, kMeasureAndTimeWords) || word_in(b, kCountedNouns)));
-    if (range) b.copyvar(gm::hyphen_alt_reading, gm::hyphen_alt_reading_on);
+    if (range) {
+        b.copyvar(gm::hyphen_alt_reading, gm::hyphen_alt_reading_on);
+        // judgement: por_hyphen_between_nums a spelled run before the range's a gives up its numeral classes, so that a stays the preposition
+        number_words::digit_names_take_own_classes(b);
+    }
     return b.succeed();
 }
 

@@ -56,6 +56,8 @@ std::int32_t convert_por_digits_to_words_steps(RuleBody& b) {
             case kRunEnd:  // ... are spelled one by one.
                 b.savescptr(kRunEnd, kEnd);
                 b.call<"single_chars">(kStart, kEnd);
+                // judgement: convert_por_digits_to_words the words of a spelled run are numerals, so that its 1 is no article
+                number_words::digit_names_are_numerals(b);
                 step = kWhatFollows;
                 break;
             case kNumber:  // Any other number, by the driver.

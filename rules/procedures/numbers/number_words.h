@@ -1,8 +1,9 @@
 // The steps the Portuguese number words share: a digit at the scan, a
 // digit tested right or left of a place, a word put in place of the digits
 // between two places or just before one place, whether the number is read
-// as an ordinal, the walk over a number's words and a digit 1 or 2 said in
-// a gender once its noun is known.
+// as an ordinal, the walk over a number's words, a digit 1 or 2 said in a
+// gender once its noun is known, and the numeral classes of the words of a
+// run spelled digit by digit.
 //
 // A digit test starts its own scan; a scan that cannot start is no match.
 // After a match right of a place the scan stands just after the digit.
@@ -69,6 +70,29 @@ inline bool put_between(RuleBody& b, Var from, Var to, Word w) {
 inline void put_before(RuleBody& b, Var at, Word w) {
     b.rpta_loadp(at);
     b.insert_l(Stream::inp, w.length, w.text, 0);
+}
+
+// The words of a token whose digits are said one by one are numerals, as
+// any number word is: the classes go on the word record, which every word
+// of the token takes when it is built, so that the dictionary does not
+// take the digit's um for the article (zero um três, said with the
+// stress of zero and três). A range's dash read as "a" joins the token,
+// and the words then take the classes their own rules give them again.
+inline void digit_names_are_numerals(RuleBody& b) {
+    namespace gm = global::morphology;
+    b.npush_s(value_of(Stream::word, "category", "nounadj"));
+    b.npop(field(gm::word_token, field_of(Stream::word, "category")));
+    b.npush_s(value_of(Stream::word, "subcat", "num"));
+    b.npop(field(gm::word_token, field_of(Stream::word, "subcat")));
+}
+inline void digit_names_take_own_classes(RuleBody& b) {
+    namespace gm = global::morphology;
+    constexpr std::uint8_t kCategory = field_of(Stream::word, "category");
+    constexpr std::uint8_t kSubcat = field_of(Stream::word, "subcat");
+    b.npush_v(field(gm::word_template, kCategory));
+    b.npop(field(gm::word_token, kCategory));
+    b.npush_v(field(gm::word_template, kSubcat));
+    b.npop(field(gm::word_token, kSubcat));
 }
 
 // Is the number being read an ordinal?

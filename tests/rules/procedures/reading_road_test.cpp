@@ -768,8 +768,9 @@ TEST_F(NumberReading, TheLetterOfAnOrdinalMarkReadsAsTheMark) {
     for (const Reading& r : rows) EXPECT_EQ(words_of(r.text), r.words) << r.text;
 }
 
-// The noun past a written mil gives the number its gender, a million word
-// keeps its own; a number that runs on into other signs has no noun after
+// The noun past a written mil gives the number its gender, and so it does
+// to the group joined to mil by e (duas mil e trezentas pessoas); a
+// million word keeps its own; a number that runs on into other signs has no noun after
 // it; -ite, -ções and -dade are feminine, the masculine nouns that end
 // alike are not; a third before feira is the weekday. The exceptions turn
 // either way: feminine nouns that end as masculine ones (mulher, mão,
@@ -778,6 +779,13 @@ TEST_F(NumberReading, GenderComesFromTheCountedNounAndItsEnding) {
     const Reading rows[] = {
         {"Vi 300 mil pessoas.", "vi trezentas mil pessoas"},
         {"Vi 2 mil pessoas.", "vi duas mil pessoas"},
+        {"Vi 2 mil e 300 pessoas.", "vi duas mil e trezentas pessoas"},
+        {"Vi 2 mil e 300 livros.", "vi dois mil e trezentos livros"},
+        {"Vi 2 mil e 321 pessoas.", "vi duas mil e trezentas e vinte e uma pessoas"},
+        {"Vi 300 mil e 200 casas.", "vi trezentas mil e duzentas casas"},
+        {"Vi 2 mil e 5 pessoas.", "vi duas mil e cinco pessoas"},
+        {"Vi 2 milh\xF5" "es e 300 mil pessoas.", "vi dois milh\xF5" "es e trezentas mil pessoas"},
+        {"Vi 2 mil e vendi 3 casas.", "vi dois mil e vendi tr\xEAs casas"},
         {"Vi 300 milh\xF5" "es de pessoas.", "vi trezentos milh\xF5" "es de pessoas"},
         {"Vi 300 mil reais.", "vi trezentos mil reais"},
         {"O n\xFAmero 2024/0001234.", "o n\xFAmero dois mil e vinte e quatro barra zero zero zero um dois tr\xEAs quatro"},
